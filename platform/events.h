@@ -1,0 +1,20 @@
+// Message pumping and key state for long operations on the user-interface thread.
+// The application installs a Qt pump; headless code and tests run with the default,
+// which pumps nothing and reports no key pressed.
+#pragma once
+
+namespace qv {
+
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Handles at most one waiting window event.
+    virtual void PumpOne() {}
+    // True while the Escape key is held down.
+    virtual bool EscapePressed() { return false; }
+};
+
+EventPump& CurrentEventPump();
+void SetEventPump(EventPump* pump); // nullptr restores the default; not owned
+
+} // namespace qv

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program in the sample library folder
+# with the simulated programmer attached. QVR720_BRIDGE= (empty) starts it in demo mode.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -G Ninja
+cmake --build build -j"$(nproc)"
+export QVR720_BRIDGE="${QVR720_BRIDGE-sim}"
+cd build/library
+exec ../app/qvr720 "$@"
