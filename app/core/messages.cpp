@@ -112,6 +112,20 @@ void ShowProgressMessage(const char* caption, uint16_t socketPins) {
         progressSink->ShowProgressMessage(caption ? caption : "", socketPins);
 }
 
+float ProgressScale(int64_t total) {
+    double scale = static_cast<double>(total) / 100.0;
+    return scale > 0 ? static_cast<float>(scale) : 1.0f;
+}
+
+int ProgressPercent(int64_t position, float scale) {
+    if (!(scale > 0))
+        scale = 1.0f;
+    double p = static_cast<double>(position) / scale;
+    if (!(p > 0))
+        return 0;
+    return p >= 100 ? 100 : static_cast<int>(p);
+}
+
 void SetProgressTotal(int64_t total, int step) {
     if (progressSink)
         progressSink->SetProgressTotal(total, step);

@@ -50,10 +50,17 @@ class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     virtual void ShowProgressMessage(const std::string& caption, uint16_t socketPins) = 0;
+    // Sets the step, the scale ProgressScale(total), the bar range 0..100 and shows 0 %.
     virtual void SetProgressTotal(int64_t total, int step) = 0;
 };
 void SetProgressSink(ProgressSink* sink); // nullptr: the calls do nothing
 ProgressSink* CurrentProgressSink();
+
+// The progress bar runs 0..100; its scale is total / 100 units per percent. A total of 0
+// or below gives the scale 1, so a percentage never divides by zero.
+float ProgressScale(int64_t total);
+// Percentage of a position on that scale, held to 0..100.
+int ProgressPercent(int64_t position, float scale);
 
 int LogMessage(int16_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int LogMessageV(int16_t level, const char* format, va_list args);

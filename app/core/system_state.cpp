@@ -16,6 +16,7 @@ void CopyText(char* dst, size_t cap, const std::string& s) {
 } // namespace
 
 SystemState theSystemState;
+std::vector<std::string> DeviceHistory;
 
 SystemState::SystemState() {
     ResetOperationOptions();

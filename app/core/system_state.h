@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ProtOptionSet;
 struct ConfigRegisterSet;
@@ -101,3 +102,7 @@ public:
 };
 
 extern SystemState theSystemState;
+
+// The device-selection history: one list for the whole run, filled by the device selection
+// dialog and emptied at the application's exit.
+extern std::vector<std::string> DeviceHistory;

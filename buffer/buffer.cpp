@@ -1,0 +1,251 @@
+// TBuffer: addressing, reads and writes, sizing and renaming.
+#include "buffer/buffer.h"
+
+#include "app/core/messages.h"
+#include "app/core/system_state.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+TBuffer* theMainBuffer = nullptr;
+
+namespace {
+
+uint32_t defaultSegmentSize = TBuffer::kSegmentSize;
+
+bool ValidSegmentSize(uint32_t s)
+{
+    return s >= 4096 && (s & (s - 1)) == 0;
+}
+
+void SegmentFileName(char* out, size_t cap, const char* path, uint32_t index)
+{
+    std::snprintf(out, cap, "%s.%03x", path, index);
+}
+
+} // namespace
+
+void TBuffer::SetDefaultSegmentSize(uint32_t s)
+{
+    defaultSegmentSize = ValidSegmentSize(s) ? s : kSegmentSize;
+}
+
+uint32_t TBuffer::DefaultSegmentSize() { return defaultSegmentSize; }
+
+TBuffer::TBuffer(uint64_t newSize, const char* name, uint32_t segSize)
+{
+    segmentSize = ValidSegmentSize(segSize) ? segSize : defaultSegmentSize;
+    blockSize_ = std::min(kBlockSize, segmentSize);
+    std::snprintf(path, sizeof path, "%s%s", theSystemState.dataDir, name ? name : "");
+    lastRange = new ChecksumRange;
+    if (newSize > kMaxSize) {
+        LogMessage(4, "Buffer size %llXh exceeds the limit %llXh !",
+                   static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
+        newSize = 0;
+    }
+    size = newSize;
+    open_ = AddSegments(static_cast<uint32_t>(size / segmentSize + 1));
+}
+
+TBuffer::~TBuffer()
+{
+    for (uint32_t k = 0; k < segmentCount; ++k)
+        delete segments[k];
+    delete[] segments;
+    delete lastRange;
+}
+
+int TBuffer::AddSegments(uint32_t wanted)
+{
+    if (wanted <= segmentCount)
+        return 1;
+    auto** grown = new TBufferSegment*[wanted];
+    for (uint32_t k = 0; k < segmentCount; ++k)
+        grown[k] = segments[k];
+    uint32_t perSegment = segmentSize / blockSize_;
+    int ok = 1;
+    uint32_t k = segmentCount;
+    for (; k < wanted; ++k) {
+        char name[1100];
+        SegmentFileName(name, sizeof name, path, k);
+        auto* seg = new TBufferSegment(this, static_cast<uint64_t>(k) * segmentSize, segmentSize, name);
+        if (!seg->IsOpen()) {
+            delete seg;
+            ok = 0;
+            break;
+        }
+        grown[k] = seg;
+        blocks_.resize(static_cast<size_t>(k + 1) * perSegment);
+        // Bytes this segment just lengthened are known to be 0xFF.
+        uint64_t firstKnown = (seg->grownFrom + blockSize_ - 1) / blockSize_;
+        for (uint64_t b = firstKnown; b < perSegment; ++b) {
+            Block& blk = blocks_[static_cast<size_t>(k) * perSegment + b];
+            blk.sum = 0xFFu * blockSize_;
+            blk.diff = 0;
+            blk.first = blk.last = 0xFF;
+            blk.valid = 1;
+        }
+    }
+    delete[] segments;
+    segments = grown;
+    segmentCount = k;
+    return ok;
+}
+
+int TBuffer::SetSize(uint64_t newSize)
+{
+    if (newSize > kMaxSize) {
+        LogMessage(4, "Buffer size %llXh exceeds the limit %llXh !",
+                   static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
+        return 0;
+    }
+    if (!open_ || !AddSegments(static_cast<uint32_t>(newSize / segmentSize + 1))) {
+        open_ = 0;
+        return 0;
+    }
+    size = newSize;
+    modified = 1;
+    checksumDirty = 1;
+    return 1;
+}
+
+int TBuffer::ReadRaw(void* destination, uint64_t address, size_t count)
+{
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    while (count > 0) {
+        uint64_t index = address / segmentSize;
+        uint64_t offset = address % segmentSize;
+        size_t piece = static_cast<size_t>(std::min<uint64_t>(count, segmentSize - offset));
+        if (index >= segmentCount || !segments[index]->ReadAt(d, offset, piece)) {
+            LogMessage(4, "Buffer file read error : %s !", path);
+            return 0;
+        }
+        d += piece;
+        address += piece;
+        count -= piece;
+    }
+    return 1;
+}
+
+int TBuffer::WriteRaw(const void* source, uint64_t address, size_t count)
+{
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    while (count > 0) {
+        uint64_t index = address / segmentSize;
+        uint64_t offset = address % segmentSize;
+        size_t piece = static_cast<size_t>(std::min<uint64_t>(count, segmentSize - offset));
+        if (index >= segmentCount || !segments[index]->WriteAt(s, offset, piece)) {
+            // The blocks may hold part of the data now: their sums are unknown.
+            uint64_t b0 = address / blockSize_, b1 = (address + count + blockSize_ - 1) / blockSize_;
+            for (uint64_t b = b0; b < b1 && b < blocks_.size(); ++b)
+                blocks_[b].valid = 0;
+            LogMessage(4, "Buffer file write error : %s !", path);
+            return 0;
+        }
+        s += piece;
+        address += piece;
+        count -= piece;
+    }
+    return 1;
+}
+
+uint32_t TBuffer::Read(void* destination, uint64_t address, uint32_t count)
+{
+    if (!open_ || address >= size)
+        return 0;
+    if (count > size - address)
+        count = static_cast<uint32_t>(size - address);
+    return ReadRaw(destination, address, count) ? count : 0;
+}
+
+uint32_t TBuffer::Write(const void* source, uint64_t address, uint32_t count, int /*flushEach*/)
+{
+    // Data reaches the OS with every write, so flushing has nothing left to do.
+    if (!open_ || address > size)
+        return 0;
+    if (count > size - address)
+        count = static_cast<uint32_t>(size - address);
+    modified = 1;
+    checksumDirty = 1;
+    if (count == 0)
+        return 0;
+    NoteWrite(static_cast<const uint8_t*>(source), address, count);
+    return WriteRaw(source, address, count) ? count : 0;
+}
+
+int TBuffer::Flush()
+{
+    return open_;
+}
+
+uint8_t* TBuffer::WorkArea()
+{
+    if (work_.empty())
+        work_.resize(0x400000);
+    return work_.data();
+}
+
+int TBuffer::Rename(const char* name)
+{
+    char newPath[1024];
+    std::snprintf(newPath, sizeof newPath, "%s%s", theSystemState.dataDir, name ? name : "");
+    if (std::strcmp(newPath, path) == 0)
+        return 1;
+    if (!open_)
+        return 0;
+    // Open and fill every new file first; only then let go of the old ones.
+    std::vector<int> fresh;
+    int ok = 1;
+    uint8_t* work = WorkArea();
+    for (uint32_t k = 0; k < segmentCount && ok; ++k) {
+        char fileName[1100];
+        SegmentFileName(fileName, sizeof fileName, newPath, k);
+        int f = ::open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (f < 0) {
+            LogMessage(4, "Cannot not open file : %s !", fileName);
+            ok = 0;
+            break;
+        }
+        if (k == 0 && ::flock(f, LOCK_EX | LOCK_NB) != 0) {
+            LogMessage(4, "The buffer file %s is in use by another program !", fileName);
+            ::close(f);
+            return 0;
+        }
+        fresh.push_back(f);
+        TBufferSegment& old = *segments[k];
+        if (::ftruncate(f, static_cast<off_t>(old.fileLength)) != 0)
+            ok = 0;
+        for (uint64_t at = 0; ok && at < old.fileLength; at += work_.size()) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(work_.size(), old.fileLength - at));
+            ok = old.ReadAt(work, at, n) && TBufferSegment::WriteFd(f, work, at, n);
+        }
+        if (!ok)
+            LogMessage(4, "Buffer file write error : %s !", fileName);
+    }
+    if (!ok) {
+        // A half-copied file must not pass for contents later: empty it (it is refilled
+        // with 0xFF when next used).
+        for (int f : fresh) {
+            if (::ftruncate(f, 0) != 0) {
+                // Reported above; nothing more to do.
+            }
+            ::close(f);
+        }
+        return 0;
+    }
+    for (uint32_t k = 0; k < segmentCount; ++k) {
+        ::close(segments[k]->fd);
+        segments[k]->fd = fresh[k];
+    }
+    std::snprintf(path, sizeof path, "%s", newPath);
+    return 1;
+}
+
+int RenameMainBuffer(const char* name)
+{
+    return theMainBuffer ? theMainBuffer->Rename(name) : 0;
+}

@@ -1,0 +1,267 @@
+// FileIO load and save drivers: dialogs, format dispatch, the file image and safe saving.
+#include "buffer/file_io.h"
+
+#include "buffer/file_io_dialogs.h"
+#include "buffer/file_utils.h"
+#include "buffer/formats/formats.h"
+
+#include "app/core/messages.h"
+#include "app/core/system_state.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Reader = int (*)(std::FILE*, formats::ImageSink&, const formats::ReadParams&, uint64_t&);
+using Writer = int (*)(std::FILE*, const formats::WriteJob&);
+
+// By FileFormat code; Binary (0) is FileIO's own.
+const Reader kReaders[kFileFormatCount] = {
+    nullptr, formats::ReadHp64000Abs, formats::ReadIntelHex, formats::ReadMosHex,
+    formats::ReadMotorolaS, formats::ReadTekHex, formats::ReadStraightHex, formats::ReadMicrosoftBin,
+};
+const Writer kWriters[kFileFormatCount] = {
+    nullptr, formats::WriteHp64000Abs, formats::WriteIntelHex, formats::WriteMosHex,
+    formats::WriteMotorolaS, formats::WriteTekHex, formats::WriteStraightHex, nullptr,
+};
+
+void SetLastDataDir(const char* path)
+{
+    FolderOfPath(path, theSystemState.lastDataDir, sizeof theSystemState.lastDataDir);
+}
+
+std::string InitialFolder()
+{
+    struct stat st {};
+    if (theSystemState.lastDataDir[0] && ::stat(theSystemState.lastDataDir, &st) == 0 && S_ISDIR(st.st_mode))
+        return theSystemState.lastDataDir;
+    return theSystemState.dataDir;
+}
+
+int StorePath(FileIOParam& param, const std::string& path)
+{
+    if (path.empty() || path.size() >= sizeof param.path) {
+        LogMessage(4, "Cannot not open file : %s !", path.c_str());
+        return 0;
+    }
+    std::memset(param.path, 0, sizeof param.path);
+    std::memcpy(param.path, path.c_str(), path.size());
+    return 1;
+}
+
+} // namespace
+
+FileIO::FileIO(FileIOParam& p, TBuffer& b, int ones, int16_t width)
+    : param(&p), buffer(&b), blankIsOnes(ones), dataWidth(width)
+{
+    std::snprintf(imagePath, sizeof imagePath, "%sQvFileIO.tmp", theSystemState.dataDir);
+}
+
+FileIO::~FileIO() = default;
+
+int FileIO::Load(int)
+{
+    FileIODialogs* dialogs = CurrentFileIODialogs();
+    std::string chosen;
+    if (!dialogs || !dialogs->ChooseOpenPath("Load a file to buffer", InitialFolder().c_str(), chosen))
+        return 0;
+    if (!StorePath(*param, chosen))
+        return 0;
+    if (!FileExists(param->path)) {
+        LogMessage(4, "Cannot not open file : %s !", param->path);
+        return 0;
+    }
+    SetLastDataDir(param->path);
+    std::FILE* in = std::fopen(param->path, "rb");
+    if (!in) {
+        LogMessage(4, "Cannot not open file : %s !", param->path);
+        return 0;
+    }
+    param->fileFormat = static_cast<uint16_t>(DetectFileFormat(param->path));
+    FileIOParam edited = *param;
+    if (!dialogs->EditLoadParam(edited)) {
+        std::fclose(in);
+        return 0;
+    }
+    *param = edited;
+    int ok = ReadOpenFile(in, 1, 0);
+    std::fclose(in);
+    return ok;
+}
+
+int FileIO::ReadOpenFile(std::FILE* in, int report, int allowImageFormat)
+{
+    int ok = ValidFileIOParam(*param);
+    if (ok && param->fileFormat == FormatMicrosoftBin && !allowImageFormat)
+        ok = 0;
+    if (ok && param->clearMode != ClearNone)
+        ok = ClearBuffer(param->clearMode);
+    if (ok) {
+        LogMessage(2, "Reading file : %s ...", param->path);
+        fileBase = 0;
+        ok = param->fileFormat == FormatBinary ? LoadImage(in, report) : ReadTextFormat(in);
+    }
+    if (!ok) {
+        ShowError("File read incomplete !");
+        LogMessage(4, "File read incomplete !");
+        return 0;
+    }
+    LogMessage(2, "Read file complete !");
+    return 1;
+}
+
+int FileIO::ReadTextFormat(std::FILE* in)
+{
+    if (!BuildFileImage())
+        return 0;
+    formats::FileImageSink sink;
+    if (!sink.Open(imagePath)) {
+        LogMessage(4, "Cannot not open file : %s !", imagePath);
+        ::unlink(imagePath);
+        return 0;
+    }
+    formats::ReadParams rp;
+    rp.fromFileAddress = param->fromFileAddress;
+    rp.blankIsOnes = blankIsOnes;
+    uint64_t readerBase = 0;
+    int ok = kReaders[param->fileFormat](in, sink, rp, readerBase);
+    ok = sink.Close() && ok;
+    // The image was laid out for the base the format uses; a reader that placed no data
+    // record leaves its base at 0 but then the image holds only the buffer's own bytes.
+    fileBase = param->fromFileAddress - ImageSkip();
+    std::FILE* image = std::fopen(imagePath, "rb");
+    if (!image) {
+        LogMessage(4, "Cannot not open file : %s !", imagePath);
+        ok = 0;
+    } else {
+        ok = LoadImage(image, 1) && ok;
+        std::fclose(image);
+    }
+    ::unlink(imagePath);
+    return ok;
+}
+
+int FileIO::Save()
+{
+    FileIODialogs* dialogs = CurrentFileIODialogs();
+    std::string chosen;
+    if (!dialogs || !dialogs->ChooseSavePath("Save buffer to a file", InitialFolder().c_str(), chosen))
+        return 0;
+    if (!StorePath(*param, chosen))
+        return 0;
+    SetLastDataDir(param->path);
+    if (FileExists(param->path) &&
+        AskUser(static_cast<uint16_t>(AskIconQuestion) | static_cast<uint16_t>(AskOkCancel), "File already exists, overwrite OK ?") != IDOK)
+        return 0;
+    FileIOParam edited = *param;
+    if (!dialogs->EditSaveParam(edited))
+        return 0;
+    *param = edited;
+    if (!ValidFileIOParam(*param) || param->fileFormat == FormatMicrosoftBin) {
+        ShowError("File write error !");
+        LogMessage(4, "File write error !");
+        return 0;
+    }
+
+    // Written to a temporary file beside the target and renamed over it on success, so a
+    // failing writer never loses the old file.
+    char folder[1024];
+    FolderOfPath(param->path, folder, sizeof folder);
+    std::string temp = std::string(folder) + ".qvsave.XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!out) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+        }
+        LogMessage(4, "Cannot not open file : %s !", param->path);
+        return 0;
+    }
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::stat(param->path, &st) == 0)
+        mode = st.st_mode & 07777;
+    else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    LogMessage(2, "Writing file : %s ...", param->path);
+    int ok = param->fileFormat == FormatBinary ? WriteBinary(out, 1) : WriteFormat(out);
+    if (std::fclose(out) != 0)
+        ok = 0;
+    if (ok && std::rename(temp.c_str(), param->path) != 0)
+        ok = 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        ShowError("File write error !");
+        LogMessage(4, "File write error !");
+        return 0;
+    }
+    LogMessage(2, "Write file complete !");
+    return 1;
+}
+
+int FileIO::WriteFormat(std::FILE* out)
+{
+    const uint64_t from = param->toBufferAddress;
+    uint64_t count = from >= buffer->size ? 0 : std::min(param->bufferSize, buffer->size - from);
+    TBuffer* source = nullptr;
+    int owned = 0;
+    uint64_t laneStart = 0;
+    const uint64_t asked = count;
+    if (!MakeLaneBuffer(source, owned, count, from, laneStart)) {
+        // A lane count of 0 writes nothing and succeeds; a work buffer failure does not.
+        return source != nullptr && (asked == 0 || count == 0);
+    }
+    formats::BufferSource<TBuffer> adapter(*source);
+    formats::WriteJob job;
+    job.source = &adapter;
+    job.sourceAddress = from - laneStart;
+    job.fileAddress = from;
+    job.count = count;
+    int ok = kWriters[param->fileFormat](out, job);
+    if (owned)
+        delete source;
+    return ok;
+}
+
+RecentFileIn::RecentFileIn(FileIOParam& p, TBuffer& b, int ones, int16_t width, const char* preset)
+    : FileIO(p, b, ones, width), presetPath(preset)
+{
+}
+
+int RecentFileIn::Load(int interactive)
+{
+    if (!presetPath || !StorePath(*param, presetPath))
+        return 0;
+    if (!FileExists(param->path)) {
+        LogMessage(4, "Cannot not open file : %s !", param->path);
+        return 0;
+    }
+    std::FILE* in = std::fopen(param->path, "rb");
+    if (!in) {
+        LogMessage(4, "Cannot not open file : %s !", param->path);
+        return 0;
+    }
+    if (interactive) {
+        param->fileFormat = static_cast<uint16_t>(DetectFileFormat(param->path));
+        FileIODialogs* dialogs = CurrentFileIODialogs();
+        FileIOParam edited = *param;
+        if (!dialogs || !dialogs->EditLoadParam(edited)) {
+            std::fclose(in);
+            return 0;
+        }
+        *param = edited;
+    }
+    int ok = ReadOpenFile(in, interactive, !interactive);
+    std::fclose(in);
+    return ok;
+}

@@ -1,0 +1,179 @@
+// Shared pieces of the readers and writers: digit tables, block input, record placement
+// in the file image and block output.
+#pragma once
+#include "buffer/formats/formats.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace formats {
+
+// Digit values: 0..15, NotDigit for a character that is no hexadecimal digit, Skip for one
+// outside '!'..0x7F (removed by the text cleaning).
+constexpr uint8_t NotDigit = 0xFE;
+constexpr uint8_t Skip = 0xFF;
+inline constexpr bool IsCleaned(unsigned char c) { return c < '!' || c > 0x7F; }
+
+struct DigitTable {
+    uint8_t v[256];
+};
+// Folded: lower-case letters count as digits. Unfolded: only '0'-'9' and 'A'-'F'.
+constexpr DigitTable MakeDigitTable(bool fold)
+{
+    DigitTable t{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t v = IsCleaned(static_cast<unsigned char>(c)) ? Skip : NotDigit;
+        if (c >= '0' && c <= '9') v = static_cast<uint8_t>(c - '0');
+        if (c >= 'A' && c <= 'F') v = static_cast<uint8_t>(c - 'A' + 10);
+        if (fold && c >= 'a' && c <= 'f') v = static_cast<uint8_t>(c - 'a' + 10);
+        t.v[c] = v;
+    }
+    return t;
+}
+inline constexpr DigitTable DigitFolded = MakeDigitTable(true);
+inline constexpr DigitTable DigitUpper = MakeDigitTable(false);
+
+// Two digits per byte value.
+struct PairTable {
+    char p[256][2];
+};
+constexpr PairTable MakePairTable(const char* digits)
+{
+    PairTable t{};
+    for (int c = 0; c < 256; ++c) {
+        t.p[c][0] = digits[c >> 4];
+        t.p[c][1] = digits[c & 15];
+    }
+    return t;
+}
+inline constexpr PairTable HexPairUpper = MakePairTable("0123456789ABCDEF");
+inline constexpr PairTable HexPairLower = MakePairTable("0123456789abcdef");
+
+// The digits of a text as values; counts every digit but keeps at most `capacity`.
+struct DigitRun {
+    size_t count = 0;
+    int bad = 0; // some character is not a hexadecimal digit
+};
+DigitRun ReadDigits(const char* text, size_t length, const uint8_t* table, uint8_t* values, size_t capacity);
+
+// The digit pairs of a text as bytes: `digits` counts every digit, `bytes` receives
+// digits / 2 bytes (at most `capacity`), high digit first.
+struct ByteRun {
+    size_t digits = 0;
+    int bad = 0;
+};
+ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t* bytes, size_t capacity);
+
+// Reads a file in large blocks and hands out the text between stop characters.
+class TextInput {
+public:
+    explicit TextInput(std::FILE* file);
+    ~TextInput();
+    TextInput(const TextInput&) = delete;
+    TextInput& operator=(const TextInput&) = delete;
+
+    struct Piece {
+        const char* text = nullptr;
+        size_t length = 0;
+        int stop = -1;     // the stop character that ended the piece, -1 at the end of the input
+        int tooLong = 0;   // longer than the limit: text holds the first `limit` characters
+    };
+    // Takes the text up to the next character of `stops` (consumed, not included) or the end
+    // of the input. `pairCrLf`: an LF right after a CR stop is consumed with it. Returns 0 when
+    // the input has ended and nothing was left to take.
+    int Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf = false);
+    // Consumes characters until `c` is the next one, looking at most at `maxLook`; returns 1
+    // when `c` was found (not consumed).
+    int SkipTo(char c, size_t maxLook);
+    int Peek(); // next character or -1
+    bool Failed() const { return failed_; }
+
+private:
+    bool Fill(); // reads more; false at the end of the input
+    void TakePendingLf();
+    std::FILE* file_;
+    char* buf_;
+    size_t pos_ = 0, len_ = 0;
+    bool eof_ = false, failed_ = false;
+    bool pendingLf_ = false; // an LF right after the last CR stop is still to be dropped
+    char stops_[8] = {};     // the stop characters of the last Next
+};
+
+// Common placement of record data in the file image.
+class ImagePlacer {
+public:
+    ImagePlacer(ImageSink& image, int blankIsOnes);
+    // Writes the bytes at the image offset, blank-filling from the image end; 0 on a
+    // write failure (logged).
+    int Put(uint64_t offset, const uint8_t* data, size_t count);
+    // Base rule of the address formats. Returns Placed, Below (nothing at or above the
+    // base), Cut (started below the base: the part from the base on was written), TooFar
+    // (logged) or Failed (write failure, logged).
+    enum Result { Placed, Below, Cut, TooFar, Failed };
+    Result PutBased(uint64_t base, uint64_t address, const uint8_t* data, size_t count);
+    uint64_t End() const { return end_; }
+
+private:
+    ImageSink& image_;
+    uint8_t blank_;
+    uint64_t end_;
+};
+
+// Distance past the image end up to which a record is still placed.
+constexpr uint64_t FarLimit = 0xFFFFFF;
+
+// Opens the reader's progress with the input length.
+void StartReadProgress(std::FILE* in, const char* text);
+
+// Gathers the writer's output into large blocks.
+class OutputBlock {
+public:
+    explicit OutputBlock(std::FILE* file);
+    ~OutputBlock();
+    OutputBlock(const OutputBlock&) = delete;
+    OutputBlock& operator=(const OutputBlock&) = delete;
+    // Room for at least `n` more characters (n <= 4096); writes out the block when needed.
+    char* Reserve(size_t n);
+    void Commit(size_t n) { len_ += n; }
+    void Append(const char* text, size_t n);
+    int Finish(); // writes the rest and flushes; 1 when every write succeeded
+    bool Failed() const { return failed_; }
+
+private:
+    void Flush();
+    std::FILE* file_;
+    char* buf_;
+    size_t len_ = 0;
+    bool failed_ = false;
+};
+
+// Hands a writer the source data record by record, read in large chunks.
+class SourceWindow {
+public:
+    explicit SourceWindow(const WriteJob& job);
+    ~SourceWindow();
+    SourceWindow(const SourceWindow&) = delete;
+    SourceWindow& operator=(const SourceWindow&) = delete;
+    // The next `n` bytes (n <= 4096, at most what is left); null when the source is short.
+    const uint8_t* Take(size_t n);
+
+private:
+    ImageSource* source_;
+    uint64_t next_;   // source address of the first byte not yet read
+    uint64_t left_;   // bytes not yet read from the source
+    uint8_t* buf_;
+    size_t pos_ = 0, len_ = 0;
+};
+
+// Starts a writer's progress; closes nothing (the caller's dialog handling does).
+void StartWriteProgress(const char* text, uint64_t count, int step);
+
+} // namespace formats
+
+namespace formats {
+// Logs why a record was refused (level 3).
+void LogRecordError(const RecordInfo& info);
+// The reader's end-of-input checks: a read error of the input is a failure.
+int InputFailed(const TextInput& input);
+} // namespace formats

@@ -1,0 +1,275 @@
+// Record parsers and formatters of the text formats.
+#include "buffer/formats/format_support.h"
+
+#include <cstring>
+
+using namespace formats;
+
+namespace {
+
+// Most bytes a record can hold: 255 data bytes plus count, address, type and checksums.
+constexpr size_t MaxBytes = 256 + 8;
+
+// Skips characters removed by the cleaning, then one lead character when it is `lead`.
+void SkipLead(const char*& text, size_t& length, char lead)
+{
+    while (length > 0 && IsCleaned(static_cast<unsigned char>(*text))) {
+        ++text;
+        --length;
+    }
+    if (length > 0 && *text == lead) {
+        ++text;
+        --length;
+    }
+}
+
+void ResetInfo(RecordInfo& info)
+{
+    info.valid = info.lengthError = info.checksumError = info.digitError = 0;
+    info.count = 0;
+    info.address = 0;
+    info.type = 0;
+    info.checksum = 0;
+}
+
+char* PutByte(char* p, uint32_t b)
+{
+    std::memcpy(p, HexPairUpper.p[b & 0xFF], 2);
+    return p + 2;
+}
+
+} // namespace
+
+int ParseIntelRecord(const char* text, size_t length, RecordInfo& info)
+{
+    ResetInfo(info);
+    SkipLead(text, length, ':');
+    uint8_t b[MaxBytes];
+    ByteRun run = ReadBytes(text, length, DigitFolded.v, b, MaxBytes);
+    if (run.bad) {
+        info.digitError = 1;
+        return 0;
+    }
+    if (run.digits < 10 || run.digits != 2 * static_cast<size_t>(b[0]) + 10) {
+        info.lengthError = 1;
+        return 0;
+    }
+    size_t bytes = run.digits / 2;
+    uint32_t sum = 0;
+    for (size_t i = 0; i < bytes; ++i) sum += b[i];
+    info.count = b[0];
+    info.address = static_cast<uint64_t>(b[1]) << 8 | b[2];
+    info.type = b[3];
+    info.checksum = b[bytes - 1];
+    std::memcpy(info.data, b + 4, info.count);
+    if ((sum & 0xFF) != 0) {
+        info.checksumError = 1;
+        return 0;
+    }
+    info.valid = 1;
+    return 1;
+}
+
+int ParseSRecord(const char* text, size_t length, RecordInfo& info)
+{
+    ResetInfo(info);
+    SkipLead(text, length, 'S');
+    while (length > 0 && IsCleaned(static_cast<unsigned char>(*text))) {
+        ++text;
+        --length;
+    }
+    if (length == 0 || *text < '0' || *text > '9') return 0; // not a record
+    info.type = static_cast<uint32_t>(*text - '0');
+    ++text;
+    --length;
+    uint8_t b[MaxBytes];
+    ByteRun run = ReadBytes(text, length, DigitFolded.v, b, MaxBytes);
+    if (run.bad) {
+        info.digitError = 1;
+        return 0;
+    }
+    static const uint32_t addressBytes[10] = {2, 2, 3, 4, 2, 2, 3, 4, 3, 2};
+    uint32_t width = addressBytes[info.type];
+    if (run.digits < 2 || run.digits != 2 * static_cast<size_t>(b[0]) + 2 || b[0] < width + 1) {
+        info.lengthError = 1;
+        return 0;
+    }
+    uint32_t total = b[0]; // address, data and checksum bytes
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < total; ++i) sum += b[i];
+    uint64_t address = 0;
+    for (uint32_t i = 0; i < width; ++i) address = address << 8 | b[1 + i];
+    info.count = total - width - 1;
+    std::memcpy(info.data, b + 1 + width, info.count);
+    info.address = address;
+    info.checksum = b[total];
+    if ((~sum & 0xFF) != info.checksum) {
+        info.checksumError = 1;
+        return 0;
+    }
+    info.valid = 1;
+    return 1;
+}
+
+int ParseMosRecord(const char* text, size_t length, RecordInfo& info)
+{
+    ResetInfo(info);
+    SkipLead(text, length, ';');
+    uint8_t b[MaxBytes];
+    ByteRun run = ReadBytes(text, length, DigitFolded.v, b, MaxBytes);
+    if (run.bad) {
+        info.digitError = 1;
+        return 0;
+    }
+    if (run.digits < 2) {
+        info.lengthError = 1;
+        return 0;
+    }
+    info.count = b[0];
+    if (info.count == 0) {
+        // End record: the number of data records; neither length nor checksum is checked.
+        if (run.digits >= 6) info.address = static_cast<uint64_t>(b[1]) << 8 | b[2];
+        info.valid = 1;
+        return 1;
+    }
+    if (run.digits != 2 * static_cast<size_t>(info.count) + 10) {
+        info.lengthError = 1;
+        return 0;
+    }
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < info.count + 3; ++i) sum += b[i];
+    info.address = static_cast<uint64_t>(b[1]) << 8 | b[2];
+    std::memcpy(info.data, b + 3, info.count);
+    info.checksum = static_cast<uint32_t>(b[3 + info.count]) << 8 | b[4 + info.count];
+    if ((sum & 0xFFFF) != info.checksum) {
+        info.checksumError = 1;
+        return 0;
+    }
+    info.valid = 1;
+    return 1;
+}
+
+int ParseTekRecord(const char* text, size_t length, RecordInfo& info)
+{
+    ResetInfo(info);
+    SkipLead(text, length, '/');
+    uint8_t b[MaxBytes];
+    ByteRun run = ReadBytes(text, length, DigitUpper.v, b, MaxBytes);
+    if (run.bad) {
+        info.digitError = 1;
+        return 0;
+    }
+    if (run.digits < 8) {
+        info.lengthError = 1;
+        return 0;
+    }
+    auto nibbles = [](uint8_t v) { return static_cast<uint32_t>((v >> 4) + (v & 15)); };
+    uint32_t headerSum = nibbles(b[0]) + nibbles(b[1]) + nibbles(b[2]);
+    info.address = static_cast<uint64_t>(b[0]) << 8 | b[1];
+    info.count = b[2];
+    if ((headerSum & 0xFF) != b[3]) {
+        info.checksumError = 1;
+        return 0;
+    }
+    if (info.count == 0) {
+        info.valid = 1; // end record
+        return 1;
+    }
+    if (run.digits != 8 + 2 * (static_cast<size_t>(info.count) + 1)) {
+        info.lengthError = 1;
+        return 0;
+    }
+    uint32_t dataSum = 0;
+    for (uint32_t i = 0; i < info.count; ++i) dataSum += nibbles(b[4 + i]);
+    std::memcpy(info.data, b + 4, info.count);
+    info.checksum = b[4 + info.count];
+    if ((dataSum & 0xFF) != info.checksum) {
+        info.checksumError = 1;
+        return 0;
+    }
+    info.valid = 1;
+    return 1;
+}
+
+size_t FormatIntelRecord(char* out, uint32_t type, uint16_t address, const uint8_t* data, uint32_t count)
+{
+    char* p = out;
+    *p++ = ':';
+    uint32_t sum = count + (address >> 8) + (address & 0xFF) + type;
+    p = PutByte(p, count);
+    p = PutByte(p, address >> 8);
+    p = PutByte(p, address);
+    p = PutByte(p, type);
+    for (uint32_t i = 0; i < count; ++i) {
+        sum += data[i];
+        p = PutByte(p, data[i]);
+    }
+    p = PutByte(p, (0x100 - (sum & 0xFF)) & 0xFF);
+    *p++ = '\r';
+    *p++ = '\n';
+    return static_cast<size_t>(p - out);
+}
+
+size_t FormatSRecord(char* out, uint32_t type, uint32_t address, const uint8_t* data, uint32_t count)
+{
+    uint32_t width = type == 1 ? 2 : type == 2 ? 3 : 4;
+    char* p = out;
+    *p++ = 'S';
+    *p++ = static_cast<char>('0' + type);
+    uint32_t total = width + count + 1;
+    uint32_t sum = total;
+    p = PutByte(p, total);
+    for (uint32_t i = width; i-- > 0;) {
+        uint32_t b = (address >> (8 * i)) & 0xFF;
+        sum += b;
+        p = PutByte(p, b);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        sum += data[i];
+        p = PutByte(p, data[i]);
+    }
+    p = PutByte(p, ~sum & 0xFF);
+    *p++ = '\r';
+    *p++ = '\n';
+    return static_cast<size_t>(p - out);
+}
+
+size_t FormatMosRecord(char* out, uint16_t address, const uint8_t* data, uint32_t count)
+{
+    char* p = out;
+    *p++ = ';';
+    uint32_t sum = count + (address >> 8) + (address & 0xFF);
+    p = PutByte(p, count);
+    p = PutByte(p, address >> 8);
+    p = PutByte(p, address);
+    for (uint32_t i = 0; i < count; ++i) {
+        sum += data[i];
+        p = PutByte(p, data[i]);
+    }
+    p = PutByte(p, (sum >> 8) & 0xFF);
+    p = PutByte(p, sum);
+    *p++ = '\r';
+    *p++ = '\n';
+    return static_cast<size_t>(p - out);
+}
+
+size_t FormatTekRecord(char* out, uint16_t address, const uint8_t* data, uint32_t count)
+{
+    char* p = out;
+    *p++ = '/';
+    uint32_t header = ((address >> 12) & 15) + ((address >> 8) & 15) + ((address >> 4) & 15) + (address & 15) +
+                      ((count >> 4) & 15) + (count & 15);
+    p = PutByte(p, address >> 8);
+    p = PutByte(p, address);
+    p = PutByte(p, count);
+    p = PutByte(p, header);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        sum += (data[i] >> 4) + (data[i] & 15);
+        p = PutByte(p, data[i]);
+    }
+    p = PutByte(p, sum);
+    *p++ = '\r';
+    *p++ = '\n';
+    return static_cast<size_t>(p - out);
+}

@@ -1,0 +1,117 @@
+// One segment file of a buffer: opened without truncation, lengthened with 0xFF bytes.
+#include "buffer/buffer.h"
+
+#include "app/core/messages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFillChunk = 0x100000;
+
+} // namespace
+
+TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, uint32_t segmentSize,
+                               const char* fileName)
+    : owner(owner_), base(base_)
+{
+    int f = ::open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (f < 0) {
+        LogMessage(4, "Cannot not open file : %s !", fileName);
+        return;
+    }
+    // Segment 0 carries the lock of the whole buffer: one user of a name at a time.
+    if (base == 0 && ::flock(f, LOCK_EX | LOCK_NB) != 0) {
+        LogMessage(4, "The buffer file %s is in use by another program !", fileName);
+        ::close(f);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(f, &st) != 0) {
+        LogMessage(4, "Cannot not open file : %s !", fileName);
+        ::close(f);
+        return;
+    }
+    uint64_t length = static_cast<uint64_t>(st.st_size);
+    grownFrom = length;
+    if (length < segmentSize) {
+        // Written byte by byte rather than extended sparse: a full disk must never leave
+        // zeros where 0xFF belongs. On failure the file returns to its old length.
+        std::vector<uint8_t> ones(kFillChunk, 0xFF);
+        uint64_t at = length;
+        while (at < segmentSize) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(ones.size(), segmentSize - at));
+            ssize_t w = ::pwrite(f, ones.data(), n, static_cast<off_t>(at));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                LogMessage(4, "Buffer file write error : %s (%s) !", fileName,
+                           std::strerror(w < 0 ? errno : ENOSPC));
+                if (::ftruncate(f, static_cast<off_t>(length)) != 0) {
+                    // Nothing more can be done; the file is left as the disk allows.
+                }
+                ::close(f);
+                return;
+            }
+            at += static_cast<uint64_t>(w);
+        }
+        length = segmentSize;
+    }
+    fileLength = length;
+    fd = f;
+}
+
+TBufferSegment::~TBufferSegment()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+int TBufferSegment::ReadAt(void* destination, uint64_t offset, size_t count) const
+{
+    return ReadFd(fd, destination, offset, count);
+}
+
+int TBufferSegment::WriteAt(const void* source, uint64_t offset, size_t count)
+{
+    return WriteFd(fd, source, offset, count);
+}
+
+int TBufferSegment::ReadFd(int f, void* destination, uint64_t offset, size_t count)
+{
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    while (count > 0) {
+        ssize_t r = ::pread(f, d, count, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return 0;
+        d += r;
+        offset += static_cast<uint64_t>(r);
+        count -= static_cast<size_t>(r);
+    }
+    return 1;
+}
+
+int TBufferSegment::WriteFd(int f, const void* source, uint64_t offset, size_t count)
+{
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    while (count > 0) {
+        ssize_t w = ::pwrite(f, s, count, static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return 0;
+        s += w;
+        offset += static_cast<uint64_t>(w);
+        count -= static_cast<size_t>(w);
+    }
+    return 1;
+}

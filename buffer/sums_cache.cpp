@@ -1,0 +1,237 @@
+// TBuffer sums, checksum, fill and swap, with the per-block sum cache.
+#include "buffer/buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+void TBuffer::NoteWrite(const uint8_t* data, uint64_t address, size_t count)
+{
+    const uint64_t bs = blockSize_;
+    const uint64_t end = address + count;
+    for (uint64_t b = address / bs; b * bs < end && b < blocks_.size(); ++b) {
+        uint64_t start = b * bs;
+        Block& blk = blocks_[b];
+        if (start >= address && start + bs <= end) {
+            const uint8_t* p = data + (start - address);
+            blk.sum = ByteSum(p, bs);
+            blk.diff = XorDiffSum(p, bs, p[0]);
+            blk.first = p[0];
+            blk.last = p[bs - 1];
+            blk.valid = 1;
+        } else {
+            blk.valid = 0;
+        }
+    }
+}
+
+void TBuffer::NoteFill(uint8_t value, uint64_t address, uint64_t count)
+{
+    const uint64_t bs = blockSize_;
+    const uint64_t end = address + count;
+    for (uint64_t b = address / bs; b * bs < end && b < blocks_.size(); ++b) {
+        uint64_t start = b * bs;
+        Block& blk = blocks_[b];
+        if (start >= address && start + bs <= end) {
+            blk.sum = static_cast<uint32_t>(value * bs);
+            blk.diff = 0;
+            blk.first = blk.last = value;
+            blk.valid = 1;
+        } else {
+            blk.valid = 0;
+        }
+    }
+}
+
+int TBuffer::CacheBlocks(uint64_t firstBlock, uint64_t endBlock)
+{
+    endBlock = std::min<uint64_t>(endBlock, blocks_.size());
+    const uint64_t bs = blockSize_;
+    uint8_t* work = WorkArea();
+    const uint64_t perWindow = work_.size() / bs;
+    uint64_t b = firstBlock;
+    while (b < endBlock) {
+        if (blocks_[b].valid) {
+            ++b;
+            continue;
+        }
+        uint64_t run = 1;
+        while (b + run < endBlock && run < perWindow && !blocks_[b + run].valid)
+            ++run;
+        if (!ReadRaw(work, b * bs, run * bs))
+            return 0;
+        for (uint64_t i = 0; i < run; ++i) {
+            const uint8_t* p = work + i * bs;
+            Block& blk = blocks_[b + i];
+            blk.sum = ByteSum(p, bs);
+            blk.diff = XorDiffSum(p, bs, p[0]);
+            blk.first = p[0];
+            blk.last = p[bs - 1];
+            blk.valid = 1;
+        }
+        b += run;
+    }
+    return 1;
+}
+
+int TBuffer::SumDirect(uint64_t address, uint64_t count, uint32_t& sum)
+{
+    uint8_t* work = WorkArea();
+    while (count > 0) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(count, work_.size()));
+        if (!ReadRaw(work, address, n))
+            return 0;
+        sum += ByteSum(work, n);
+        address += n;
+        count -= n;
+    }
+    return 1;
+}
+
+uint32_t TBuffer::Sum(uint64_t a, uint64_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    // Cut at the logical end: nothing of the padding beyond it is summed.
+    if (!open_ || a >= size)
+        return 0;
+    b = std::min(b, size - 1);
+    const uint64_t bs = blockSize_;
+    const uint64_t end = b + 1;
+    const uint64_t firstFull = (a + bs - 1) / bs;
+    const uint64_t endFull = end / bs;
+    uint32_t sum = 0;
+    if (firstFull >= endFull) {
+        SumDirect(a, end - a, sum);
+        return sum;
+    }
+    SumDirect(a, firstFull * bs - a, sum);
+    CacheBlocks(firstFull, endFull);
+    for (uint64_t k = firstFull; k < endFull; ++k)
+        sum += blocks_[k].sum;
+    SumDirect(endFull * bs, end - endFull * bs, sum);
+    return sum;
+}
+
+int TBuffer::TotalSums(uint32_t& sum, uint32_t& diff)
+{
+    sum = 0;
+    diff = 0;
+    if (!open_ || size == 0)
+        return open_;
+    const uint64_t bs = blockSize_;
+    const uint64_t full = size / bs;
+    if (!CacheBlocks(0, full))
+        return 0;
+    uint8_t prev = 0;
+    for (uint64_t k = 0; k < full; ++k) {
+        const Block& blk = blocks_[k];
+        sum += blk.sum;
+        diff += blk.diff + static_cast<uint8_t>(blk.first ^ prev);
+        prev = blk.last;
+    }
+    uint64_t tail = size - full * bs;
+    if (tail > 0) {
+        uint8_t* work = WorkArea();
+        if (!ReadRaw(work, full * bs, tail))
+            return 0;
+        sum += ByteSum(work, tail);
+        diff += XorDiffSum(work, tail, prev);
+    }
+    return 1;
+}
+
+uint32_t TBuffer::Checksum()
+{
+    uint32_t total = 0, diff = 0;
+    bool haveTotals = false;
+    auto totals = [&]() {
+        if (!haveTotals)
+            TotalSums(total, diff);
+        haveTotals = true;
+    };
+    if (!range) {
+        if (checksumDirty) {
+            totals();
+            checksum = total;
+        }
+    } else {
+        if (!rangeChanged) {
+            uint32_t on = range->options & 1, was = lastRange->options & 1;
+            if (on != was || (on && (range->from != lastRange->from || range->to != lastRange->to)))
+                rangeChanged = 1;
+        }
+        if (checksumDirty || rangeChanged) {
+            if (range->options & 1) {
+                checksum = size == 0 ? 0
+                                     : Sum(std::min(range->from, size - 1), std::min(range->to, size - 1));
+            } else {
+                totals();
+                checksum = total;
+            }
+            rangeChanged = 0;
+            *lastRange = *range;
+        }
+    }
+    if (checksumDirty) {
+        totals();
+        diffSum = diff;
+        checksumDirty = 0;
+    }
+    return checksum;
+}
+
+int TBuffer::Fill(BufferRange& fill)
+{
+    if (fill.from > fill.to)
+        std::swap(fill.from, fill.to);
+    int ok = open_;
+    if (open_ && fill.from < size) {
+        const uint64_t end = std::min(fill.to, size - 1) + 1;
+        const uint8_t value = static_cast<uint8_t>(fill.value);
+        uint8_t* work = WorkArea();
+        std::memset(work, value, work_.size());
+        for (uint64_t at = fill.from; at < end && ok;) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(end - at, work_.size()));
+            NoteFill(value, at, n);
+            ok = WriteRaw(work, at, n);
+            at += n;
+        }
+    }
+    modified = 1;
+    checksumDirty = 1;
+    return ok;
+}
+
+int TBuffer::SwapBytes(BufferRange& swap)
+{
+    if (swap.from > swap.to)
+        std::swap(swap.from, swap.to);
+    const uint32_t w = swap.value;
+    if (w == 1)
+        return 1;
+    // A width of 0 has no groups; a group must fit the work area.
+    if (w == 0 || !open_ || w > 0x400000)
+        return 0;
+    modified = 1;
+    if (swap.from >= size)
+        return 1;
+    const uint64_t span = std::min(swap.to, size - 1) - swap.from + 1;
+    // Only whole groups turn round; a shorter last group keeps its bytes.
+    const uint64_t whole = span - span % w;
+    uint8_t* work = WorkArea();
+    const uint64_t chunk = work_.size() - work_.size() % w;
+    int ok = 1;
+    for (uint64_t done = 0; done < whole && ok; ) {
+        size_t n = static_cast<size_t>(std::min(chunk, whole - done));
+        uint64_t at = swap.from + done;
+        if (!ReadRaw(work, at, n))
+            return 0;
+        for (size_t g = 0; g < n; g += w)
+            std::reverse(work + g, work + g + w);
+        NoteWrite(work, at, n);
+        ok = WriteRaw(work, at, n);
+        done += n;
+    }
+    checksumDirty = 1;
+    return ok;
+}

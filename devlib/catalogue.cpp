@@ -1,0 +1,243 @@
+#include "devlib/catalogue.h"
+
+#include "app/core/messages.h"
+#include "devlib/catalogue_tables.h"
+#include "devlib/record_util.h"
+#include "streams/pstream.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void CopyName(char* dst, size_t size, const char* src) {
+    std::snprintf(dst, size, "%s", src ? src : "");
+}
+
+// Upper-cased copy of at most limit characters.
+std::string UpperCopy(const char* text, size_t limit) {
+    std::string out;
+    for (size_t i = 0; text && text[i] && i < limit; ++i)
+        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+    return out;
+}
+
+int CompareUpper(const void* a, const void* b, size_t limit) {
+    std::string x = UpperCopy(static_cast<const char*>(a), limit);
+    std::string y = UpperCopy(static_cast<const char*>(b), limit);
+    return ByteOrderCompare(x.c_str(), y.c_str());
+}
+
+} // namespace
+
+// ---- TDevice ----
+
+TStreamable* TDevice::CreateForRead() { return new TDevice(); }
+
+TStreamable* TDevice::Read(ipstream& is) {
+    char stored[kStoredDeviceName + 1] = {};
+    if (!is.ReadStringInto(stored, sizeof stored)) {
+        RefuseRecord(is, "TDevice", "device name missing or longer than 27 characters");
+        return this;
+    }
+    CopyName(name, sizeof name, stored);
+    int16_t type = 0, adapter = 0, extra = 0;
+    uint16_t note = 0;
+    if (!is.ReadU16(kernelKind) || !is.ReadU16(definitionId) || !is.ReadI16(type) || !is.ReadU16(manufacturerCode) ||
+        !is.ReadU16(deviceCode) || !is.ReadU16(idCodeIndex) || !is.ReadI16(adapter) || !is.ReadU16(note) ||
+        !is.ReadI16(extra) || !is.ReadU32(attribute1) || !is.ReadU32(attribute2))
+        return this;
+    deviceType = type;
+    adapterIndex = adapter;
+    noteIndex = note;
+    extraAttribute = extra;
+    if (!DeviceIndexesValid(deviceType, idCodeIndex, adapterIndex, noteIndex))
+        RefuseRecord(is, "TDevice", "device type, ID-code, adapter or note index outside its table");
+    return this;
+}
+
+void TDevice::Write(opstream& os) const {
+    os.WriteString(name);
+    os.WriteU16(kernelKind);
+    os.WriteU16(definitionId);
+    os.WriteI16(static_cast<int16_t>(deviceType));
+    os.WriteU16(manufacturerCode);
+    os.WriteU16(deviceCode);
+    os.WriteU16(idCodeIndex);
+    os.WriteI16(static_cast<int16_t>(adapterIndex));
+    os.WriteU16(static_cast<uint16_t>(noteIndex));
+    os.WriteI16(static_cast<int16_t>(extraAttribute));
+    os.WriteU32(attribute1);
+    os.WriteU32(attribute2);
+}
+
+// ---- TDevPool ----
+
+TStreamable* TDevPool::CreateForRead() { return new TDevPool(); }
+
+namespace {
+
+template <class T>
+int ReadColumn(ipstream& is, std::vector<T>& column, uint16_t count) {
+    column.resize(count);
+    for (T& v : column)
+        if (!is.ReadNumber(v))
+            return 0;
+    return 1;
+}
+
+template <class T>
+void WriteColumn(opstream& os, const std::vector<T>& column) {
+    for (T v : column)
+        os.WriteNumber(v);
+}
+
+} // namespace
+
+TStreamable* TDevPool::Read(ipstream& is) {
+    uint16_t count = 0;
+    if (!is.ReadU16(count) || !is.ReadU16(poolSize))
+        return this;
+    pool.assign(1, 0);
+    if (count == 0)
+        return this;
+    if (is.Remaining() < int64_t(count) * 28 + poolSize) {
+        RefuseRecord(is, "TDevPool", "pool record shorter than its counts");
+        return this;
+    }
+    if (!ReadColumn(is, nameOffset, count) || !ReadColumn(is, kernelKind, count) ||
+        !ReadColumn(is, definitionId, count) || !ReadColumn(is, deviceType, count) ||
+        !ReadColumn(is, manufacturerCode, count) || !ReadColumn(is, deviceCode, count) ||
+        !ReadColumn(is, idCodeIndex, count) || !ReadColumn(is, adapterIndex, count) ||
+        !ReadColumn(is, noteIndex, count) || !ReadColumn(is, extraAttribute, count) ||
+        !ReadColumn(is, attribute1, count) || !ReadColumn(is, attribute2, count))
+        return this;
+    pool.assign(static_cast<size_t>(poolSize) + 1, 0); // the extra 0 ends an unterminated name
+    if (poolSize && !is.ReadBytes(pool.data(), poolSize))
+        return this;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (nameOffset[i] >= poolSize) {
+            RefuseRecord(is, "TDevPool", "name offset outside the name pool");
+            return this;
+        }
+        if (!DeviceIndexesValid(deviceType[i], idCodeIndex[i], adapterIndex[i], noteIndex[i])) {
+            RefuseRecord(is, "TDevPool", "device type, ID-code, adapter or note index outside its table");
+            return this;
+        }
+    }
+    return this;
+}
+
+void TDevPool::Write(opstream& os) const {
+    uint16_t count = static_cast<uint16_t>(Count());
+    os.WriteU16(count);
+    os.WriteU16(count ? poolSize : 0);
+    if (count == 0)
+        return;
+    WriteColumn(os, nameOffset);
+    WriteColumn(os, kernelKind);
+    WriteColumn(os, definitionId);
+    WriteColumn(os, deviceType);
+    WriteColumn(os, manufacturerCode);
+    WriteColumn(os, deviceCode);
+    WriteColumn(os, idCodeIndex);
+    WriteColumn(os, adapterIndex);
+    WriteColumn(os, noteIndex);
+    WriteColumn(os, extraAttribute);
+    WriteColumn(os, attribute1);
+    WriteColumn(os, attribute2);
+    if (poolSize)
+        os.WriteBytes(pool.data(), poolSize);
+}
+
+const char* TDevPool::Name(int index) const {
+    if (index < 0 || index >= Count() || nameOffset[static_cast<size_t>(index)] >= pool.size())
+        return nullptr;
+    return pool.data() + nameOffset[static_cast<size_t>(index)];
+}
+
+TDevice* TDevPool::MakeDevice(int index) const {
+    const char* n = Name(index);
+    if (!n)
+        return nullptr;
+    size_t i = static_cast<size_t>(index);
+    auto* d = new TDevice();
+    d->kernelKind = kernelKind[i];
+    d->definitionId = definitionId[i];
+    d->deviceType = deviceType[i];
+    d->manufacturerCode = manufacturerCode[i];
+    d->deviceCode = deviceCode[i];
+    d->idCodeIndex = idCodeIndex[i];
+    d->adapterIndex = adapterIndex[i];
+    d->noteIndex = noteIndex[i];
+    d->extraAttribute = extraAttribute[i];
+    d->attribute1 = attribute1[i];
+    d->attribute2 = attribute2[i];
+    std::strncpy(d->name, n, kDeviceNameSize - 1);
+    d->name[kDeviceNameSize - 1] = 0;
+    return d;
+}
+
+void TDevPool::Add(const TDevice& d) {
+    if (pool.empty())
+        pool.push_back(0);
+    pool.pop_back(); // the trailing extra 0
+    nameOffset.push_back(static_cast<uint16_t>(pool.size()));
+    size_t len = std::strlen(d.name);
+    pool.insert(pool.end(), d.name, d.name + len);
+    pool.push_back(0);
+    poolSize = static_cast<uint16_t>(pool.size());
+    pool.push_back(0);
+    kernelKind.push_back(d.kernelKind);
+    definitionId.push_back(d.definitionId);
+    deviceType.push_back(static_cast<int16_t>(d.deviceType));
+    manufacturerCode.push_back(d.manufacturerCode);
+    deviceCode.push_back(d.deviceCode);
+    idCodeIndex.push_back(d.idCodeIndex);
+    adapterIndex.push_back(static_cast<int16_t>(d.adapterIndex));
+    noteIndex.push_back(static_cast<uint16_t>(d.noteIndex));
+    extraAttribute.push_back(static_cast<int16_t>(d.extraAttribute));
+    attribute1.push_back(d.attribute1);
+    attribute2.push_back(d.attribute2);
+}
+
+void TDevPool::Destroy() { delete this; }
+
+// ---- TDeviceCollection ----
+
+TDeviceCollection::TDeviceCollection() : TNSCollection(10, 10), TSortedCollection(10, 10) {}
+TDeviceCollection::TDeviceCollection(int32_t capacity, int32_t step)
+    : TNSCollection(capacity, step), TSortedCollection(capacity, step) {}
+TDeviceCollection::TDeviceCollection(const TDeviceCollection& source)
+    : TNSCollection(source.GetCount(), 10), TSortedCollection(source.GetCount(), 10) {
+    owns = 0;
+    for (int32_t i = 0; i < source.GetCount(); ++i)
+        InsertAt(count, source.At(i));
+}
+
+TStreamable* TDeviceCollection::CreateForRead() { return new TDeviceCollection(); }
+
+const void* TDeviceCollection::GetKey(const void* item) const { return static_cast<const TDevice*>(item)->name; }
+int32_t TDeviceCollection::Compare(const void* a, const void* b) const { return CompareUpper(a, b, 28); }
+
+void* TDeviceCollection::ReadItem(ipstream& is) {
+    TDevice* d = nullptr;
+    if (!is.ReadObjectAs(d) || !d) {
+        if (!is.Failed())
+            RefuseRecord(is, "TDeviceCollection", "null device");
+        return nullptr;
+    }
+    return d;
+}
+
+void TDeviceCollection::WriteItem(const void* item, opstream& os) const {
+    os.WriteObject(static_cast<const TDevice*>(item));
+}
+
+void TDeviceCollection::DeleteItem(void* item) { DisposeObject(static_cast<TDevice*>(item)); }
+
+int32_t TDeviceCollection::Append(void* item) {
+    int32_t at = count;
+    return InsertAt(at, item) ? at : -1;
+}

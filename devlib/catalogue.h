@@ -1,0 +1,175 @@
+// The device catalogue of the device library "devR720.rez": the vendor list
+// ("AllDevice"), one device pool per vendor (keyed by the vendor's name), devices built
+// from pool columns, and the filtering of the device selection dialog.
+#pragma once
+#include "streams/object.h"
+#include "streams/stream_collections.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TResourceFile;
+
+constexpr size_t kDeviceNameSize = 29;     // at most 28 characters
+constexpr size_t kStoredDeviceName = 27;   // longest name a TDevice record stores
+constexpr size_t kVendorNameSize = 23;
+constexpr size_t kStoredVendorName = 21;
+constexpr size_t kSearchTextLength = 51;
+constexpr int kVendorRegistrySize = 1000;
+
+class TDevice : public TObject, public TStreamable {
+public:
+    static TStreamable* CreateForRead();
+    const char* GetStreamName() const override { return "TDevice"; }
+    // A type, ID-code, adapter or note index outside its table refuses the record.
+    TStreamable* Read(ipstream& is) override;
+    void Write(opstream& os) const override;
+
+    uint16_t kernelKind = 0;
+    uint16_t definitionId = 0;
+    uint16_t manufacturerCode = 0;
+    uint16_t deviceCode = 0;
+    uint16_t idCodeIndex = 0;
+    int32_t deviceType = 0;
+    int32_t adapterIndex = 0;
+    int32_t noteIndex = 0;
+    int32_t extraAttribute = 0;
+    uint32_t attribute1 = 0;
+    uint32_t attribute2 = 0;
+    char name[kDeviceNameSize] = {};
+};
+
+// One vendor's devices in column form. Not a TObject: disposed of by Destroy.
+class TDevPool : public TStreamable {
+public:
+    static TStreamable* CreateForRead();
+    const char* GetStreamName() const override { return "TDevPool"; }
+    // Refuses name offsets outside the pool and indexes outside the catalogue tables; a
+    // last name without its terminator is ended at the pool's end.
+    TStreamable* Read(ipstream& is) override;
+    void Write(opstream& os) const override;
+
+    // A new device from column index (null outside the pool).
+    TDevice* MakeDevice(int index) const;
+    void Destroy();
+    int Count() const { return static_cast<int>(kernelKind.size()); }
+    const char* Name(int index) const;
+
+    // Appends a device (the writer's way of filling a pool).
+    void Add(const TDevice& device);
+
+    std::vector<uint16_t> nameOffset, kernelKind, definitionId;
+    std::vector<int16_t> deviceType;
+    std::vector<uint16_t> manufacturerCode, deviceCode, idCodeIndex;
+    std::vector<int16_t> adapterIndex;
+    std::vector<uint16_t> noteIndex;
+    std::vector<int16_t> extraAttribute;
+    std::vector<uint32_t> attribute1, attribute2;
+    std::vector<char> pool; // zero-terminated names; one extra 0 after the stored bytes
+    uint16_t poolSize = 0;  // stored bytes of the pool
+};
+
+class TDeviceCollection : public TSortedCollection {
+public:
+    TDeviceCollection();
+    TDeviceCollection(int32_t capacity, int32_t step);
+    // A display copy: same items, never owns them.
+    explicit TDeviceCollection(const TDeviceCollection& source);
+    static TStreamable* CreateForRead();
+    const char* GetStreamName() const override { return "TDeviceCollection"; }
+
+    const void* GetKey(const void* item) const override;
+    int32_t Compare(const void* key1, const void* key2) const override;
+    void* ReadItem(ipstream& is) override;
+    void WriteItem(const void* item, opstream& os) const override;
+    void DeleteItem(void* item) override;
+    // Inserts at the end, without sorting.
+    int32_t Append(void* item);
+    TDevice* Device(int index) const { return static_cast<TDevice*>(At(index)); }
+};
+
+class TVendor : public TObject, public TStreamable {
+public:
+    TVendor() = default;
+    // A vendor made in code (the library writer's); it does not enter the VendorRegistry.
+    explicit TVendor(const char* name);
+    ~TVendor() override;
+    TVendor(const TVendor&) = delete;
+    TVendor& operator=(const TVendor&) = delete;
+
+    // Makes a vendor and enters it in the VendorRegistry, which then owns it.
+    static TStreamable* CreateForRead();
+    const char* GetStreamName() const override { return "TVendor"; }
+    // Refuses the vendor when it could not enter the registry (more than 1,000 vendors).
+    TStreamable* Read(ipstream& is) override;
+    void Write(opstream& os) const override;
+
+    bool FilterDevices();
+    bool HasMatch();
+    bool FindDevice(int mode, int& index);
+
+    // The pool, read on first use from the current device library (null when missing).
+    TDevPool* Pool();
+    bool Registered() const { return registered; }
+
+    char name[kVendorNameSize] = {};
+    TDeviceCollection devices{30, 50};
+
+private:
+    bool CacheCurrent() const;
+    TDevPool* pool = nullptr;
+    int32_t loaded = 0;
+    bool hasCache = false;
+    std::string cachedText;
+    int16_t cachedFilter = 0;
+    bool registered = false;
+};
+
+class TVendorCollection : public TSortedCollection {
+public:
+    TVendorCollection();
+    TVendorCollection(int32_t capacity, int32_t step);
+    explicit TVendorCollection(const TVendorCollection& source);
+    ~TVendorCollection() override;
+    // The list read from a library: it does not own its vendors (the VendorRegistry does);
+    // recorded as the last vendor list read.
+    static TStreamable* CreateForRead();
+    const char* GetStreamName() const override { return "TVendorCollection"; }
+
+    const void* GetKey(const void* item) const override;
+    int32_t Compare(const void* key1, const void* key2) const override;
+    void* ReadItem(ipstream& is) override;
+    void WriteItem(const void* item, opstream& os) const override;
+    // Disposes of a vendor that the registry does not own.
+    void DeleteItem(void* item) override;
+    int32_t Append(void* item);
+    TVendor* Vendor(int index) const { return static_cast<TVendor*>(At(index)); }
+};
+
+// The vendor list most recently read (null after it has been disposed of).
+extern TVendorCollection* LastVendorListRead;
+
+// Vendors read from a library, owned here.
+struct VendorRegistryTable {
+    TVendor* entries[kVendorRegistrySize];
+    int32_t count;
+};
+extern VendorRegistryTable VendorRegistry;
+// Deletes every registered vendor and empties the table.
+void ResetVendorRegistry();
+bool VendorRegistryOwns(const TVendor* vendor);
+
+// Search state of the device selection dialog.
+extern char DeviceSearchText[kSearchTextLength + 1];
+extern int16_t DeviceTypeFilter;
+// Stores a typed text as the search text: upper case, blanks removed, at most 51
+// characters.
+void SetDeviceSearchText(const char* text);
+// The open device library that vendors read their pools from, or null.
+void SetCurrentDeviceLibrary(TResourceFile* library);
+TResourceFile* CurrentDeviceLibrary();
+
+// The in-order match: the rest of text after matching it greedily as a subsequence of the
+// upper-cased name (empty when the whole text was found in order).
+std::string InOrderMatchRest(const char* text, const char* name);

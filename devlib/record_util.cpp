@@ -1,0 +1,19 @@
+#include "devlib/record_util.h"
+
+#include "app/core/messages.h"
+#include "streams/pstream.h"
+
+#include <cstdio>
+
+std::string MakeRecordKey(char letter, uint16_t id) {
+    char text[16];
+    int32_t value = static_cast<int16_t>(id);
+    std::snprintf(text, sizeof text, "%c%x", letter, static_cast<unsigned>(value));
+    return text;
+}
+
+int RefuseRecord(ipstream& is, const char* className, const char* why) {
+    LogMessage(4, "%s record refused: %s", className, why);
+    is.Fail(why);
+    return 0;
+}

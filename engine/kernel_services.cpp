@@ -1,0 +1,63 @@
+#include "engine/kernel_services.h"
+
+#include "app/core/messages.h"
+#include "app/core/system_state.h"
+#include "devlib/name_records.h"
+#include "engine/kernel_hardware.h"
+#include "engine/kernel_tables.h"
+#include "engine/rcode_ops.h"
+#include "platform/clock.h"
+
+int ResetController()
+{
+    KernelHardware* h = CurrentKernelHardware();
+    if (h == nullptr)
+        return 0;
+    if (!h->SendControllerCommand(0x20))
+        return 0;
+    return h->SendControllerCommand(0x10) ? 1 : 0;
+}
+
+int SetIndicatorIf(uint8_t flag, uint8_t code)
+{
+    if ((flag & 1) == 0)
+        return 1;
+    KernelHardware* h = CurrentKernelHardware();
+    return h != nullptr ? h->SetIndicator(code) : 0;
+}
+
+int PublishInactiveModules()
+{
+    SystemState& s = theSystemState;
+    const uint8_t formerFail = s.failMask;
+    s.passMask = static_cast<uint8_t>(s.passMask & (s.failMask | 0x0F));
+    s.failMask = static_cast<uint8_t>(~s.passMask & 0x0F);
+    if (((formerFail | 0x0F) >> 1) != 0x0F) {
+        s.delayMs = 1;
+        s.delayStart = GetTickCount();
+        s.delayExpired = 0;
+        while (GetTickCount() - s.delayStart <= s.delayMs)
+            SleepMicros(100);
+        s.delayExpired = 1;
+    }
+    return 1;
+}
+
+void TraceInstruction(int op)
+{
+    switch (op) {
+    case 4: case 9: case 10: case 18: case 19: case 20: case 21: case 22: case 25:
+    case 28: case 32: case 33: case 38: case 39: case 67:
+        LogText(0, RcodeName(op));
+        break;
+    default:
+        break;
+    }
+}
+
+std::string KernelVariableName(int n)
+{
+    const TBVarName* names = CurrentBufferVariableNames();
+    const char* name = names != nullptr ? names->Name(n) : nullptr;
+    return name != nullptr ? name : "";
+}

@@ -1,0 +1,29 @@
+#include "platform/bridge/bridge.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/bridge/no_bridge.h"
+#include "platform/sim/sim_programmer.h"
+
+namespace qv::bridge {
+namespace {
+
+BridgeLibrary* installed = nullptr;
+
+BridgeLibrary& EnvironmentBridge() {
+    static std::unique_ptr<BridgeLibrary> chosen = [] () -> std::unique_ptr<BridgeLibrary> {
+        const char* setting = std::getenv("QVR720_BRIDGE");
+        if (setting && std::strcmp(setting, "sim") == 0) return qv::sim::MakeDefaultSimulatedProgrammer();
+        return std::make_unique<NoBridge>();
+    }();
+    return *chosen;
+}
+
+} // namespace
+
+BridgeLibrary& CurrentBridge() { return installed ? *installed : EnvironmentBridge(); }
+void SetBridge(BridgeLibrary* library) { installed = library; }
+
+} // namespace qv::bridge

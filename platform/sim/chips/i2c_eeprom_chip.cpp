@@ -1,0 +1,100 @@
+#include "platform/sim/chips/i2c_eeprom_chip.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+
+namespace qv::sim {
+namespace {
+
+uint64_t Now() { return qv::CurrentClock().PeekMicros(); }
+
+} // namespace
+
+I2cEepromChip::I2cEepromChip(I2cEepromSettings settings, SimChipFaults faults)
+    : settings_(std::move(settings)), faults_(faults) {
+    if (settings_.addressBytes != 2) settings_.addressBytes = 1;
+    if (settings_.sizeBytes == 0) settings_.sizeBytes = 1;
+    if (settings_.pageBytes == 0) settings_.pageBytes = 1;
+    memory_.assign(settings_.sizeBytes, 0xFF);
+    latch_.assign(settings_.pageBytes, 0xFF);
+    latchUsed_.assign(settings_.pageBytes, false);
+    // Memory beyond what the word address reaches is selected by device-address bits.
+    const uint64_t reach = uint64_t(1) << (8 * settings_.addressBytes);
+    while (blockBits_ < 3 && (reach << blockBits_) < settings_.sizeBytes) ++blockBits_;
+}
+
+bool I2cEepromChip::Busy() const { return busyForever_ || Now() < busyUntil_; }
+
+void I2cEepromChip::Start() {
+    // A repeated start during a write drops the latch, as a real part does.
+    std::fill(latchUsed_.begin(), latchUsed_.end(), false);
+    dataBytes_ = 0;
+    phase_ = Phase::Control;
+}
+
+bool I2cEepromChip::WriteByte(uint8_t value) {
+    switch (phase_) {
+    case Phase::Control: {
+        const uint8_t pinMask = static_cast<uint8_t>(0x0E & ~(((1u << blockBits_) - 1) << 1));
+        const bool match = (value & 0xF0) == 0xA0 &&
+                           (value & pinMask) == ((settings_.chipAddress << 1) & pinMask);
+        if (!match || Busy()) {
+            phase_ = Phase::Ignore;
+            return false;
+        }
+        const uint32_t block = (value >> 1) & ((1u << blockBits_) - 1);
+        if (value & 1) {
+            phase_ = Phase::ReadData;
+        } else {
+            phase_ = Phase::Address;
+            addressBytesIn_ = 0;
+            addressCounter_ = block << (8 * settings_.addressBytes);
+        }
+        return true;
+    }
+    case Phase::Address:
+        addressCounter_ |= uint32_t(value) << (8 * (settings_.addressBytes - 1 - addressBytesIn_));
+        if (++addressBytesIn_ == settings_.addressBytes) {
+            addressCounter_ %= settings_.sizeBytes;
+            phase_ = Phase::WriteData;
+            writeBase_ = addressCounter_;
+            dataBytes_ = 0;
+        }
+        return true;
+    case Phase::WriteData: {
+        const uint32_t offset = (writeBase_ % settings_.pageBytes + dataBytes_) % settings_.pageBytes;
+        latch_[offset] = value;
+        latchUsed_[offset] = true;
+        ++dataBytes_;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+uint8_t I2cEepromChip::ReadByte(bool masterAck) {
+    if (phase_ != Phase::ReadData) return 0xFF;
+    const uint8_t v = readErrors_.Apply(faults_, memory_[addressCounter_]);
+    addressCounter_ = (addressCounter_ + 1) % settings_.sizeBytes;
+    if (!masterAck) phase_ = Phase::Ignore;
+    return v;
+}
+
+void I2cEepromChip::Stop() {
+    if (phase_ == Phase::WriteData && dataBytes_ > 0) {
+        const uint32_t pageStart = writeBase_ - writeBase_ % settings_.pageBytes;
+        for (uint32_t i = 0; i < settings_.pageBytes && pageStart + i < settings_.sizeBytes; ++i)
+            if (latchUsed_[i]) memory_[pageStart + i] = latch_[i];
+        // The counter ends after the last byte written, inside the page.
+        addressCounter_ = pageStart + (writeBase_ % settings_.pageBytes + dataBytes_) % settings_.pageBytes;
+        if (faults_.neverReady) busyForever_ = true;
+        else busyUntil_ = Now() + settings_.writeMicros;
+    }
+    std::fill(latchUsed_.begin(), latchUsed_.end(), false);
+    dataBytes_ = 0;
+    phase_ = Phase::Idle;
+}
+
+} // namespace qv::sim

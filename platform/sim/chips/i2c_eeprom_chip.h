@@ -1,0 +1,60 @@
+// A 24-series I2C EEPROM at byte level: start (or repeated start), bytes written with the
+// chip's acknowledge, bytes read with the master's acknowledge, stop. The device address
+// is 1010 followed by three bits that are either chip-address pins or memory block bits,
+// then R/W. Writes collect in a page latch that wraps inside the page and are programmed
+// at stop; during the write cycle the chip does not acknowledge its address.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sim/chips/sim_chip_faults.h"
+
+namespace qv::sim {
+
+struct I2cEepromSettings {
+    std::string name = "SIM24C16";
+    uint32_t sizeBytes = 2048;
+    uint32_t pageBytes = 16;
+    uint8_t addressBytes = 1;   // word address bytes after the device address: 1 or 2
+    uint8_t chipAddress = 0;    // levels of the A2..A1..A0 pins not used as block bits
+    uint32_t writeMicros = 5'000;
+};
+
+class I2cEepromChip {
+public:
+    explicit I2cEepromChip(I2cEepromSettings settings = {}, SimChipFaults faults = {});
+
+    void Start();
+    bool WriteByte(uint8_t value); // true = acknowledged
+    uint8_t ReadByte(bool masterAck);
+    void Stop();
+
+    const I2cEepromSettings& Settings() const { return settings_; }
+    SimChipFaults& Faults() { return faults_; }
+    std::vector<uint8_t>& Memory() { return memory_; }
+    bool Busy() const;
+    uint8_t BlockBits() const { return blockBits_; }
+
+private:
+    enum class Phase { Idle, Control, Address, WriteData, ReadData, Ignore };
+
+    I2cEepromSettings settings_;
+    SimChipFaults faults_;
+    std::vector<uint8_t> memory_;
+    std::vector<uint8_t> latch_;
+    std::vector<bool> latchUsed_;
+    ReadErrorInjector readErrors_;
+    uint8_t blockBits_ = 0; // device-address bits that carry memory address bits
+
+    bool busyForever_ = false;
+    uint64_t busyUntil_ = 0;
+
+    Phase phase_ = Phase::Idle;
+    uint32_t addressCounter_ = 0;
+    uint32_t addressBytesIn_ = 0;
+    uint32_t writeBase_ = 0; // address at the first data byte
+    uint32_t dataBytes_ = 0;
+};
+
+} // namespace qv::sim

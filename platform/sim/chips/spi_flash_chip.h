@@ -1,0 +1,85 @@
+// A 25-series SPI NOR flash at bus level: the bridge selects it, exchanges bytes (MSB first,
+// one byte in for one byte out) and deselects it. Commands take effect on deselect, as on
+// the real part. Busy times run on the virtual clock (platform/clock.h).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sim/chips/sim_chip_faults.h"
+
+namespace qv::sim {
+
+struct SpiFlashSettings {
+    std::string name = "SIM25F020";
+    uint32_t sizeBytes = 256 * 1024;
+    uint32_t pageBytes = 256;
+    uint32_t sectorBytes = 4 * 1024;  // 0x20
+    uint32_t blockBytes = 64 * 1024;  // 0xD8
+    uint8_t addressBytes = 3;
+    std::array<uint8_t, 3> jedecId{0x5A, 0x40, 0x12}; // manufacturer, type, capacity (9F)
+    uint8_t deviceId = 0x11;                          // 90 second byte, AB signature
+    uint32_t securityBytes = 256;                     // 48 security register area
+    std::array<uint8_t, 8> uniqueId{0x51, 0x56, 0x32, 0x35, 0x00, 0x00, 0x00, 0x01}; // 4B
+    // Typical busy times in microseconds.
+    uint32_t pageProgramMicros = 700;
+    uint32_t sectorEraseMicros = 45'000;
+    uint32_t blockEraseMicros = 150'000;
+    uint32_t chipEraseMicros = 1'000'000;
+    uint32_t statusWriteMicros = 10'000;
+};
+
+class SpiFlashChip {
+public:
+    static constexpr uint8_t kStatusWip = 0x01;
+    static constexpr uint8_t kStatusWel = 0x02;
+    static constexpr uint8_t kStatusBpMask = 0x1C; // BP0..BP2
+    static constexpr uint8_t kStatusSrwd = 0x80;
+
+    explicit SpiFlashChip(SpiFlashSettings settings = {}, SimChipFaults faults = {});
+
+    void Select();
+    uint8_t Exchange(uint8_t in);
+    void Deselect();
+
+    const SpiFlashSettings& Settings() const { return settings_; }
+    SimChipFaults& Faults() { return faults_; }
+    std::vector<uint8_t>& Memory() { return memory_; }
+    const std::vector<uint8_t>& Memory() const { return memory_; }
+    uint8_t Status() const;
+    bool Busy() const;
+    // First and one-past-last byte covered by the BP bits (equal when nothing is protected).
+    std::pair<uint32_t, uint32_t> ProtectedRange() const;
+
+private:
+    uint32_t ReadDummyBytes(uint8_t opcode) const;
+    bool IsReadOpcode(uint8_t opcode) const;
+    bool RangeProtected(uint32_t first, uint32_t length) const;
+    void StartBusy(uint32_t micros);
+    void ExecuteOnDeselect();
+    uint8_t ReadOut();
+
+    SpiFlashSettings settings_;
+    SimChipFaults faults_;
+    std::vector<uint8_t> memory_;
+    std::vector<uint8_t> security_;
+    std::vector<uint8_t> pageLatch_;
+    std::vector<bool> pageLatchUsed_;
+    ReadErrorInjector readErrors_;
+
+    uint8_t statusBits_ = 0; // BP and SRWD
+    bool wel_ = false;
+    bool busyForever_ = false;
+    uint64_t busyUntil_ = 0;
+
+    bool selected_ = false;
+    bool ignoring_ = false; // command arrived while busy
+    uint32_t position_ = 0; // bytes received in this frame
+    uint8_t opcode_ = 0;
+    uint32_t address_ = 0;
+    uint8_t statusIn_ = 0;
+    uint32_t dataBytes_ = 0;
+};
+
+} // namespace qv::sim

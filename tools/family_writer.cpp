@@ -1,0 +1,180 @@
+#include "tools/family_writer.h"
+
+#include "devlib/record_util.h"
+#include "devlib/registration.h"
+#include "streams/pstream.h"
+#include "streams/resource_writer.h"
+#include "tools/writer_util.h"
+
+namespace {
+
+struct FamilyFileRow {
+    int32_t kind;
+    const char* base;
+};
+// Kernel kinds and the base names of their data files, as the loader looks them up.
+const FamilyFileRow kFamilyFiles[] = {
+    {0, "GAA____"},     {10, "GAAA___"},    {100, "GAB____"},   {110, "GABA___"},
+    {200, "GAC____"},   {210, "GACA___"},   {300, "GAD____"},   {310, "GADA___"},
+    {400, "GAE____"},   {410, "GAEA___"},   {1300, "GAN____"},  {1310, "GANA___"},
+    {1400, "GAO____"},  {1410, "GAOA___"},  {1600, "GAQ____"},  {1610, "GAQA___"},
+    {2600, "GBA____"},  {2610, "GBAA___"},  {2700, "GBB____"},  {2810, "GBCA___"},
+    {19000, "GTA____"}, {19010, "GTAA___"}, {19100, "GTB____"}, {19110, "GTBA___"},
+};
+
+bool NamesFit(const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+        if (n.size() > kMaxVarNameLength)
+            return false;
+    return names.size() <= 32767;
+}
+
+} // namespace
+
+const char* FamilyFileBaseName(int16_t kernelKind) {
+    for (const FamilyFileRow& row : kFamilyFiles)
+        if (row.kind == kernelKind)
+            return row.base;
+    return "Dummy__";
+}
+
+std::string FamilyFileName(int16_t kernelKind) { return std::string(FamilyFileBaseName(kernelKind)) + ".rez"; }
+
+FamilyFileWriter::FamilyFileWriter() { RegisterDevlibStreamables(); }
+FamilyFileWriter::~FamilyFileWriter() = default;
+
+int FamilyFileWriter::AddDefinedName(const std::string& name, uint16_t value) {
+    if (name.empty() || name.size() > kMaxDefinedNameLength)
+        return WriterRefuse("defined name \"%s\" must have 1 to 49 characters", name.c_str());
+    if (!definedNames.emplace(name, value).second)
+        return WriterRefuse("defined name \"%s\" given twice", name.c_str());
+    if (definedNames.size() > 65535)
+        return WriterRefuse("more defined names than one stored list holds");
+    return 1;
+}
+
+int FamilyFileWriter::AddWave(uint16_t id, uint16_t rawFlag, std::vector<uint8_t> row) {
+    if (row.size() > kMaxWaveRowBytes)
+        return WriterRefuse("row W%s longer than %u bytes", MakeRecordKey('W', id).c_str() + 1, kMaxWaveRowBytes);
+    auto wave = std::make_unique<TWaveCode>();
+    wave->rawFlag = rawFlag;
+    wave->row = std::move(row);
+    if (!waves.emplace(id, std::move(wave)).second)
+        return WriterRefuse("record %s given twice", MakeRecordKey('W', id).c_str());
+    return 1;
+}
+
+int FamilyFileWriter::AddPinCode(uint16_t id, std::unique_ptr<TPinCode> pins) {
+    if (!pins)
+        return WriterRefuse("null pin code");
+    if (!pinCodes.emplace(id, std::move(pins)).second)
+        return WriterRefuse("record %s given twice", MakeRecordKey('P', id).c_str());
+    return 1;
+}
+
+int FamilyFileWriter::AddFamilyCode(uint16_t id, std::unique_ptr<TFamCode> code) {
+    if (!code)
+        return WriterRefuse("null family code");
+    if (!famCodes.emplace(id, std::move(code)).second)
+        return WriterRefuse("record %s given twice", MakeRecordKey('M', id).c_str());
+    return 1;
+}
+
+int FamilyFileWriter::AddDevice(uint16_t id, std::unique_ptr<TDev> dev) {
+    if (!dev)
+        return WriterRefuse("null device definition");
+    if (!devices.emplace(id, std::move(dev)).second)
+        return WriterRefuse("record %s given twice", MakeRecordKey('D', id).c_str());
+    return 1;
+}
+
+int FamilyFileWriter::ValidateDevice(uint16_t id, const TDev& dev) const {
+    std::string key = MakeRecordKey('D', id);
+    const KernelHeader& h = kernel.header;
+    if (auto* mem = dynamic_cast<const TMemDev*>(&dev))
+        if (mem->dataWidth < 1 || mem->dataWidth > kMaxDataWidth)
+            return WriterRefuse("%s: data width %d outside 1..64", key.c_str(), mem->dataWidth);
+    auto p = pinCodes.find(dev.pinCodeId);
+    if (p == pinCodes.end())
+        return WriterRefuse("%s: pin code %s missing", key.c_str(), MakeRecordKey('P', dev.pinCodeId).c_str());
+    const TPinCode& pins = *p->second;
+    if (pins.groups.size() > size_t(kMaxPinCodeEntries) || pins.map.size() > size_t(kMaxPinCodeEntries) ||
+        pins.socketPins > kSocketPositions)
+        return WriterRefuse("%s: pin code counts beyond the limits", key.c_str());
+    for (const PinGroup& g : pins.groups)
+        if (g.listNumber < 0 || g.listNumber >= h.pinListCount || g.pins.size() > size_t(kMaxPinListPins))
+            return WriterRefuse("%s: pin group of list %d outside the kernel's pin lists", key.c_str(), g.listNumber);
+    for (const PinMapEntry& m : pins.map)
+        if (m.logicalPin < 0 || m.logicalPin >= h.pinMapSize)
+            return WriterRefuse("%s: logical pin %d outside the pin map", key.c_str(), m.logicalPin);
+    auto f = famCodes.find(dev.familyCodeId);
+    if (f == famCodes.end())
+        return WriterRefuse("%s: family code %s missing", key.c_str(), MakeRecordKey('M', dev.familyCodeId).c_str());
+    const TFamCode& code = *f->second;
+    if (code.waves.size() > 32767 || code.varRecords.size() > 32767)
+        return WriterRefuse("%s: family code counts beyond 32767", key.c_str());
+    for (const FamVarRecord& r : code.varRecords) {
+        TFamVar v;
+        v.Decode(r);
+        if (r.slot >= uint16_t(h.familyVariableCount) || !TFamVar::ComputeValue(v))
+            return WriterRefuse("%s: family variable of slot %u out of range or without value", key.c_str(), r.slot);
+    }
+    for (const WaveRef& w : code.waves) {
+        if (int16_t(w.functionNumber) < 0 || int16_t(w.functionNumber) >= h.kernelFunctionCount)
+            return WriterRefuse("%s: kernel function %u outside the kernel's functions", key.c_str(), w.functionNumber);
+        if (!waves.count(w.waveId))
+            return WriterRefuse("%s: row %s missing", key.c_str(), MakeRecordKey('W', w.waveId).c_str());
+    }
+    if (code.HasBlock() && !ConfigStateMasksValid(code.block.operationOptions))
+        return WriterRefuse("%s: operation option masks do not use their lowest bits", key.c_str());
+    return 1;
+}
+
+int FamilyFileWriter::Validate() const {
+    const KernelHeader& h = kernel.header;
+    if (h.familyVariableCount < 0 || h.bufferVariableCount < 0 || h.pinListCount < 0 || h.pinMapSize < 0 ||
+        h.kernelFunctionCount < 0)
+        return WriterRefuse("negative table size in the kernel header");
+    if (!ConfigStateMasksValid(h.setup.operationOptions))
+        return WriterRefuse("kernel header: operation option masks do not use their lowest bits");
+    if (!NamesFit(varNames) || !NamesFit(bvarNames))
+        return WriterRefuse("variable name longer than 14 characters");
+    for (const auto& [id, dev] : devices)
+        if (!ValidateDevice(id, *dev))
+            return 0;
+    return 1;
+}
+
+int FamilyFileWriter::WriteTo(opstream& os) const {
+    if (!Validate())
+        return 0;
+    TResourceFileWriter writer(os);
+    TVersion version;
+    version.version = kDataFileVersion;
+    TVarName vn;
+    vn.names = varNames;
+    TBVarName bn;
+    bn.names = bvarNames;
+    TDNCol dn(static_cast<int32_t>(definedNames.size()), 10);
+    for (const auto& [name, value] : definedNames) // std::map keeps byte order
+        dn.Insert(new TDN(name.c_str(), value));
+    int ok = writer.Put("Version", &version) && writer.Put("Kernel", &kernel) && writer.Put("VarName", &vn) &&
+             writer.Put("BVarName", &bn) && writer.Put("DefineName", &dn);
+    for (const auto& [id, r] : devices)
+        ok = ok && writer.Put(MakeRecordKey('D', id).c_str(), r.get());
+    for (const auto& [id, r] : pinCodes)
+        ok = ok && writer.Put(MakeRecordKey('P', id).c_str(), r.get());
+    for (const auto& [id, r] : famCodes)
+        ok = ok && writer.Put(MakeRecordKey('M', id).c_str(), r.get());
+    for (const auto& [id, r] : waves)
+        ok = ok && writer.Put(MakeRecordKey('W', id).c_str(), r.get());
+    ok = writer.Finish() && ok;
+    dn.ReleaseContents();
+    return ok ? 1 : WriterRefuse("the family data file could not be written");
+}
+
+int FamilyFileWriter::WriteFile(const std::string& path) const {
+    ofpstream os(path.c_str());
+    int ok = WriteTo(os);
+    return os.Close() && ok ? 1 : WriterRefuse("cannot write %s", path.c_str());
+}

@@ -1,0 +1,17 @@
+#include "tools/writer_util.h"
+
+#include "app/core/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+int WriterRefuse(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "refused: %s\n", text);
+    LogText(4, text);
+    return 0;
+}

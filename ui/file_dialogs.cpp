@@ -1,0 +1,276 @@
+#include "ui/file_dialogs.h"
+
+#include "buffer/buffer.h"
+#include "ui/color_static.h"
+#include "ui/exchange.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <limits>
+
+uint64_t MaxDialogBufferValue() { return TBuffer::kMaxSize; }
+uint64_t MaxDialogFileAddress() { return static_cast<uint64_t>(std::numeric_limits<int64_t>::max()); }
+
+namespace {
+
+QLineEdit* AddEdit(QFormLayout* form, const char* label, int id)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::number(id));
+    form->addRow(QString::fromLatin1(label), edit);
+    return edit;
+}
+
+QComboBox* AddCombo(QFormLayout* form, const char* label, int id, int count, const char* (*text)(int, int), int save)
+{
+    auto* combo = new QComboBox;
+    combo->setObjectName(QString::number(id));
+    for (int i = 0; i < count; ++i)
+        combo->addItem(QString::fromLatin1(text(i, save)));
+    form->addRow(QString::fromLatin1(label), combo);
+    return combo;
+}
+
+const char* LaneText(int mode, int) { return LaneModeText(mode); }
+
+void AddButtons(QDialog* dialog, QVBoxLayout* layout)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void ExchangeCombo(bool save, QComboBox* combo, uint16_t& code)
+{
+    if (save)
+        code = static_cast<uint16_t>(std::max(0, combo->currentIndex()));
+    else
+        combo->setCurrentIndex(code < combo->count() ? code : 0);
+}
+
+void ExchangeHex(CDataExchange& dx, int id, uint64_t& value, uint64_t maximum)
+{
+    ExchangeNumberField(dx, id, value, 16);
+    ValidateRange64(dx, value, 0, maximum);
+}
+
+} // namespace
+
+CLoadFileDialog::CLoadFileDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("105");
+    setWindowTitle("Load A File To Buffer");
+    auto* layout = new QVBoxLayout(this);
+    path_ = new CColorStatic;
+    path_->setObjectName("1027");
+    layout->addWidget(path_);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    format_ = AddCombo(form, "File Format", 1206, 7, FileFormatText, 0);
+    fileMode_ = AddCombo(form, "From File Mode", 1207, kLaneModeCount, LaneText, 0);
+    bufferMode_ = AddCombo(form, "To Buffer Mode", 1208, kLaneModeCount, LaneText, 0);
+    AddEdit(form, "From File Address", 1210);
+    AddEdit(form, "To Buffer Address", 1211);
+    AddEdit(form, "Buffer Size", 1220);
+    clear_ = new QButtonGroup(this);
+    const int ids[kClearModeCount] = {1296, 1054, 1055, 1056};
+    const char* texts[kClearModeCount] = {"Disable", "Clear buffer with blank state", "Clear buffer with zeros (0x00)",
+                                          "Clear buffer with ones (0xFF)"};
+    for (int i = 0; i < kClearModeCount; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(texts[i]));
+        radio->setObjectName(QString::number(ids[i]));
+        clear_->addButton(radio, i);
+        layout->addWidget(radio);
+    }
+    AddButtons(this, layout);
+}
+
+void CLoadFileDialog::SetParam(const FileIOParam& param)
+{
+    param_ = param;
+    loaded_ = false;
+}
+
+void CLoadFileDialog::GetParam(FileIOParam& param) const
+{
+    param = param_;
+}
+
+bool CLoadFileDialog::DoDataExchange(bool save)
+{
+    FileIOParam p = param_;
+    CDataExchange dx(this, save);
+    ExchangeCombo(save, format_, p.fileFormat);
+    ExchangeCombo(save, fileMode_, p.fromFileMode);
+    ExchangeCombo(save, bufferMode_, p.toBufferMode);
+    if (save)
+        p.clearMode = static_cast<uint16_t>(std::max(0, clear_->checkedId()));
+    else if (QAbstractButton* b = clear_->button(p.clearMode < kClearModeCount ? p.clearMode : 0))
+        b->setChecked(true);
+    ExchangeHex(dx, 1220, p.bufferSize, MaxDialogBufferValue());
+    ExchangeHex(dx, 1211, p.toBufferAddress, MaxDialogBufferValue());
+    ExchangeHex(dx, 1210, p.fromFileAddress, MaxDialogFileAddress());
+    if (dx.failed)
+        return false;
+    path_->setText(QString::fromLocal8Bit(p.path));
+    param_ = p;
+    return true;
+}
+
+void CLoadFileDialog::showEvent(QShowEvent* event)
+{
+    if (!loaded_) {
+        DoDataExchange(false);
+        loaded_ = true;
+    }
+    QDialog::showEvent(event);
+}
+
+void CLoadFileDialog::accept()
+{
+    if (!loaded_) {
+        DoDataExchange(false);
+        loaded_ = true;
+    }
+    if (DoDataExchange(true))
+        QDialog::accept();
+}
+
+CSaveBufDialog::CSaveBufDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("149");
+    setWindowTitle("Save Buffer To A File");
+    auto* layout = new QVBoxLayout(this);
+    path_ = new CColorStatic;
+    path_->setObjectName("1064");
+    layout->addWidget(path_);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    format_ = AddCombo(form, "File Format", 1221, 7, FileFormatText, 1);
+    bufferMode_ = AddCombo(form, "Buffer Mode", 1222, kLaneModeCount, LaneText, 0);
+    AddEdit(form, "From Buffer Address", 1223);
+    AddEdit(form, "Buffer Size", 1058);
+    AddButtons(this, layout);
+}
+
+void CSaveBufDialog::SetParam(const FileIOParam& param)
+{
+    param_ = param;
+    loaded_ = false;
+}
+
+void CSaveBufDialog::GetParam(FileIOParam& param) const
+{
+    param = param_;
+}
+
+bool CSaveBufDialog::DoDataExchange(bool save)
+{
+    FileIOParam p = param_;
+    CDataExchange dx(this, save);
+    ExchangeCombo(save, bufferMode_, p.toBufferMode);
+    ExchangeCombo(save, format_, p.fileFormat);
+    ExchangeHex(dx, 1058, p.bufferSize, MaxDialogBufferValue());
+    ExchangeHex(dx, 1223, p.toBufferAddress, MaxDialogBufferValue());
+    if (dx.failed)
+        return false;
+    path_->setText(QString::fromLocal8Bit(p.path));
+    param_ = p;
+    return true;
+}
+
+void CSaveBufDialog::showEvent(QShowEvent* event)
+{
+    if (!loaded_) {
+        DoDataExchange(false);
+        loaded_ = true;
+    }
+    QDialog::showEvent(event);
+}
+
+void CSaveBufDialog::accept()
+{
+    if (!loaded_) {
+        DoDataExchange(false);
+        loaded_ = true;
+    }
+    if (DoDataExchange(true))
+        QDialog::accept();
+}
+
+namespace {
+
+const QStringList& Filters()
+{
+    static const QStringList filters = {"All Files (*)", "HEX Files (*.hex)", "Motorola S (*.s)",
+                                        "Binary (*.bin)", "ROM (*.rom)", "Object (*.obj)"};
+    return filters;
+}
+
+int Choose(const char* title, const char* folder, std::string& path, bool save)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromLatin1(title), QString::fromLocal8Bit(folder));
+    dialog.setNameFilters(Filters());
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite); // FileIO asks itself
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return 0;
+    path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
+    return 1;
+}
+
+} // namespace
+
+int QtFileIODialogs::ChooseOpenPath(const char* title, const char* folder, std::string& path)
+{
+    return Choose(title, folder, path, false);
+}
+
+int QtFileIODialogs::ChooseSavePath(const char* title, const char* folder, std::string& path)
+{
+    return Choose(title, folder, path, true);
+}
+
+int QtFileIODialogs::EditLoadParam(FileIOParam& param)
+{
+    CLoadFileDialog dialog(QApplication::activeWindow());
+    dialog.SetParam(param);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    dialog.GetParam(param);
+    return 1;
+}
+
+int QtFileIODialogs::EditSaveParam(FileIOParam& param)
+{
+    CSaveBufDialog dialog(QApplication::activeWindow());
+    dialog.SetParam(param);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    dialog.GetParam(param);
+    return 1;
+}
+
+void InstallFileIODialogs()
+{
+    static QtFileIODialogs dialogs;
+    SetFileIODialogs(&dialogs);
+}

@@ -1,0 +1,74 @@
+// The load and save parameter dialogs and the file choosers behind FileIO.
+#pragma once
+#include "buffer/file_io_dialogs.h"
+#include "buffer/file_io_param.h"
+
+#include <QDialog>
+
+class CColorStatic;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class CDataExchange;
+
+// Highest address and size the dialogs accept for the buffer side and the file side.
+uint64_t MaxDialogBufferValue();
+uint64_t MaxDialogFileAddress();
+
+// "Load A File To Buffer": path 1027, combos 1206 format, 1207 From File Mode, 1208 To
+// Buffer Mode; edits 1210 From File Address, 1211 To Buffer Address, 1220 Buffer Size;
+// radio buttons 1296, 1054, 1055, 1056 (ClearMode 0..3); OK 1, Cancel 2.
+class CLoadFileDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CLoadFileDialog(QWidget* parent = nullptr);
+    void SetParam(const FileIOParam& param);
+    void GetParam(FileIOParam& param) const;
+    // Reads the fields; false (dialog stays open) on a refused field.
+    bool DoDataExchange(bool save);
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FileIOParam param_;
+    bool loaded_ = false;
+    CColorStatic* path_;
+    QComboBox* format_;
+    QComboBox* fileMode_;
+    QComboBox* bufferMode_;
+    QButtonGroup* clear_;
+};
+
+// "Save Buffer To A File": path 1064, combo 1221 format, combo 1222 Buffer Mode; edits
+// 1223 From Buffer Address, 1058 Buffer Size; OK 1, Cancel 2.
+class CSaveBufDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSaveBufDialog(QWidget* parent = nullptr);
+    void SetParam(const FileIOParam& param);
+    void GetParam(FileIOParam& param) const;
+    bool DoDataExchange(bool save);
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FileIOParam param_;
+    bool loaded_ = false;
+    CColorStatic* path_;
+    QComboBox* format_;
+    QComboBox* bufferMode_;
+};
+
+// The dialogs as FileIO sees them; InstallFileIODialogs makes them current.
+class QtFileIODialogs : public FileIODialogs {
+public:
+    int ChooseOpenPath(const char* title, const char* folder, std::string& path) override;
+    int ChooseSavePath(const char* title, const char* folder, std::string& path) override;
+    int EditLoadParam(FileIOParam& param) override;
+    int EditSaveParam(FileIOParam& param) override;
+};
+void InstallFileIODialogs();
