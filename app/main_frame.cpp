@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/commands.h"
+#include "app/dev_view.h"
 #include "app/msg_log.h"
 #include "app/toolbar_icons.h"
 
@@ -40,6 +41,8 @@ CMainFrame::CMainFrame(QWidget* parent) : CPersistentFrame(parent) {
 CMainFrame::~CMainFrame() {
     if (LogView == log_)
         LogView = nullptr;
+    if (DeviceView == deviceView_)
+        DeviceView = nullptr;
 }
 
 QAction* CMainFrame::Action(uint16_t id) {
@@ -100,17 +103,13 @@ void CMainFrame::BuildStatusBar() {
 void CMainFrame::BuildPanes() {
     splitter_ = new QSplitter(Qt::Vertical, this);
     log_ = new CMsgLog(splitter_);
-    auto* view = new QFrame(splitter_);
-    view->setFrameStyle(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(view);
-    layout->addWidget(new QLabel(QStringLiteral("Device : None"), view));
-    layout->addStretch();
-    deviceView_ = view;
+    deviceView_ = new CDevView(splitter_);
     splitter_->addWidget(log_);
     splitter_->addWidget(deviceView_);
     splitter_->setSizes({262, 148});
     setCentralWidget(splitter_);
     LogView = log_;
+    DeviceView = deviceView_;
 }
 
 void CMainFrame::SetMenu(const MenuModel& menu, const MenuState& state, int enableLastState) {
@@ -138,15 +137,26 @@ void CMainFrame::SetMenu(const MenuModel& menu, const MenuState& state, int enab
     UpdateCommandStates();
 }
 
+bool CMainFrame::Enabled(uint16_t id) const {
+    if (operationRunning_ && CommandDropsDeviceGroup(id))
+        return false;
+    return CommandEnabled(id, state_.capabilities, state_.hasConfiguration);
+}
+
+void CMainFrame::SetOperationRunning(bool running) {
+    operationRunning_ = running;
+    UpdateCommandStates();
+}
+
 void CMainFrame::UpdateCommandStates() {
     for (auto it = actions_.begin(); it != actions_.end(); ++it)
-        it.value()->setEnabled(CommandEnabled(it.key(), state_.capabilities, state_.hasConfiguration));
+        it.value()->setEnabled(Enabled(it.key()));
     if (QAction* last = actions_.value(ID_OPTIONS_LAST_STATE))
         last->setChecked(enableLastState_ != 0);
 }
 
 void CMainFrame::RunCommand(uint16_t id) {
-    if (!CommandEnabled(id, state_.capabilities, state_.hasConfiguration))
+    if (!Enabled(id))
         return;
     switch (id) {
     case ID_APP_EXIT: close(); return;
@@ -159,6 +169,10 @@ void CMainFrame::RunCommand(uint16_t id) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (operationRunning_) {
+        event->ignore();
+        return;
+    }
     if (onClose)
         onClose();
     CPersistentFrame::closeEvent(event);

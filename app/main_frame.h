@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CDevView;
 class CMsgLog;
 class QAction;
 class QMenu;
@@ -27,10 +28,15 @@ public:
 
     QAction* Action(uint16_t id); // the one action of a command, made on first use
     CMsgLog* LogPane() const { return log_; }
-    QWidget* DeviceViewPane() const { return deviceView_; }
+    CDevView* DeviceViewPane() const { return deviceView_; }
     QSplitter* Splitter() const { return splitter_; }
     QToolBar* ToolBar() const { return toolBar_; }
     const MenuModel& Menu() const { return menu_; }
+
+    // While a device operation runs inside its handler the window stays live: the
+    // commands that would drop the running device group, and closing, are refused.
+    void SetOperationRunning(bool running);
+    bool OperationRunning() const { return operationRunning_; }
 
     // Commands the frame does not carry out itself (all but Exit and About).
     std::function<void(uint16_t)> onCommand;
@@ -45,6 +51,7 @@ private:
     void BuildStatusBar();
     void BuildPanes();
     void RunCommand(uint16_t id);
+    bool Enabled(uint16_t id) const;
 
     QHash<uint16_t, QAction*> actions_;
     QList<QMenu*> menus_;
@@ -52,7 +59,8 @@ private:
     MenuState state_;
     int enableLastState_ = 1;
     CMsgLog* log_ = nullptr;
-    QWidget* deviceView_ = nullptr;
+    CDevView* deviceView_ = nullptr;
+    bool operationRunning_ = false;
     QSplitter* splitter_ = nullptr;
     QToolBar* toolBar_ = nullptr;
 };

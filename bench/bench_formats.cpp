@@ -163,9 +163,9 @@ void FormatFigures(const std::string& dir)
     const uint64_t size = 64 * MiB;
     for (const FormatName& f : kFormats) {
         if (f.code == FormatMicrosoftBin) continue;
-        // The 16-bit formats hold 64 KiB: measure them over repeated 64 KiB images.
+        // The 16-bit formats hold 64 KiB: measure them over repeated images just below it.
         bool small = f.code == FormatMosHex || f.code == FormatTekHex;
-        uint64_t image = small ? 0x10000 : size;
+        uint64_t image = small ? 0xFF00 : size;
         int rounds = small ? 128 : 1;
         TBuffer buffer(image, (std::string("bench_") + f.name).c_str());
         FillRandom(buffer, image);
@@ -173,12 +173,13 @@ void FormatFigures(const std::string& dir)
         double t0 = Now();
         for (int i = 0; i < rounds; ++i) SaveFile(buffer, f.code, file, image);
         double save = Now() - t0;
-        t0 = Now();
+        double load = 0;
         for (int i = 0; i < rounds; ++i) {
-            TBuffer fresh(0, (std::string("load_") + f.name).c_str());
+            TBuffer fresh(0, (std::string("load_") + f.name + std::to_string(i % 2)).c_str());
+            t0 = Now();
             if (!LoadFile(fresh, f.code, file)) std::fprintf(stderr, "%s: load failed\n", f.name);
+            load += Now() - t0;
         }
-        double load = Now() - t0;
         double mb = static_cast<double>(image * rounds) / MiB;
         Figure((std::string(f.name) + "-save").c_str(), mb / save, "MB/s");
         Figure((std::string(f.name) + "-load").c_str(), mb / load, "MB/s");
@@ -189,15 +190,20 @@ void FormatFigures(const std::string& dir)
 void BufferFigures()
 {
     const uint64_t size = 1024 * MiB;
+    {
+        TBuffer buffer(size, "benchbuf");
+        BufferRange fill;
+        fill.from = 0;
+        fill.to = size - 1;
+        fill.value = 0x5A;
+        double t0 = Now();
+        buffer.Fill(fill);
+        buffer.Flush();
+        Figure("buffer-fill", static_cast<double>(size) / MiB / (Now() - t0), "MB/s");
+    }
+    // Opened again on the same files: no sums are known yet.
     TBuffer buffer(size, "benchbuf");
-    BufferRange fill;
-    fill.from = 0;
-    fill.to = size - 1;
-    fill.value = 0x5A;
     double t0 = Now();
-    buffer.Fill(fill);
-    Figure("buffer-fill", static_cast<double>(size) / MiB / (Now() - t0), "MB/s");
-    t0 = Now();
     buffer.Checksum();
     Figure("buffer-checksum", static_cast<double>(size) / MiB / (Now() - t0), "MB/s");
     BufferSearch search;

@@ -146,3 +146,5 @@ int RenameMainBuffer(const char* name);
 // Byte sum and xor-difference sum kernels (prev = the byte before data[0]).
 uint32_t ByteSum(const uint8_t* data, size_t count);
 uint32_t XorDiffSum(const uint8_t* data, size_t count, uint8_t prev);
+// Both in one pass.
+void SumAndDiff(const uint8_t* data, size_t count, uint8_t prev, uint32_t& sum, uint32_t& diff);

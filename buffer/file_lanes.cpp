@@ -90,9 +90,12 @@ int FileIO::LoadImage(std::FILE* in, int report)
         std::vector<uint8_t> fileData(kChunk);
         std::vector<uint8_t> bufferData(g > 1 || l > 1 ? u : 0);
         uint64_t n = to;
+        uint64_t laneLeft = fileLaneBytes;
         for (uint64_t left = span; left > 0 && ok;) {
             const uint64_t c = std::min(u, left);
-            const uint64_t m = c > k ? (c - k - 1) / l + 1 : 0; // lane bytes in the chunk
+            // Lane positions in the chunk that a file byte still fills.
+            const uint64_t m = std::min(c > k ? (c - k - 1) / l + 1 : 0, laneLeft);
+            laneLeft -= m;
             const uint64_t need = m > 0 ? (m - 1) * g + h + 1 : 0;
             const size_t got = std::fread(fileData.data(), 1, static_cast<size_t>(m * g), in);
             if (got < need) {

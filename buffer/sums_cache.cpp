@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+
+namespace {
+constexpr uint64_t kMapBlocks = 64;
+}
 
 void TBuffer::NoteWrite(const uint8_t* data, uint64_t address, size_t count)
 {
@@ -13,8 +18,7 @@ void TBuffer::NoteWrite(const uint8_t* data, uint64_t address, size_t count)
         Block& blk = blocks_[b];
         if (start >= address && start + bs <= end) {
             const uint8_t* p = data + (start - address);
-            blk.sum = ByteSum(p, bs);
-            blk.diff = XorDiffSum(p, bs, p[0]);
+            SumAndDiff(p, bs, p[0], blk.sum, blk.diff);
             blk.first = p[0];
             blk.last = p[bs - 1];
             blk.valid = 1;
@@ -47,7 +51,8 @@ int TBuffer::CacheBlocks(uint64_t firstBlock, uint64_t endBlock)
     endBlock = std::min<uint64_t>(endBlock, blocks_.size());
     const uint64_t bs = blockSize_;
     uint8_t* work = WorkArea();
-    const uint64_t perWindow = work_.size() / bs;
+    // Windows that stay in the core cache between the copy and the sums.
+    const uint64_t perWindow = std::max<uint64_t>(1, std::min<uint64_t>(work_.size(), 0x40000) / bs);
     uint64_t b = firstBlock;
     while (b < endBlock) {
         if (blocks_[b].valid) {
@@ -55,19 +60,31 @@ int TBuffer::CacheBlocks(uint64_t firstBlock, uint64_t endBlock)
             continue;
         }
         uint64_t run = 1;
-        while (b + run < endBlock && run < perWindow && !blocks_[b + run].valid)
+        const uint64_t segmentEnd = (b * bs / segmentSize + 1) * segmentSize / bs;
+        while (b + run < endBlock && b + run < segmentEnd && run < kMapBlocks && !blocks_[b + run].valid)
             ++run;
-        if (!ReadRaw(work, b * bs, run * bs))
-            return 0;
+        // Mapped rather than copied: the page cache is summed in place.
+        const TBufferSegment& seg = *segments[b * bs / segmentSize];
+        const size_t length = static_cast<size_t>(run * bs);
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, seg.fd,
+                           static_cast<off_t>(b * bs % segmentSize));
+        const uint8_t* data = static_cast<const uint8_t*>(map);
+        if (map == MAP_FAILED) {
+            if (!ReadRaw(work, b * bs, std::min<uint64_t>(run, perWindow) * bs))
+                return 0;
+            run = std::min<uint64_t>(run, perWindow);
+            data = work;
+        }
         for (uint64_t i = 0; i < run; ++i) {
-            const uint8_t* p = work + i * bs;
+            const uint8_t* p = data + i * bs;
             Block& blk = blocks_[b + i];
-            blk.sum = ByteSum(p, bs);
-            blk.diff = XorDiffSum(p, bs, p[0]);
+            SumAndDiff(p, bs, p[0], blk.sum, blk.diff);
             blk.first = p[0];
             blk.last = p[bs - 1];
             blk.valid = 1;
         }
+        if (map != MAP_FAILED)
+            ::munmap(map, length);
         b += run;
     }
     return 1;

@@ -224,8 +224,7 @@ int32_t TDeviceCollection::Compare(const void* a, const void* b) const { return 
 void* TDeviceCollection::ReadItem(ipstream& is) {
     TDevice* d = nullptr;
     if (!is.ReadObjectAs(d) || !d) {
-        if (!is.Failed())
-            RefuseRecord(is, "TDeviceCollection", "null device");
+        RefuseRecord(is, "TDeviceCollection", is.Failed() ? "device unreadable or of another class" : "null device");
         return nullptr;
     }
     return d;

@@ -231,8 +231,7 @@ int32_t TVendorCollection::Compare(const void* a, const void* b) const {
 void* TVendorCollection::ReadItem(ipstream& is) {
     TVendor* v = nullptr;
     if (!is.ReadObjectAs(v) || !v) {
-        if (!is.Failed())
-            RefuseRecord(is, "TVendorCollection", "null vendor");
+        RefuseRecord(is, "TVendorCollection", is.Failed() ? "vendor unreadable or of another class" : "null vendor");
         return nullptr;
     }
     return v;

@@ -2,20 +2,14 @@
 
 namespace {
 KernelHardware* installedPort = nullptr;
-KernelHardware* defaultPort = nullptr;
 } // namespace
 
 KernelHardware* CurrentKernelHardware()
 {
-    return installedPort != nullptr ? installedPort : defaultPort;
+    return installedPort != nullptr ? installedPort : DefaultKernelHardware();
 }
 
 void SetKernelHardware(KernelHardware* port)
 {
     installedPort = port;
-}
-
-void SetDefaultKernelHardware(KernelHardware* port)
-{
-    defaultPort = port;
 }

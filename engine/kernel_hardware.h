@@ -27,5 +27,5 @@ constexpr uint32_t kStageCapacity = 0x8000;
 KernelHardware* CurrentKernelHardware();
 // Installs a port (null restores the default). Not owned.
 void SetKernelHardware(KernelHardware* port);
-// The hardware link's port, installed by the link's adapter when it is linked in.
-void SetDefaultKernelHardware(KernelHardware* port);
+// The hardware link's port (null when the engine is built without the link).
+KernelHardware* DefaultKernelHardware();

@@ -30,9 +30,9 @@ int SocketOffset(int socketPins)
 
 int PlaceDevicePins(const TPinCode& code, KernelTables& tables, PinRoleMaskPair& masks)
 {
-    const int offset = SocketOffset(code.socketPins);
-    if (offset < 0)
+    if (code.socketPins > kSocketPositions)
         return Refuse("socket positions above 10", code.socketPins);
+    const int offset = SocketOffset(code.socketPins);
     auto place = [offset](uint8_t pin) { return static_cast<uint8_t>(pin + offset); };
 
     for (const PinMapEntry& e : code.map) {

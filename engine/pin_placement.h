@@ -6,7 +6,7 @@
 struct KernelTables;
 struct PinRoleMaskPair;
 
-// Socket offset of a device taking `socketPins` positions; negative above 10.
+// Socket offset of a device taking `socketPins` positions (0..10).
 int SocketOffset(int socketPins);
 
 // Places the pin code. A pin code that would leave the tables or the masks (more than 10

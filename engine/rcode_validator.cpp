@@ -148,7 +148,7 @@ int ValidateRcode(const uint16_t* program, size_t words, const KernelTables& tab
         const int size = RcodeInstructionWords(program, pc, end);
         if (size == 0 || pc + size > end) {
             char line[96];
-            std::snprintf(line, sizeof line, "%s at word %u", size == 0 ? "unknown opcode" : "instruction past the end", pc);
+            std::snprintf(line, sizeof line, "%s at word %u", size == 0 ? "unknown or cut-off instruction" : "instruction past the end", pc);
             why = line;
             return 0;
         }

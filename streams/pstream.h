@@ -110,7 +110,7 @@ public:
     template <class T>
     int ReadNumber(T& value)
     {
-        static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
+        static_assert((std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>);
         uint8_t raw[sizeof(T)];
         if (!ReadBytes(raw, sizeof(T))) return 0;
         return DecodeLittleEndian(raw, value);
@@ -272,7 +272,6 @@ private:
 class iopstream : public ipstream, public opstream {
 public:
     iopstream() = default;
-    int Seek(int64_t position) override { return pstream::Seek(position); }
 
 protected:
     void ResetStretch() override

@@ -2,6 +2,7 @@
 
 #include "app/core/messages.h"
 #include "streams/pstream.h"
+#include "streams/registry.h"
 
 TResourceCollection::TResourceCollection(int32_t initialCapacity, int32_t initialStep)
 {
@@ -63,21 +64,30 @@ ResourceIndexEntry* TResourceCollection::Find(const char* key)
 
 TResourceFile::TResourceFile(ipstream* source) : stream(source)
 {
-    if (stream && FindHeader()) {
-        TStreamable* read = nullptr;
-        if (stream->Seek(basePosition + indexPosition) && stream->ReadObject(read) && read) {
-            index = dynamic_cast<TResourceCollection*>(read);
-            if (!index) {
-                LogMessage(4, "Resource index is not a TResourceCollection");
-                DisposeStreamable(read);
-            }
-        } else if (stream->Failed()) {
-            LogMessage(4, "Resource index cannot be read: %s", stream->FailureReason());
-        }
-    }
+    RegisterStreamsStreamables(); // the index is a stored object of this library
+    if (stream && FindHeader()) ReadIndex();
     if (!index) {
         index = new TResourceCollection(0, 8);
         if (!headerFound) indexPosition = 12;
+    }
+}
+
+void TResourceFile::ReadIndex()
+{
+    if (indexPosition < 0) {
+        LogMessage(4, "Resource index position %d is invalid", indexPosition);
+        return;
+    }
+    TStreamable* read = nullptr;
+    if (!stream->Seek(basePosition + indexPosition) || !stream->ReadObject(read)) {
+        LogMessage(4, "Resource index cannot be read: %s",
+            stream->FailureReason() ? stream->FailureReason() : "position outside the file");
+        return;
+    }
+    index = dynamic_cast<TResourceCollection*>(read);
+    if (!index && read) {
+        LogMessage(4, "Resource index is not a TResourceCollection");
+        DisposeStreamable(read);
     }
 }
 

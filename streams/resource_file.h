@@ -76,6 +76,7 @@ public:
 
 private:
     int FindHeader();
+    void ReadIndex();
     void ReportWrongClass(const char* key, TStreamable* object);
 
     ipstream* stream = nullptr;

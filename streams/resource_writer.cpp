@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "streams/pstream.h"
+#include "streams/registry.h"
 
 namespace {
 const uint8_t HeaderSignature[4] = {'F', 'B', 'P', 'R'};
@@ -10,6 +11,7 @@ const uint8_t HeaderSignature[4] = {'F', 'B', 'P', 'R'};
 
 TResourceFileWriter::TResourceFileWriter(opstream& stream) : os(stream), index(0, 8)
 {
+    RegisterStreamsStreamables(); // the index is written as a stored object
     basePosition = os.Tell();
     os.WriteBytes(HeaderSignature, sizeof HeaderSignature);
     os.WriteI32(0);

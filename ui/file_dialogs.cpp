@@ -127,6 +127,7 @@ bool CLoadFileDialog::DoDataExchange(bool save)
         return false;
     path_->setText(QString::fromLocal8Bit(p.path));
     param_ = p;
+    loaded_ = true;
     return true;
 }
 
@@ -189,6 +190,7 @@ bool CSaveBufDialog::DoDataExchange(bool save)
         return false;
     path_->setText(QString::fromLocal8Bit(p.path));
     param_ = p;
+    loaded_ = true;
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include "app/core/messages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace formats {
@@ -55,6 +57,29 @@ const PairValues& FoldedPairs()
     return *pairs;
 }
 
+// Eight folded digits at once into four bytes; false when one of them is no digit.
+inline bool DecodeEightDigits(const unsigned char* p, uint8_t* out)
+{
+    if constexpr (std::endian::native != std::endian::little) return false;
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (x & high) return false;
+    // High bit of each byte strictly between m and n (bytes below 0x80).
+    auto between = [](uint64_t v, uint64_t m, uint64_t n) {
+        return (ones * (127 + n) - v) & ~v & (v + ones * (127 - m)) & high;
+    };
+    uint64_t valid = between(x, '0' - 1, '9' + 1) | between(x | 0x2020202020202020ull, 'a' - 1, 'f' + 1);
+    if (valid != high) return false;
+    uint64_t v = (x & 0x0F0F0F0F0F0F0F0Full) + 9 * ((x >> 6) & ones);
+    uint64_t r = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFull;
+    r = (r | (r >> 8)) & 0x0000FFFF0000FFFFull;
+    r = (r | (r >> 16)) & 0xFFFFFFFFull;
+    uint32_t four = static_cast<uint32_t>(r);
+    std::memcpy(out, &four, 4);
+    return true;
+}
+
 } // namespace
 
 ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t* bytes, size_t capacity)
@@ -64,6 +89,10 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
     size_t i = 0, n = 0;
     // Clean pairs of digits first.
     if (table == DigitFolded.v) {
+        while (i + 8 <= length && n + 4 <= capacity && DecodeEightDigits(t + i, bytes + n)) {
+            i += 8;
+            n += 4;
+        }
         const uint16_t* pairs = FoldedPairs().v;
         while (i + 1 < length && n < capacity) {
             uint16_t v = pairs[t[i] | t[i + 1] << 8];
@@ -101,12 +130,38 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
 
 // ---- TextInput ----
 
-TextInput::TextInput(std::FILE* file) : file_(file), buf_(static_cast<char*>(std::malloc(InputBlock + InputKeep))) {}
+TextInput::TextInput(std::FILE* file) : file_(file), buf_(nullptr)
+{
+    // A regular file is mapped whole; anything else is read in blocks.
+    struct stat st {};
+    off_t at = ftello(file);
+    int fd = fileno(file);
+    if (at >= 0 && fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
+        void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            madvise(map, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL | MADV_WILLNEED);
+            buf_ = static_cast<char*>(map);
+            mapped_ = static_cast<size_t>(st.st_size);
+            pos_ = static_cast<size_t>(at);
+            len_ = mapped_;
+            eof_ = true;
+            return;
+        }
+    }
+    buf_ = static_cast<char*>(std::malloc(InputBlock + InputKeep));
+}
 
-TextInput::~TextInput() { std::free(buf_); }
+TextInput::~TextInput()
+{
+    if (mapped_)
+        munmap(buf_, mapped_);
+    else
+        std::free(buf_);
+}
 
 bool TextInput::Fill()
 {
+    for (bool& k : hitKnown_) k = false;
     if (eof_ || !buf_) return false;
     if (pos_ > 0) {
         std::memmove(buf_, buf_ + pos_, len_ - pos_);
@@ -162,21 +217,28 @@ int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf
     TakePendingLf();
     piece = Piece();
     size_t stopCount = std::min<size_t>(std::strlen(stops), sizeof stops_ - 1);
-    std::memcpy(stops_, stops, stopCount);
+    if (stopCount != stopCount_ || std::memcmp(stops, stops_, stopCount) != 0) {
+        std::memcpy(stops_, stops, stopCount);
+        stopCount_ = stopCount;
+        for (bool& k : hitKnown_) k = false;
+    }
     limit = std::min(limit, InputKeep);
     size_t rel = 0;
     bool tooLong = false;
     for (;;) {
         size_t avail = len_ - pos_;
-        const char* from = buf_ + pos_ + rel;
-        const char* hit = nullptr;
-        size_t span = avail - rel;
+        size_t from = pos_ + rel;
+        size_t best = len_;
         for (size_t k = 0; k < stopCount; ++k) {
-            const void* h = std::memchr(from, stops_[k], hit ? static_cast<size_t>(hit - from) : span);
-            if (h) hit = static_cast<const char*>(h);
+            if (!hitKnown_[k] || hit_[k] < from) {
+                const void* h = std::memchr(buf_ + from, stops_[k], len_ - from);
+                hit_[k] = h ? static_cast<size_t>(static_cast<const char*>(h) - buf_) : len_;
+                hitKnown_[k] = true;
+            }
+            best = std::min(best, hit_[k]);
         }
-        if (hit) {
-            rel = static_cast<size_t>(hit - (buf_ + pos_));
+        if (best < len_) {
+            rel = best - pos_;
             break;
         }
         rel = avail;
@@ -185,6 +247,7 @@ int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf
             tooLong = true;
             len_ = pos_ + limit;
             rel = limit;
+            for (bool& k : hitKnown_) k = false;
         }
         if (!Fill()) break;
     }

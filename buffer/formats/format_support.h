@@ -94,10 +94,14 @@ private:
     void TakePendingLf();
     std::FILE* file_;
     char* buf_;
+    size_t mapped_ = 0; // length of the mapping when buf_ maps the whole file
     size_t pos_ = 0, len_ = 0;
     bool eof_ = false, failed_ = false;
     bool pendingLf_ = false; // an LF right after the last CR stop is still to be dropped
     char stops_[8] = {};     // the stop characters of the last Next
+    size_t stopCount_ = 0;
+    size_t hit_[8] = {};     // next place of each stop character at or after the scan
+    bool hitKnown_[8] = {};  // hit_ valid (until the block moves)
 };
 
 // Common placement of record data in the file image.

@@ -13,10 +13,11 @@ namespace {
 BridgeLibrary* installed = nullptr;
 
 BridgeLibrary& EnvironmentBridge() {
-    static std::unique_ptr<BridgeLibrary> chosen = [] () -> std::unique_ptr<BridgeLibrary> {
+    // Never destroyed: the hardware link may still close its handle during static teardown.
+    static BridgeLibrary* chosen = [] () -> BridgeLibrary* {
         const char* setting = std::getenv("QVR720_BRIDGE");
-        if (setting && std::strcmp(setting, "sim") == 0) return qv::sim::MakeDefaultSimulatedProgrammer();
-        return std::make_unique<NoBridge>();
+        if (setting && std::strcmp(setting, "sim") == 0) return qv::sim::MakeDefaultSimulatedProgrammer().release();
+        return new NoBridge;
     }();
     return *chosen;
 }

@@ -266,3 +266,42 @@ TEST(ReaderFrame, FileBaseIsSetByTheFirstDataRecordOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Input that is not a regular file is read in blocks rather than mapped.
+TEST(ReaderInput, StreamsLoadLikeFiles)
+{
+    qvtest::MessageRecorder rec;
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += Ih(0, (i * 4) & 0xFFFF, d4);
+    text = Ih(4, 0, {0, 0}) + text + "\r\n" + Mos(0, d4) + ":00000001FF";
+    std::FILE* f = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    MemoryImage image;
+    formats::ReadParams p;
+    uint64_t base = 0;
+    EXPECT_EQ(formats::ReadIntelHex(f, image, p, base), 0); // the MOS line is no Intel line
+    std::fclose(f);
+    ASSERT_EQ(image.bytes.size(), 0x10000u);
+    for (size_t i = 0; i < image.bytes.size(); i += 4) ASSERT_EQ(image.bytes[i], 0x11);
+    EXPECT_TRUE(rec.Logged("Record checksum error !"));
+
+    std::string mos = Mos(2, d4) + std::string(700, ' ') + ";0000010001";
+    f = fmemopen(mos.data(), mos.size(), "rb");
+    MemoryImage image2;
+    EXPECT_EQ(formats::ReadMosHex(f, image2, p, base), 0); // over 515 characters before ';'
+    std::fclose(f);
+}
+
+TEST(ReaderInput, ControlCharactersInsideARecordAreDropped)
+{
+    qvtest::MessageRecorder rec;
+    MemoryImage image;
+    std::string line = Ih(0, 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    line.insert(12, "\x13\t");
+    ASSERT_EQ(ReadString(formats::ReadIntelHex, line, image).ok, 1) << rec.AllText();
+    EXPECT_EQ(image.bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+} // namespace

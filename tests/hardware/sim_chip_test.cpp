@@ -12,11 +12,11 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 Bytes Frame(SpiFlashChip& chip, const Bytes& out, size_t readCount = 0) {
-    chip.Select();
-    for (uint8_t b : out) chip.Exchange(b);
+    chip.SpiSelect();
+    for (uint8_t b : out) chip.SpiExchange(b);
     Bytes in;
-    for (size_t i = 0; i < readCount; ++i) in.push_back(chip.Exchange(0));
-    chip.Deselect();
+    for (size_t i = 0; i < readCount; ++i) in.push_back(chip.SpiExchange(0));
+    chip.SpiDeselect();
     return in;
 }
 
@@ -95,12 +95,12 @@ TEST_F(SpiFlashTest, BusyCycleIgnoresCommandsUntilDone) {
     // The status read streams live values while clocked.
     Wren();
     Frame(chip, {0x02, 0, 0, 0, 0x00});
-    chip.Select();
-    chip.Exchange(0x05);
-    EXPECT_EQ(chip.Exchange(0) & 1, 1);
+    chip.SpiSelect();
+    chip.SpiExchange(0x05);
+    EXPECT_EQ(chip.SpiExchange(0) & 1, 1);
     clock.Advance(1000);
-    EXPECT_EQ(chip.Exchange(0) & 1, 0);
-    chip.Deselect();
+    EXPECT_EQ(chip.SpiExchange(0) & 1, 0);
+    chip.SpiDeselect();
 }
 
 TEST_F(SpiFlashTest, BlockProtectionCoversTheTopOfTheArray) {
@@ -165,11 +165,11 @@ protected:
         return v;
     }
     static uint32_t Run(MicrowireEepromChip& chip, const std::vector<bool>& out, int readBits) {
-        chip.SetChipSelect(true);
-        for (bool b : out) chip.ClockBit(b);
+        chip.MicrowireSelect(true);
+        for (bool b : out) chip.MicrowireClock(b);
         uint32_t in = 0;
-        for (int i = 0; i < readBits; ++i) in = in << 1 | chip.ClockBit(false);
-        chip.SetChipSelect(false);
+        for (int i = 0; i < readBits; ++i) in = in << 1 | chip.MicrowireClock(false);
+        chip.MicrowireSelect(false);
         return in;
     }
     static std::vector<bool> Cmd(const MicrowireEepromChip& c, uint32_t op, uint32_t addr) {
@@ -265,21 +265,21 @@ protected:
     I2cEepromChip chip{DefaultI2cSettings()};
 
     bool Write(uint8_t control, const Bytes& bytes) {
-        chip.Start();
-        bool ok = chip.WriteByte(control);
-        for (uint8_t b : bytes) ok = chip.WriteByte(b) && ok;
-        chip.Stop();
+        chip.I2cStart();
+        bool ok = chip.I2cWrite(control);
+        for (uint8_t b : bytes) ok = chip.I2cWrite(b) && ok;
+        chip.I2cStop();
         return ok;
     }
     Bytes Read(uint8_t control, uint8_t address, size_t n) {
-        chip.Start();
-        chip.WriteByte(control);
-        chip.WriteByte(address);
-        chip.Start();
+        chip.I2cStart();
+        chip.I2cWrite(control);
+        chip.I2cWrite(address);
+        chip.I2cStart();
         Bytes in;
-        if (!chip.WriteByte(control | 1)) return in;
-        for (size_t i = 0; i < n; ++i) in.push_back(chip.ReadByte(i + 1 < n));
-        chip.Stop();
+        if (!chip.I2cWrite(control | 1)) return in;
+        for (size_t i = 0; i < n; ++i) in.push_back(chip.I2cRead(i + 1 < n));
+        chip.I2cStop();
         return in;
     }
 };
@@ -303,20 +303,20 @@ TEST_F(I2cTest, PageWriteWrapsAndBlockBitsSelectMemory) {
 TEST_F(I2cTest, TwoAddressBytesAndChipAddressPins) {
     I2cEepromChip big({"t", 8192, 32, 2, 0x5, 5000});
     EXPECT_EQ(big.BlockBits(), 0);
-    big.Start();
-    EXPECT_FALSE(big.WriteByte(0xA0)) << "pins A2..A0 = 101";
-    big.Start();
-    EXPECT_TRUE(big.WriteByte(0xAA));
-    EXPECT_TRUE(big.WriteByte(0x12));
-    EXPECT_TRUE(big.WriteByte(0x34));
-    EXPECT_TRUE(big.WriteByte(0x99));
-    big.Stop();
+    big.I2cStart();
+    EXPECT_FALSE(big.I2cWrite(0xA0)) << "pins A2..A0 = 101";
+    big.I2cStart();
+    EXPECT_TRUE(big.I2cWrite(0xAA));
+    EXPECT_TRUE(big.I2cWrite(0x12));
+    EXPECT_TRUE(big.I2cWrite(0x34));
+    EXPECT_TRUE(big.I2cWrite(0x99));
+    big.I2cStop();
     EXPECT_EQ(big.Memory()[0x1234], 0x99);
     chip.Faults().neverReady = true;
     Write(0xA0, {0, 0});
     clock.Advance(10'000'000);
-    chip.Start();
-    EXPECT_FALSE(chip.WriteByte(0xA0));
+    chip.I2cStart();
+    EXPECT_FALSE(chip.I2cWrite(0xA0));
 }
 
 } // namespace

@@ -6,6 +6,8 @@ SpiFlashSettings DefaultSpiFlashSettings() { return SpiFlashSettings{}; }
 MicrowireEepromSettings DefaultMicrowireSettings() { return MicrowireEepromSettings{}; }
 I2cEepromSettings DefaultI2cSettings() { return I2cEepromSettings{}; }
 
+std::unique_ptr<BusChip> MakeDefaultSimChip() { return MakeDefaultSpiFlash(); }
+
 std::unique_ptr<SpiFlashChip> MakeDefaultSpiFlash(SimChipFaults faults) {
     return std::make_unique<SpiFlashChip>(DefaultSpiFlashSettings(), faults);
 }

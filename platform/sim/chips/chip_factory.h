@@ -15,6 +15,9 @@ MicrowireEepromSettings DefaultMicrowireSettings();
 // SIM24C16: 16 Kbit I2C EEPROM, one address byte, three block bits, 16-byte pages.
 I2cEepromSettings DefaultI2cSettings();
 
+// The chip a simulated programmer seats when nothing else is asked for: SIM25F020.
+std::unique_ptr<BusChip> MakeDefaultSimChip();
+
 std::unique_ptr<SpiFlashChip> MakeDefaultSpiFlash(SimChipFaults faults = {});
 std::unique_ptr<MicrowireEepromChip> MakeDefaultMicrowireEeprom(SimChipFaults faults = {});
 std::unique_ptr<I2cEepromChip> MakeDefaultI2cEeprom(SimChipFaults faults = {});

@@ -26,14 +26,14 @@ I2cEepromChip::I2cEepromChip(I2cEepromSettings settings, SimChipFaults faults)
 
 bool I2cEepromChip::Busy() const { return busyForever_ || Now() < busyUntil_; }
 
-void I2cEepromChip::Start() {
+void I2cEepromChip::I2cStart() {
     // A repeated start during a write drops the latch, as a real part does.
     std::fill(latchUsed_.begin(), latchUsed_.end(), false);
     dataBytes_ = 0;
     phase_ = Phase::Control;
 }
 
-bool I2cEepromChip::WriteByte(uint8_t value) {
+bool I2cEepromChip::I2cWrite(uint8_t value) {
     switch (phase_) {
     case Phase::Control: {
         const uint8_t pinMask = static_cast<uint8_t>(0x0E & ~(((1u << blockBits_) - 1) << 1));
@@ -74,7 +74,7 @@ bool I2cEepromChip::WriteByte(uint8_t value) {
     }
 }
 
-uint8_t I2cEepromChip::ReadByte(bool masterAck) {
+uint8_t I2cEepromChip::I2cRead(bool masterAck) {
     if (phase_ != Phase::ReadData) return 0xFF;
     const uint8_t v = readErrors_.Apply(faults_, memory_[addressCounter_]);
     addressCounter_ = (addressCounter_ + 1) % settings_.sizeBytes;
@@ -82,7 +82,7 @@ uint8_t I2cEepromChip::ReadByte(bool masterAck) {
     return v;
 }
 
-void I2cEepromChip::Stop() {
+void I2cEepromChip::I2cStop() {
     if (phase_ == Phase::WriteData && dataBytes_ > 0) {
         const uint32_t pageStart = writeBase_ - writeBase_ % settings_.pageBytes;
         for (uint32_t i = 0; i < settings_.pageBytes && pageStart + i < settings_.sizeBytes; ++i)
@@ -95,6 +95,18 @@ void I2cEepromChip::Stop() {
     std::fill(latchUsed_.begin(), latchUsed_.end(), false);
     dataBytes_ = 0;
     phase_ = Phase::Idle;
+}
+
+} // namespace qv::sim
+
+namespace qv::sim {
+
+void I2cEepromChip::PowerChanged(bool /*powered*/) {
+    phase_ = Phase::Idle;
+    dataBytes_ = 0;
+    std::fill(latchUsed_.begin(), latchUsed_.end(), false);
+    busyUntil_ = 0;
+    busyForever_ = false;
 }
 
 } // namespace qv::sim

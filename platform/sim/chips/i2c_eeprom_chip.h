@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/bus_chip.h"
 #include "platform/sim/chips/sim_chip_faults.h"
 
 namespace qv::sim {
@@ -21,14 +22,20 @@ struct I2cEepromSettings {
     uint32_t writeMicros = 5'000;
 };
 
-class I2cEepromChip {
+class I2cEepromChip final : public BusChip {
 public:
     explicit I2cEepromChip(I2cEepromSettings settings = {}, SimChipFaults faults = {});
 
-    void Start();
-    bool WriteByte(uint8_t value); // true = acknowledged
-    uint8_t ReadByte(bool masterAck);
-    void Stop();
+    ChipBus Bus() const override { return ChipBus::I2c; }
+    void PowerChanged(bool powered) override;
+    void I2cStart() override;
+    bool I2cWrite(uint8_t value) override; // true = acknowledged
+    uint8_t I2cRead(bool masterAck) override;
+    void I2cStop() override;
+    void Start() { I2cStart(); }
+    bool WriteByte(uint8_t value) { return I2cWrite(value); }
+    uint8_t ReadByte(bool masterAck) { return I2cRead(masterAck); }
+    void Stop() { I2cStop(); }
 
     const I2cEepromSettings& Settings() const { return settings_; }
     SimChipFaults& Faults() { return faults_; }

@@ -53,7 +53,7 @@ void MicrowireEepromChip::WriteWord(uint32_t index, uint32_t value) {
     }
 }
 
-void MicrowireEepromChip::SetChipSelect(bool high) {
+void MicrowireEepromChip::MicrowireSelect(bool high) {
     if (high == selected_) return;
     selected_ = high;
     if (high) {
@@ -109,7 +109,7 @@ void MicrowireEepromChip::InstructionComplete() {
     phase_ = Phase::Done;
 }
 
-bool MicrowireEepromChip::ClockBit(bool di) {
+bool MicrowireEepromChip::MicrowireClock(bool di) {
     if (!selected_) return true;
     switch (phase_) {
     case Phase::Idle:
@@ -158,6 +158,20 @@ bool MicrowireEepromChip::ClockBit(bool di) {
         return true;
     }
     return true;
+}
+
+} // namespace qv::sim
+
+namespace qv::sim {
+
+void MicrowireEepromChip::PowerChanged(bool /*powered*/) {
+    selected_ = false;
+    phase_ = Phase::Idle;
+    pending_ = Pending::None;
+    writeEnabled_ = false; // powers up write-disabled
+    showStatus_ = false;
+    busyUntil_ = 0;
+    busyForever_ = false;
 }
 
 } // namespace qv::sim

@@ -4,13 +4,14 @@
 // complete instruction; while chip select is high again, DO shows busy (0) or ready (1)
 // until the next start bit.
 //
-// ClockBit returns DO as the master samples it in the same clock (after the rising edge):
+// MicrowireClock returns DO as the master samples it in the same clock (after the rising edge):
 // the dummy 0 of a read comes with the last address bit, the data MSB with the next clock.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/sim/bus_chip.h"
 #include "platform/sim/chips/sim_chip_faults.h"
 
 namespace qv::sim {
@@ -23,12 +24,16 @@ struct MicrowireEepromSettings {
     uint32_t writeMicros = 3'000; // typical self-timed erase/write cycle
 };
 
-class MicrowireEepromChip {
+class MicrowireEepromChip final : public BusChip {
 public:
     explicit MicrowireEepromChip(MicrowireEepromSettings settings = {}, SimChipFaults faults = {});
 
-    void SetChipSelect(bool high);
-    bool ClockBit(bool di);
+    ChipBus Bus() const override { return ChipBus::Microwire; }
+    void PowerChanged(bool powered) override;
+    void MicrowireSelect(bool high) override;
+    bool MicrowireClock(bool di) override;
+    void SetChipSelect(bool high) { MicrowireSelect(high); }
+    bool ClockBit(bool di) { return MicrowireClock(di); }
 
     const MicrowireEepromSettings& Settings() const { return settings_; }
     SimChipFaults& Faults() { return faults_; }

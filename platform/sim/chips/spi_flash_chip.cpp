@@ -73,7 +73,7 @@ uint32_t SpiFlashChip::ReadDummyBytes(uint8_t opcode) const {
     }
 }
 
-void SpiFlashChip::Select() {
+void SpiFlashChip::SpiSelect() {
     selected_ = true;
     ignoring_ = false;
     position_ = 0;
@@ -93,7 +93,7 @@ uint8_t SpiFlashChip::ReadOut() {
     return readErrors_.Apply(faults_, v);
 }
 
-uint8_t SpiFlashChip::Exchange(uint8_t in) {
+uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
     if (!selected_) return 0xFF;
     const uint32_t pos = position_++;
     if (pos == 0) {
@@ -200,12 +200,26 @@ void SpiFlashChip::ExecuteOnDeselect() {
     }
 }
 
-void SpiFlashChip::Deselect() {
+void SpiFlashChip::SpiDeselect() {
     if (!selected_) return;
     selected_ = false;
     if (position_ > 0 && !ignoring_) ExecuteOnDeselect();
     std::fill(pageLatch_.begin(), pageLatch_.end(), 0xFF);
     std::fill(pageLatchUsed_.begin(), pageLatchUsed_.end(), false);
+}
+
+} // namespace qv::sim
+
+namespace qv::sim {
+
+void SpiFlashChip::PowerChanged(bool powered) {
+    // Volatile state is lost; the array and the BP bits are not.
+    selected_ = false;
+    wel_ = false;
+    if (!powered) {
+        busyUntil_ = 0;
+        busyForever_ = false;
+    }
 }
 
 } // namespace qv::sim

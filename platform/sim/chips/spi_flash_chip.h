@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/bus_chip.h"
 #include "platform/sim/chips/sim_chip_faults.h"
 
 namespace qv::sim {
@@ -30,7 +31,7 @@ struct SpiFlashSettings {
     uint32_t statusWriteMicros = 10'000;
 };
 
-class SpiFlashChip {
+class SpiFlashChip final : public BusChip {
 public:
     static constexpr uint8_t kStatusWip = 0x01;
     static constexpr uint8_t kStatusWel = 0x02;
@@ -39,9 +40,15 @@ public:
 
     explicit SpiFlashChip(SpiFlashSettings settings = {}, SimChipFaults faults = {});
 
-    void Select();
-    uint8_t Exchange(uint8_t in);
-    void Deselect();
+    ChipBus Bus() const override { return ChipBus::Spi; }
+    void PowerChanged(bool powered) override;
+    void SpiSelect() override;
+    uint8_t SpiExchange(uint8_t in) override;
+    void SpiDeselect() override;
+    // Same calls under the model's own names.
+    void Select() { SpiSelect(); }
+    uint8_t Exchange(uint8_t in) { return SpiExchange(in); }
+    void Deselect() { SpiDeselect(); }
 
     const SpiFlashSettings& Settings() const { return settings_; }
     SimChipFaults& Faults() { return faults_; }

@@ -1,0 +1,3 @@
+#include "app/core/device_group.h"
+
+TProgramableDevGroup* theDeviceGroup = nullptr;

@@ -1,0 +1,213 @@
+#include "app/qvapp.h"
+
+#include "app/app_texts.h"
+#include "app/command_line.h"
+#include "app/core/device_group.h"
+#include "app/core/messages.h"
+#include "app/core/system_state.h"
+#include "app/dev_view.h"
+#include "app/group_calls.h"
+#include "app/main_frame.h"
+#include "app/msg_log.h"
+#include "app/window_placement.h"
+#include "buffer/file_utils.h"
+#include "devlib/engsect/static_record_list.h"
+#include "devlib/registration.h"
+#include "hardware/cspi25xx.h"
+#include "hardware/link_checks.h"
+#include "streams/registry.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+QVAPP theApp;
+
+namespace {
+
+void SetMachineIdentity(const ProgrammerSerial& serial) {
+    std::memcpy(theSystemState.machineId, serial.bytes, sizeof theSystemState.machineId);
+    FormatMachineSerial(theSystemState.machineId, theSystemState.machineSerial);
+    std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
+    std::memcpy(WindowPlacementSection, theSystemState.machineSerial, sizeof theSystemState.machineSerial);
+}
+
+// The serial as a file-name part: characters a file name cannot hold become '_'.
+std::string LogFileBase(const char* serial) {
+    std::string base(serial, strnlen(serial, sizeof theSystemState.machineSerial));
+    for (char& c : base)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    return base;
+}
+
+CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
+
+} // namespace
+
+std::string DeviceLibraryPath() { return std::string(ProgramDirectory()) + "devR720.rez"; }
+
+QVAPP::QVAPP() = default;
+
+QVAPP::~QVAPP() = default;
+
+int QVAPP::InitInstance(const QStringList& arguments) {
+    // The program directory is the current directory.
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::current_path(error);
+    SetProgramDirectory(error ? "" : cwd.string().c_str());
+
+    // The stored classes, before anything reads a resource file.
+    RegisterStreamsStreamables();
+    RegisterDevlibStreamables();
+
+    // The profile: QSettings under the company key.
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltronix Dedozuvod Corp."));
+    QCoreApplication::setApplicationName(QStringLiteral("XQVR720"));
+
+    ConnectAtStartUp();
+
+    commandLineText_ = CommandLineProject(arguments);
+    if (!ProcessShellCommand())
+        return 0;
+
+    menu = LoadMenuResource();
+    TrimDiagnosticsMenu(menu);
+    RebuildMenu();
+
+    frame_->ActivateFrame();
+    frame_->setWindowTitle(QString::fromStdString(WindowTitleText()));
+
+    OnSearchMachine();
+    RestoreLastState();
+    return 1;
+}
+
+void QVAPP::ConnectAtStartUp() {
+    // The programmer is opened only under the lock file; the lock stays held until the
+    // machine search, so no other copy can take the programmer in between.
+    connectedAtStartUp_ = 0;
+    if (!searchLock_.Open(theSystemState.lockFilePath))
+        return;
+    ProgrammerSerial serial;
+    if (ConnectProgrammer(&serial)) {
+        SetMachineIdentity(serial);
+        connectedAtStartUp_ = 1;
+    }
+}
+
+int QVAPP::ProcessShellCommand() {
+    frame_ = std::make_unique<CMainFrame>();
+    frame_->onCommand = [this](uint16_t id) { OnCommand(id); };
+    frame_->onClose = [this] { SaveLastState(); };
+    SetStatusViewRedraw([] {
+        if (DeviceView)
+            DeviceView->RedrawNow();
+    });
+    return 1;
+}
+
+void QVAPP::OnSearchMachine() {
+    if (!searchLock_.Open(theSystemState.lockFilePath))
+        return; // another copy is searching: nothing changes
+    SystemState& s = theSystemState;
+    const std::string product = ProductNameText();
+    CMsgLog* log = frame_ ? frame_->LogPane() : nullptr;
+
+    ProgrammerSerial serial;
+    if (ConnectProgrammer(&serial)) {
+        SetMachineIdentity(serial);
+        if (log)
+            log->SwitchLogFile(LogFileBase(s.machineSerial));
+        uint32_t version = 0;
+        qv::bridge::CurrentBridge().SPI_GetDriverVersion(theProgrammer->m_hDevice, &version);
+        char text[64];
+        std::snprintf(text, sizeof text, "USB driver version : %x.%02x.%02x.%02x", (version >> 24) & 0xFF,
+                      (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
+        s.driverVersionText = text;
+        theProgrammer->LoadVccCalibration(&theProgrammer->m_bCalibrated);
+        LogMessage(1, "Found %s - %s", product.c_str(), s.machineSerial);
+        if (frame_)
+            frame_->setWindowTitle(QString::fromStdString(MainWindowTitle(s.machineSerial)));
+        SetGroupBufferName(s.machineSerial);
+        s.demoMode = 0;
+    } else {
+        if (frame_)
+            frame_->setWindowTitle(QString::fromStdString(WindowTitleText()));
+        if (log)
+            log->SwitchLogFile("Message");
+        SetGroupBufferName("mainbuf");
+        s.driverVersionText.clear();
+        s.machineInfoText.clear();
+        LogMessage(4, "%s not found! System force to Demo mode!", product.c_str());
+        s.demoMode = 1;
+    }
+    searchLock_.Close(true);
+    connectedAtStartUp_ = 0;
+}
+
+void QVAPP::LogSearchResult() {
+    const std::string product = ProductNameText();
+    if (!theSystemState.demoMode) {
+        LogMessage(1, "Found %s - %s", product.c_str(), theSystemState.machineSerial);
+        if (theSystemState.noDeviceData)
+            LogMessage(3, "CF card size limited!!");
+    } else {
+        LogMessage(4, "%s not found! System force to Demo mode!", product.c_str());
+    }
+}
+
+void QVAPP::RestoreLastState() {
+    ReadStateFiles();
+    int loaded = 0;
+    if (!commandLineText_.empty())
+        loaded = OpenCommandLineProject();
+    if (!loaded && enableLastState)
+        loaded = OpenLastStateProject();
+    if (loaded)
+        LogSearchResult();
+    ReadRecentFiles();
+}
+
+void QVAPP::SaveLastState() {
+    if (CMsgLog* log = LogPane())
+        log->WriteSummary();
+    WriteEnableLastState();
+    if (theDeviceGroup) {
+        if (enableLastState)
+            WriteLastStateProject();
+        WriteFoldersAndRecentFiles();
+        DeleteDeviceGroup();
+    }
+}
+
+int QVAPP::ExitInstance(int exitCode) {
+    frame_.reset();
+    SetStatusViewRedraw(nullptr);
+    if (theProgrammer)
+        theProgrammer->Close();
+    DeviceHistory.clear();
+    DeviceHistory.shrink_to_fit();
+    FreeStaticRecordLists();
+    return exitCode;
+}
+
+// The project and state files have a reader and writer of their own; until they are
+// part of the program these steps find nothing and write nothing.
+int QVAPP::OpenCommandLineProject() {
+    std::string path =
+        ResolveCommandLineProject(commandLineText_, ProgramDirectory(), theSystemState.lastProjectDir);
+    (void)path;
+    return 0;
+}
+
+int QVAPP::OpenLastStateProject() { return 0; }
+void QVAPP::ReadStateFiles() {}
+void QVAPP::ReadRecentFiles() {}
+void QVAPP::WriteEnableLastState() {}
+void QVAPP::WriteFoldersAndRecentFiles() {}
+void QVAPP::WriteLastStateProject() {}

@@ -1,0 +1,92 @@
+// The application object: start-up, the machine search that chooses between the
+// programmer and demo mode, the menu commands with their guards, and shutdown. It owns
+// the device selection, the menus, the recent lists and the main frame.
+#pragma once
+#include "app/core/device_selection.h"
+#include "app/core/lock_file.h"
+#include "app/menu_model.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+
+// A list of recently used paths, newest first (read and written with the state files).
+struct RecentList {
+    std::vector<std::string> entries;
+};
+
+class QVAPP {
+public:
+    QVAPP();
+    ~QVAPP();
+    QVAPP(const QVAPP&) = delete;
+    QVAPP& operator=(const QVAPP&) = delete;
+
+    // Start-up; `arguments` as the application object has them (its own options taken
+    // out). Returns 1 when start-up succeeded, 0 to end the program.
+    int InitInstance(const QStringList& arguments);
+    // Closes the programmer and frees what the run held; returns the exit code.
+    int ExitInstance(int exitCode = 0);
+
+    // Opens the programmer under the lock file or falls back to demo mode; switches the
+    // log to a file of its own for this run. Options > Search Machine.
+    void OnSearchMachine();
+    void RestoreLastState();
+    // Before the main window closes: the log summary, the state files, and the device
+    // group is released.
+    void SaveLastState();
+
+    // Every command the main frame does not carry out itself.
+    void OnCommand(uint16_t id);
+    void OnChangeDevice();
+    void OnAppAbout();
+    // Adapts the menus to the current device group and shows them.
+    void RebuildMenu();
+
+    CMainFrame* MainFrame() const { return frame_.get(); }
+    // The project named on the command line ("" without one).
+    const std::string& CommandLineText() const { return commandLineText_; }
+
+    DeviceSelection deviceSelection{};
+    uint32_t capabilities = 0;
+    int32_t hasConfiguration = 0;
+    std::string lastProjectName;
+    std::string lastNsfName;
+    MenuModel menu;
+    RecentList recentFiles;
+    RecentList recentProjects;
+    int32_t enableLastState = 1;
+
+private:
+    int ProcessShellCommand();
+    void ConnectAtStartUp();
+    // The operation guard of the device commands; runs the group operation when it passes.
+    void RunGuardedOperation(uint16_t id);
+    // A group command that needs no guard beyond an existing group.
+    void RunGroupOperation(uint16_t id);
+    void LogSearchResult();
+    // Project and state-file steps of the start-up and shutdown (their own files).
+    int OpenCommandLineProject();
+    int OpenLastStateProject();
+    void ReadStateFiles();
+    void ReadRecentFiles();
+    void WriteEnableLastState();
+    void WriteFoldersAndRecentFiles();
+    void WriteLastStateProject();
+
+    std::unique_ptr<CMainFrame> frame_;
+    ExclusiveLockFile searchLock_;
+    std::string commandLineText_;
+    int connectedAtStartUp_ = 0;
+};
+
+// The application object of the process.
+extern QVAPP theApp;
+
+// The device library in the program directory.
+std::string DeviceLibraryPath();

@@ -1,0 +1,150 @@
+#include "app/qvapp.h"
+
+#include "app/about_dialog.h"
+#include "app/commands.h"
+#include "app/core/device_group.h"
+#include "app/core/messages.h"
+#include "app/core/system_state.h"
+#include "app/dev_view.h"
+#include "app/group_calls.h"
+#include "app/main_frame.h"
+#include "hardware/link_checks.h"
+
+#include <cstdio>
+
+namespace {
+
+bool LibraryOpens(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+} // namespace
+
+void QVAPP::OnCommand(uint16_t id) {
+    SystemState& s = theSystemState;
+    switch (id) {
+    case ID_DEVICE_CHANGE: OnChangeDevice(); return;
+    case ID_OPTIONS_SEARCH_MACHINE: OnSearchMachine(); return;
+    case ID_APP_ABOUT: OnAppAbout(); return;
+    case ID_APP_EXIT:
+        if (frame_)
+            frame_->close();
+        return;
+    case ID_OPTIONS_MODULES:
+        s.currentModule = 0;
+        s.moduleSelection = 15;
+        ApplyModuleSelection();
+        return;
+    case ID_OPTIONS_STATISTIC:
+        if (EditStatisticsConfig() && DeviceView)
+            DeviceView->RedrawNow();
+        return;
+    case ID_OPTIONS_LAST_STATE:
+        enableLastState = enableLastState ? 0 : 1;
+        if (frame_)
+            frame_->SetEnableLastState(enableLastState);
+        return;
+    case ID_DIAG_SELF_TEST:
+        if (s.demoMode) {
+            LogMessage(3, "This function is not supported in demo mode !");
+            return;
+        }
+        return; // the hardware self test joins here
+    case ID_DEVICE_MASS_PRODUCTION:
+    case ID_DEVICE_READ:
+    case ID_DEVICE_BLANK_CHECK:
+    case ID_DEVICE_PROGRAM:
+    case ID_DEVICE_FUNCTION_TEST:
+    case ID_DEVICE_VERIFY:
+    case ID_DEVICE_PROTECT:
+    case ID_DEVICE_ERASE:
+    case ID_DEVICE_BLOCK_INFO: RunGuardedOperation(id); return;
+    case ID_FILE_SAVE:
+    case ID_FILE_LOAD:
+    case ID_DEVICE_EDIT:
+    case ID_DEVICE_EDIT_ENCRYPTION:
+    case ID_DEVICE_EDIT_EXTRA:
+    case ID_DEVICE_TEST_BUFFER:
+    case ID_DEVICE_NAND_PROPERTIES:
+    case ID_DEVICE_CONFIGURATION:
+    case ID_OPTIONS_PARAMETERS:
+    case ID_OPTIONS_OPERATION: RunGroupOperation(id); return;
+    default: break;
+    }
+    if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + 4)
+        RunGroupOperation(id);
+    // Projects and NAND setting files (32775, 32776, 32814, 32815 and the recent
+    // projects) are handled with the project files.
+}
+
+void QVAPP::RunGroupOperation(uint16_t id) {
+    if (!theDeviceGroup)
+        return;
+    // The window stays live while the group works: the commands that would delete
+    // the group are refused until it returns.
+    bool nested = frame_ && frame_->OperationRunning();
+    if (frame_ && !nested)
+        frame_->SetOperationRunning(true);
+    RunGroupCommand(id, frame_.get());
+    if (frame_ && !nested)
+        frame_->SetOperationRunning(false);
+}
+
+void QVAPP::RunGuardedOperation(uint16_t id) {
+    SystemState& s = theSystemState;
+    if (!theDeviceGroup)
+        return;
+    if (s.demoMode || s.noDeviceData) {
+        LogMessage(3, "This function is not supported in demo mode !");
+        return;
+    }
+    if (!s.moduleActive) {
+        LogMessage(3, "No Active Module Found!!");
+        return;
+    }
+    if (!EnsureDeviceLink()) {
+        LogMessage(3, "Power on Quorvex-R720 and check USB port interface !");
+        return;
+    }
+    ApplyModuleSelection();
+    if (id != ID_DEVICE_MASS_PRODUCTION) {
+        RunGroupOperation(id);
+        return;
+    }
+    // Mass production: operation options, configuration, statistics, then the loop.
+    RunGroupOperation(ID_OPTIONS_OPERATION);
+    RunGroupOperation(ID_DEVICE_CONFIGURATION);
+    if (EditStatisticsConfig())
+        RedrawStatusView();
+    RunGroupOperation(ID_DEVICE_MASS_PRODUCTION);
+}
+
+void QVAPP::OnChangeDevice() {
+    std::string path = DeviceLibraryPath();
+    if (!LibraryOpens(path)) {
+        LogMessage(3, "Device library not found: %s", path.c_str());
+        return;
+    }
+    DeviceSelection chosen = deviceSelection;
+    if (!SelectDevice(path.c_str(), chosen, frame_.get()))
+        return;
+    deviceSelection = chosen;
+    theSystemState.ResetOperationOptions();
+    LoadDeviceDataFile(deviceSelection);
+    RebuildMenu();
+}
+
+void QVAPP::OnAppAbout() { RunAboutBox(frame_.get()); }
+
+void QVAPP::RebuildMenu() {
+    MenuState state{capabilities, hasConfiguration};
+    ::RebuildMenu(menu, state, theDeviceGroup != nullptr, GroupCapabilityFlags(), GroupConfigurationExists());
+    capabilities = state.capabilities;
+    hasConfiguration = state.hasConfiguration;
+    if (frame_)
+        frame_->SetMenu(menu, state, enableLastState);
+}

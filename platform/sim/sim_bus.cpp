@@ -1,0 +1,258 @@
+// Bus traffic of the simulated programmer: SPI and Microwire frames of the serial engine
+// and the I2C calls, routed to the seated chip.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/bridge/protocol.h"
+#include "platform/clock.h"
+#include "platform/sim/chips/chip_factory.h"
+#include "platform/sim/seated_chips.h"
+#include "platform/sim/sim_programmer.h"
+
+namespace qv::sim {
+
+namespace bridge = qv::bridge;
+using bridge::kStatusOk;
+
+bool SimProgrammer::CollectBits(std::vector<uint8_t>& bits, uint32_t count, const uint8_t* bytes,
+                                uint32_t byteCount) {
+    if (count == 0) return true;
+    if (!bytes || count > uint64_t(byteCount) * 8 || count > kMaxFrameBytes * 8) return false;
+    for (uint32_t i = 0; i < count; ++i) bits.push_back((bytes[i / 8] >> (7 - i % 8)) & 1);
+    return true;
+}
+
+void SimProgrammer::RunFrame(const SpiStart& start, const std::vector<uint8_t>& bits, uint32_t readBits,
+                             uint8_t* out) {
+    const uint32_t readBytes = (readBits + 7) / 8;
+    if (out) std::memset(out, 0xFF, readBytes);
+    const bool microwire = !start.chipSelectIdleHigh || bits.size() % 8 != 0 || readBits % 8 != 0;
+    // The seated chip's select is on P02, chip-select line 0.
+    BusChip* chip = start.chipSelectLine == 0 ? socket_.ChipOn(microwire ? ChipBus::Microwire : ChipBus::Spi)
+                                              : nullptr;
+    if (!chip) return;
+    if (microwire) {
+        chip->MicrowireSelect(true);
+        for (uint8_t b : bits) chip->MicrowireClock(b != 0);
+        for (uint32_t i = 0; i < readBits; ++i) {
+            bool level = chip->MicrowireClock(start.dataOutHigh != 0);
+            uint8_t mask = static_cast<uint8_t>(0x80u >> (i % 8));
+            if (out) out[i / 8] = level ? (out[i / 8] | mask) : (out[i / 8] & ~mask);
+        }
+        chip->MicrowireSelect(false);
+        return;
+    }
+    chip->SpiSelect();
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t value = 0;
+        for (size_t j = 0; j < 8; ++j) value = static_cast<uint8_t>((value << 1) | bits[i + j]);
+        chip->SpiExchange(value);
+    }
+    for (uint32_t i = 0; i < readBytes; ++i) {
+        uint8_t value = chip->SpiExchange(start.dataOutHigh ? 0xFF : 0x00);
+        if (out) out[i] = value;
+    }
+    chip->SpiDeselect();
+}
+
+bridge::BridgeStatus SimProgrammer::WriteFrame(const char* name, BridgeHandle handle, const SpiStart& start,
+                                               uint32_t controlBits, const uint8_t* controlBytes,
+                                               uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
+                                               const uint8_t* dataBytes, uint32_t dataCount) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s cs=%u idle=%u ctl=%u data=%u", name, start.chipSelectLine,
+                  start.chipSelectIdleHigh, controlBits, writeData ? dataBits : 0);
+    Record(line);
+    if (auto s = Check(handle)) return s;
+    std::vector<uint8_t> bits;
+    if (!CollectBits(bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
+    if (writeData && !CollectBits(bits, dataBits, dataBytes, dataCount)) return bridge::kStatusInvalidParameter;
+    RunFrame(start, bits, 0, nullptr);
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_WriteHiSpeedDevice(BridgeHandle handle, const SpiStart& start, uint32_t,
+                                                           uint32_t, uint32_t controlBits,
+                                                           const uint8_t* controlBytes, uint32_t controlCount,
+                                                           uint32_t writeData, uint32_t dataBits,
+                                                           const uint8_t* dataBytes, uint32_t dataCount,
+                                                           const SpiWaitRecord&, const SpiHighPinRecord&) {
+    return WriteFrame("SPI_WriteHiSpeedDevice", handle, start, controlBits, controlBytes, controlCount, writeData,
+                      dataBits, dataBytes, dataCount);
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_Write(BridgeHandle handle, const SpiStart& start, uint32_t, uint32_t,
+                                              uint32_t controlBits, const uint8_t* controlBytes,
+                                              uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
+                                              const uint8_t* dataBytes, uint32_t dataCount, const SpiWaitRecord&,
+                                              const SpiHighPinRecord&) {
+    return WriteFrame("SPI_Write", handle, start, controlBits, controlBytes, controlCount, writeData, dataBits,
+                      dataBytes, dataCount);
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_ReadHiSpeedDevice(BridgeHandle handle, const SpiStart& start, uint32_t,
+                                                          uint32_t, uint32_t controlBits,
+                                                          const uint8_t* controlBytes, uint32_t controlCount,
+                                                          uint32_t, uint32_t, uint32_t readBits,
+                                                          uint8_t* readBuffer, uint32_t* readCount,
+                                                          const SpiHighPinRecord&) {
+    char line[96];
+    std::snprintf(line, sizeof line, "SPI_ReadHiSpeedDevice cs=%u idle=%u ctl=%u read=%u", start.chipSelectLine,
+                  start.chipSelectIdleHigh, controlBits, readBits);
+    Record(line);
+    if (auto s = Check(handle)) return s;
+    if (!readBuffer || !readCount || readBits > kMaxFrameBytes * 8) return bridge::kStatusInvalidParameter;
+    std::vector<uint8_t> bits;
+    if (!CollectBits(bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
+    RunFrame(start, bits, readBits, readBuffer);
+    *readCount = (readBits + 7) / 8;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle handle, const SpiStart& start,
+                                                                 uint32_t, uint32_t, uint32_t controlBits,
+                                                                 const uint8_t* controlBytes, uint32_t controlCount,
+                                                                 uint32_t writeData, uint32_t dataBits,
+                                                                 const uint8_t* dataBytes, uint32_t dataCount,
+                                                                 const SpiHighPinRecord&) {
+    char line[96];
+    std::snprintf(line, sizeof line, "SPI_AddHiSpeedDeviceWriteCmd cs=%u ctl=%u data=%u", start.chipSelectLine,
+                  controlBits, writeData ? dataBits : 0);
+    Record(line);
+    if (auto s = Check(handle)) return s;
+    if (queue_.size() >= 64) return bridge::kStatusBufferTooSmall;
+    QueuedFrame frame{start, {}};
+    if (!CollectBits(frame.bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
+    if (writeData && !CollectBits(frame.bits, dataBits, dataBytes, dataCount))
+        return bridge::kStatusInvalidParameter;
+    queue_.push_back(std::move(frame));
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_ExecuteDeviceCmdSequence(BridgeHandle handle, uint8_t*,
+                                                                 uint32_t* readCount) {
+    Record("SPI_ExecuteDeviceCmdSequence " + std::to_string(queue_.size()));
+    if (auto s = Check(handle)) {
+        queue_.clear();
+        return s;
+    }
+    for (const auto& frame : queue_) RunFrame(frame.start, frame.bits, 0, nullptr);
+    queue_.clear();
+    if (readCount) *readCount = 0;
+    return kStatusOk;
+}
+
+// ---- I2C -------------------------------------------------------------------------------
+
+bridge::BridgeStatus SimProgrammer::I2C_SetMode(BridgeHandle handle, uint32_t mode) {
+    Record("I2C_SetMode " + std::to_string(mode));
+    if (auto s = Check(handle)) return s;
+    i2cMode_ = mode;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::I2C_SetChipType(BridgeHandle handle, uint32_t type) {
+    Record("I2C_SetChipType " + std::to_string(type));
+    if (auto s = Check(handle)) return s;
+    i2cChipType_ = type;
+    return kStatusOk;
+}
+
+bool SimProgrammer::I2cControl(BusChip* chip, uint8_t control, uint32_t retries) {
+    chip->I2cStart();
+    for (uint32_t attempt = 0;; ++attempt) {
+        if (chip->I2cWrite(control)) return true;
+        chip->I2cStop();
+        if (attempt >= retries) return false;
+        ::SleepMicros(1000);
+        chip->I2cStart();
+    }
+}
+
+bridge::BridgeStatus SimProgrammer::I2C_GHKFF(BridgeHandle handle, const uint8_t* writeBytes, uint32_t writeCount,
+                                              uint32_t, uint32_t ackRetries, uint32_t, uint8_t* readBuffer,
+                                              uint32_t readCount) {
+    Record("I2C_GHKFF " + std::to_string(writeCount) + " " + std::to_string(readCount));
+    if (auto s = Check(handle)) return s;
+    if (!writeBytes || writeCount == 0 || writeCount > kMaxFrameBytes || readCount > kMaxFrameBytes ||
+        (readCount && !readBuffer))
+        return bridge::kStatusInvalidParameter;
+    BusChip* chip = socket_.ChipOn(ChipBus::I2c);
+    if (!chip) return bridge::kStatusNack;
+    const uint32_t retries = ackRetries > 100 ? 100 : ackRetries;
+    if (readCount == 0) {
+        if (!I2cControl(chip, writeBytes[0], retries)) return bridge::kStatusNack;
+        for (uint32_t i = 1; i < writeCount; ++i) {
+            if (!chip->I2cWrite(writeBytes[i])) {
+                chip->I2cStop();
+                return bridge::kStatusNack;
+            }
+        }
+        chip->I2cStop();
+        return kStatusOk;
+    }
+    if (writeCount > 1) {
+        if (!I2cControl(chip, static_cast<uint8_t>(writeBytes[0] & 0xFE), retries)) return bridge::kStatusNack;
+        for (uint32_t i = 1; i < writeCount; ++i) {
+            if (!chip->I2cWrite(writeBytes[i])) {
+                chip->I2cStop();
+                return bridge::kStatusNack;
+            }
+        }
+        chip->I2cStart();
+        if (!chip->I2cWrite(static_cast<uint8_t>(writeBytes[0] | 1))) {
+            chip->I2cStop();
+            return bridge::kStatusNack;
+        }
+    } else if (!I2cControl(chip, static_cast<uint8_t>(writeBytes[0] | 1), retries)) {
+        return bridge::kStatusNack;
+    }
+    for (uint32_t i = 0; i < readCount; ++i) readBuffer[i] = chip->I2cRead(i + 1 < readCount);
+    chip->I2cStop();
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t* controlBytes,
+                                              uint32_t controlCount, uint32_t, uint32_t ackRetries, uint32_t,
+                                              uint32_t, const uint8_t* data, uint32_t dataCount, uint32_t,
+                                              uint32_t waitMs, I2cPageRecord* pages) {
+    Record("I2C_JGHGH " + std::to_string(controlCount) + " " + std::to_string(dataCount) + " " +
+           (pages ? std::to_string(pages->count) + "x" + std::to_string(pages->size) : std::string("-")));
+    if (auto s = Check(handle)) return s;
+    if (!controlBytes || controlCount == 0 || controlCount > 8 || !pages || !data) return bridge::kStatusInvalidParameter;
+    if (uint64_t(pages->count) * pages->size > dataCount) return bridge::kStatusInvalidParameter;
+    BusChip* chip = socket_.ChipOn(ChipBus::I2c);
+    const uint32_t retries = ackRetries > 100 ? 100 : ackRetries;
+    const uint32_t total = pages->count;
+    for (uint32_t p = 0; p < total; ++p) {
+        uint64_t offset = uint64_t(p) * pages->size;
+        uint8_t command[8];
+        std::memcpy(command, controlBytes, controlCount);
+        if (controlCount == 1) {
+            command[0] = static_cast<uint8_t>((command[0] & 1) | ((command[0] + (offset << 1)) & 0xFE));
+        } else {
+            uint64_t address = 0;
+            for (uint32_t i = 1; i < controlCount; ++i) address = (address << 8) | command[i];
+            address += offset;
+            for (uint32_t i = controlCount - 1; i >= 1; --i, address >>= 8) command[i] = static_cast<uint8_t>(address);
+        }
+        bool ok = chip && I2cControl(chip, command[0], retries);
+        for (uint32_t i = 1; ok && i < controlCount; ++i) ok = chip->I2cWrite(command[i]);
+        for (uint32_t i = 0; ok && i < pages->size; ++i) ok = chip->I2cWrite(data[offset + i]);
+        if (chip) chip->I2cStop();
+        if (!ok) {
+            pages->count = p;
+            return bridge::kStatusNack;
+        }
+        ::SleepMicros(uint64_t(waitMs) * 1000);
+    }
+    return kStatusOk;
+}
+
+std::unique_ptr<bridge::BridgeLibrary> MakeDefaultSimulatedProgrammer() {
+    auto sim = std::make_unique<SimProgrammer>();
+    sim->Socket().Seat(std::make_unique<SeatedSpiFlash>(MakeDefaultSpiFlash()));
+    return sim;
+}
+
+} // namespace qv::sim

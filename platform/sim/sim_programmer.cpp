@@ -1,0 +1,272 @@
+#include "platform/sim/sim_programmer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/bridge/no_bridge.h"
+#include "platform/bridge/protocol.h"
+#include "platform/clock.h"
+#include "platform/sim/chips/chip_factory.h"
+#include "platform/sim/seated_chips.h"
+
+namespace qv::sim {
+
+namespace bridge = qv::bridge;
+namespace proto = qv::bridge::protocol;
+using bridge::kStatusOk;
+
+namespace {
+
+std::string Hex8(const bridge::GpioLine lines[8]) {
+    unsigned dir = 0, lvl = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (lines[k].direction) dir |= 1u << k;
+        if (lines[k].level) lvl |= 1u << k;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X/%02X", dir, lvl);
+    return text;
+}
+
+} // namespace
+
+SimProgrammer::SimProgrammer() = default;
+SimProgrammer::~SimProgrammer() = default;
+
+void SimProgrammer::Record(const std::string& line) {
+    if (tracing_) trace_.push_back(line);
+}
+
+void SimProgrammer::DropLink() {
+    linkUp_ = false;
+    open_ = 0;
+    queue_.clear();
+}
+
+void SimProgrammer::RestoreLink() {
+    if (linkUp_) return;
+    linkUp_ = true;
+    for (auto& l : low_) l = GpioLine{};
+    for (auto& l : high_) l = GpioLine{};
+    controller_.PowerCycle();
+    socket_.UpdatePower(false, false);
+}
+
+bridge::BridgeStatus SimProgrammer::Check(BridgeHandle handle) {
+    if (!linkUp_) return bridge::kStatusIoError;
+    if (handle == 0 || handle != open_) return bridge::kStatusInvalidHandle;
+    if (failAfter_ > 0 && --failAfter_ == 0) return bridge::kStatusIoError;
+    return kStatusOk;
+}
+
+// ---- discovery -------------------------------------------------------------------------
+
+bridge::BridgeStatus SimProgrammer::SPI_GetDllVersion(char* text, uint32_t size) {
+    Record("SPI_GetDllVersion");
+    if (!text || size == 0) return bridge::kStatusInvalidParameter;
+    std::snprintf(text, size, "%s", bridge::kLibraryVersion);
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetNumHiSpeedDevices(uint32_t* count) {
+    Record("SPI_GetNumHiSpeedDevices");
+    if (!count) return bridge::kStatusInvalidParameter;
+    *count = linkUp_ ? deviceCount_ : 0;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_t index, char* name,
+                                                                         uint32_t nameSize, uint32_t* location,
+                                                                         char* channel, uint32_t channelSize,
+                                                                         uint32_t* type) {
+    Record("SPI_GetHiSpeedDeviceNameLocIDChannel " + std::to_string(index));
+    if (!linkUp_ || index >= deviceCount_) return bridge::kStatusDeviceNotFound;
+    if (!name || !location || !channel || !type || nameSize == 0 || channelSize == 0)
+        return bridge::kStatusInvalidParameter;
+    std::snprintf(name, nameSize, "%s", name_.c_str());
+    std::snprintf(channel, channelSize, "%s", channel_.c_str());
+    *location = location_;
+    *type = bridge::kTypeFT2232H;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_OpenHiSpeedDevice(const char* name, uint32_t location,
+                                                          const char* channel, BridgeHandle* handle) {
+    Record("SPI_OpenHiSpeedDevice");
+    if (!name || !channel || !handle) return bridge::kStatusInvalidParameter;
+    if (!linkUp_ || deviceCount_ == 0 || name_ != name || location != location_ || channel_ != channel)
+        return bridge::kStatusDeviceNotFound;
+    if (open_ != 0) return bridge::kStatusDeviceNotOpened; // already in use
+    open_ = ++nextHandle_;
+    *handle = open_;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceType(BridgeHandle handle, uint32_t* type) {
+    Record("SPI_GetHiSpeedDeviceType");
+    if (auto s = Check(handle)) return s;
+    if (!type) return bridge::kStatusInvalidParameter;
+    *type = bridge::kTypeFT2232H;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_Close(BridgeHandle handle) {
+    Record("SPI_Close");
+    if (handle == 0 || handle != open_) return bridge::kStatusInvalidHandle;
+    open_ = 0;
+    queue_.clear();
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetDriverVersion(BridgeHandle handle, uint32_t* version) {
+    Record("SPI_GetDriverVersion");
+    if (auto s = Check(handle)) return s;
+    if (!version) return bridge::kStatusInvalidParameter;
+    *version = driverVersion_;
+    return kStatusOk;
+}
+
+// ---- engine set-up ---------------------------------------------------------------------
+
+bridge::BridgeStatus SimProgrammer::SPI_SetBitMode(BridgeHandle handle, uint32_t mask, uint32_t mode) {
+    Record("SPI_SetBitMode " + std::to_string(mask) + " " + std::to_string(mode));
+    if (auto s = Check(handle)) return s;
+    bitMode_ = mode;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_InitDevice(BridgeHandle handle, uint32_t divisor) {
+    Record("SPI_InitDevice " + std::to_string(divisor));
+    if (auto s = Check(handle)) return s;
+    return divisor > 0xFFFF ? bridge::kStatusInvalidParameter : kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_SetClock(BridgeHandle handle, uint32_t divisor, uint32_t* hz) {
+    Record("SPI_SetClock " + std::to_string(divisor));
+    if (auto s = Check(handle)) return s;
+    if (!hz || divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
+    *hz = divideByFive_ ? bridge::ClockForDivisor(divisor) / 5 : bridge::ClockForDivisor(divisor);
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetDeviceLatencyTimer(BridgeHandle handle, uint8_t* ms) {
+    Record("SPI_GetDeviceLatencyTimer");
+    if (auto s = Check(handle)) return s;
+    if (!ms) return bridge::kStatusInvalidParameter;
+    *ms = latency_;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_SetDeviceLatencyTimer(BridgeHandle handle, uint8_t ms) {
+    Record("SPI_SetDeviceLatencyTimer " + std::to_string(ms));
+    if (auto s = Check(handle)) return s;
+    if (ms == 0) return bridge::kStatusInvalidParameter;
+    latency_ = ms;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceClock(uint32_t divisor, uint32_t* hz) {
+    Record("SPI_GetHiSpeedDeviceClock " + std::to_string(divisor));
+    if (!hz) return bridge::kStatusInvalidParameter;
+    *hz = bridge::ClockForDivisor(divisor);
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_TurnOnDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) {
+    Record("SPI_TurnOnDivideByFiveClockingHiSpeedDevice");
+    if (auto s = Check(handle)) return s;
+    divideByFive_ = true;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_TurnOffDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) {
+    Record("SPI_TurnOffDivideByFiveClockingHiSpeedDevice");
+    if (auto s = Check(handle)) return s;
+    divideByFive_ = false;
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_SetLoopback(BridgeHandle handle, uint32_t on) {
+    Record("SPI_SetLoopback " + std::to_string(on));
+    if (auto s = Check(handle)) return s;
+    return on ? bridge::kStatusInvalidParameter : kStatusOk; // the socket needs the lines
+}
+
+// ---- general-purpose lines -------------------------------------------------------------
+
+uint32_t SimProgrammer::LineLevel(bool highPort, int bit) const {
+    const GpioLine& line = highPort ? high_[bit] : low_[bit];
+    if (line.direction) return line.level ? 1 : 0;
+    int pin = 0;
+    for (int p = 1; p <= 16; ++p) {
+        auto pb = proto::PinPortBit(p);
+        if (pb.high == highPort && pb.bit == bit) pin = p;
+    }
+    if (pin >= 1 && pin <= proto::kSocketPins) {
+        SocketDrive drive[proto::kSocketPins];
+        for (int p = 1; p <= proto::kSocketPins; ++p) {
+            auto pb = proto::PinPortBit(p);
+            const GpioLine& l = pb.high ? high_[pb.bit] : low_[pb.bit];
+            drive[p - 1] = {l.direction != 0, l.level != 0};
+        }
+        const auto& sw = controller_.Switches();
+        return socket_.ReadLevel(pin, drive, sw.pullUps, sw.ground, sw.supply) ? 1 : 0;
+    }
+    if (pin == proto::kPinCtrlDataOut) return controller_.DataOut() ? 1 : 0;
+    if (pin > 11) return 1; // controller lines are pulled up
+    return 0;
+}
+
+void SimProgrammer::LinesChanged() {
+    uint8_t levels = 0, outputs = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (high_[k].direction) outputs |= static_cast<uint8_t>(1u << k);
+        if (high_[k].level) levels |= static_cast<uint8_t>(1u << k);
+    }
+    controller_.OnHighPort(levels, outputs);
+    const auto& sw = controller_.Switches();
+    socket_.UpdatePower(sw.ground, sw.supply);
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_SetHiSpeedGPIOs(BridgeHandle handle, const GpioLine low[8],
+                                                        const GpioLine high[8]) {
+    if (!low || !high) return bridge::kStatusInvalidParameter;
+    Record("SPI_SetHiSpeedGPIOs " + Hex8(low) + " " + Hex8(high));
+    if (auto s = Check(handle)) return s;
+    for (int k = 0; k < 8; ++k) {
+        low_[k] = {low[k].direction ? 1u : 0u, low[k].level ? 1u : 0u};
+        high_[k] = {high[k].direction ? 1u : 0u, high[k].level ? 1u : 0u};
+    }
+    LinesChanged();
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedGPIOs(BridgeHandle handle, uint32_t lowLevels[8],
+                                                        uint32_t highLevels[8]) {
+    Record("SPI_GetHiSpeedGPIOs");
+    if (auto s = Check(handle)) return s;
+    if (!lowLevels || !highLevels) return bridge::kStatusInvalidParameter;
+    for (int k = 0; k < 8; ++k) {
+        lowLevels[k] = LineLevel(false, k);
+        highLevels[k] = LineLevel(true, k);
+    }
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceGPIOs(BridgeHandle handle, uint32_t highLevels[8]) {
+    Record("SPI_GetHiSpeedDeviceGPIOs");
+    if (auto s = Check(handle)) return s;
+    if (!highLevels) return bridge::kStatusInvalidParameter;
+    for (int k = 0; k < 8; ++k) highLevels[k] = LineLevel(true, k);
+    return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_SetGPIOFast(BridgeHandle handle, uint32_t a, uint32_t b) {
+    Record("SPI_SetGPIOFast " + std::to_string(a) + " " + std::to_string(b));
+    if (auto s = Check(handle)) return s;
+    if (a > 1 || b > 1 || (a == 0 && b == 1)) return bridge::kStatusInvalidParameter;
+    fastGpio_ = a == 1;
+    return kStatusOk;
+}
+
+} // namespace qv::sim

@@ -1,0 +1,162 @@
+// The simulated programmer behind the bridge-library interface: one high-speed bridge
+// (name, location, channel "A", type FT2232H) with its two 8-line ports, the controller on
+// the high port (sim_controller.h), and the socket with an optional seated chip
+// (sim_socket.h). Every call is recorded in a trace while tracing is on.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bridge/bridge.h"
+#include "platform/sim/sim_controller.h"
+#include "platform/sim/sim_socket.h"
+
+namespace qv::sim {
+
+class SimProgrammer final : public qv::bridge::BridgeLibrary {
+public:
+    using BridgeStatus = qv::bridge::BridgeStatus;
+    using BridgeHandle = qv::bridge::BridgeHandle;
+    using GpioLine = qv::bridge::GpioLine;
+    using SpiStart = qv::bridge::SpiStart;
+    using SpiWaitRecord = qv::bridge::SpiWaitRecord;
+    using SpiHighPinRecord = qv::bridge::SpiHighPinRecord;
+    using I2cPageRecord = qv::bridge::I2cPageRecord;
+
+    SimProgrammer();
+    ~SimProgrammer() override;
+
+    SimController& Controller() { return controller_; }
+    SimSocket& Socket() { return socket_; }
+
+    // Enumeration knobs.
+    void SetDeviceCount(uint32_t count) { deviceCount_ = count; }
+    void SetChannel(const std::string& channel) { channel_ = channel; }
+    void SetDriverVersion(uint32_t version) { driverVersion_ = version; }
+    // Link loss: every call on the open handle fails and no bridge is found until the link
+    // is restored; the controller then starts afresh and the bridge must be opened again.
+    void DropLink();
+    void RestoreLink();
+    bool LinkUp() const { return linkUp_; }
+    // The n-th call from now (1 = the next) that takes a handle fails; 0 = off.
+    void FailCallAfter(int n) { failAfter_ = n; }
+
+    // Trace of the calls, one line each.
+    void SetTracing(bool on) { tracing_ = on; }
+    const std::vector<std::string>& Trace() const { return trace_; }
+    void ClearTrace() { trace_.clear(); }
+    BridgeHandle OpenHandle() const { return open_; }
+    // Lines as the bridge last set them.
+    const GpioLine* LowLines() const { return low_; }
+    const GpioLine* HighLines() const { return high_; }
+    uint32_t I2cMode() const { return i2cMode_; }
+    uint32_t I2cChipType() const { return i2cChipType_; }
+
+    // Library
+    BridgeStatus SPI_GetDllVersion(char* text, uint32_t size) override;
+    BridgeStatus SPI_GetNumHiSpeedDevices(uint32_t* count) override;
+    BridgeStatus SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_t index, char* name, uint32_t nameSize,
+                                                      uint32_t* location, char* channel, uint32_t channelSize,
+                                                      uint32_t* type) override;
+    BridgeStatus SPI_OpenHiSpeedDevice(const char* name, uint32_t location, const char* channel,
+                                       BridgeHandle* handle) override;
+    BridgeStatus SPI_GetHiSpeedDeviceType(BridgeHandle handle, uint32_t* type) override;
+    BridgeStatus SPI_Close(BridgeHandle handle) override;
+    BridgeStatus SPI_GetDriverVersion(BridgeHandle handle, uint32_t* version) override;
+    BridgeStatus SPI_SetBitMode(BridgeHandle handle, uint32_t mask, uint32_t mode) override;
+    BridgeStatus SPI_InitDevice(BridgeHandle handle, uint32_t divisor) override;
+    BridgeStatus SPI_SetClock(BridgeHandle handle, uint32_t divisor, uint32_t* hz) override;
+    BridgeStatus SPI_GetDeviceLatencyTimer(BridgeHandle handle, uint8_t* ms) override;
+    BridgeStatus SPI_SetDeviceLatencyTimer(BridgeHandle handle, uint8_t ms) override;
+    BridgeStatus SPI_GetHiSpeedDeviceClock(uint32_t divisor, uint32_t* hz) override;
+    BridgeStatus SPI_TurnOnDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) override;
+    BridgeStatus SPI_TurnOffDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) override;
+    BridgeStatus SPI_SetLoopback(BridgeHandle handle, uint32_t on) override;
+    BridgeStatus SPI_SetHiSpeedGPIOs(BridgeHandle handle, const GpioLine low[8], const GpioLine high[8]) override;
+    BridgeStatus SPI_GetHiSpeedGPIOs(BridgeHandle handle, uint32_t lowLevels[8], uint32_t highLevels[8]) override;
+    BridgeStatus SPI_GetHiSpeedDeviceGPIOs(BridgeHandle handle, uint32_t highLevels[8]) override;
+    BridgeStatus SPI_SetGPIOFast(BridgeHandle handle, uint32_t a, uint32_t b) override;
+    BridgeStatus SPI_WriteHiSpeedDevice(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
+                                        uint32_t positiveEdge, uint32_t controlBits, const uint8_t* controlBytes,
+                                        uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
+                                        const uint8_t* dataBytes, uint32_t dataCount, const SpiWaitRecord& wait,
+                                        const SpiHighPinRecord& highPins) override;
+    BridgeStatus SPI_Write(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst, uint32_t positiveEdge,
+                           uint32_t controlBits, const uint8_t* controlBytes, uint32_t controlCount,
+                           uint32_t writeData, uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount,
+                           const SpiWaitRecord& wait, const SpiHighPinRecord& highPins) override;
+    BridgeStatus SPI_ReadHiSpeedDevice(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
+                                       uint32_t positiveEdge, uint32_t controlBits, const uint8_t* controlBytes,
+                                       uint32_t controlCount, uint32_t readMsbFirst, uint32_t readPositiveEdge,
+                                       uint32_t readBits, uint8_t* readBuffer, uint32_t* readCount,
+                                       const SpiHighPinRecord& highPins) override;
+    BridgeStatus SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
+                                              uint32_t positiveEdge, uint32_t controlBits,
+                                              const uint8_t* controlBytes, uint32_t controlCount,
+                                              uint32_t writeData, uint32_t dataBits, const uint8_t* dataBytes,
+                                              uint32_t dataCount, const SpiHighPinRecord& highPins) override;
+    BridgeStatus SPI_ExecuteDeviceCmdSequence(BridgeHandle handle, uint8_t* readBuffer,
+                                              uint32_t* readCount) override;
+    BridgeStatus I2C_SetMode(BridgeHandle handle, uint32_t mode) override;
+    BridgeStatus I2C_SetChipType(BridgeHandle handle, uint32_t type) override;
+    BridgeStatus I2C_GHKFF(BridgeHandle handle, const uint8_t* writeBytes, uint32_t writeCount,
+                           uint32_t stopAfterRead, uint32_t ackRetries, uint32_t speedMode, uint8_t* readBuffer,
+                           uint32_t readCount) override;
+    BridgeStatus I2C_JGHGH(BridgeHandle handle, const uint8_t* controlBytes, uint32_t controlCount,
+                           uint32_t startMode, uint32_t ackRetries, uint32_t ackMode, uint32_t speedMode,
+                           const uint8_t* data, uint32_t dataCount, uint32_t waitMode, uint32_t waitMs,
+                           I2cPageRecord* pages) override;
+
+    // Largest frame the simulated engine takes, in bytes each way.
+    static constexpr uint32_t kMaxFrameBytes = 0x10000 + 16;
+
+private:
+    struct QueuedFrame {
+        SpiStart start;
+        std::vector<uint8_t> bits; // one entry per bit, MSB first
+    };
+
+    BridgeStatus Check(BridgeHandle handle);
+    void Record(const std::string& line);
+    void LinesChanged();
+    uint32_t LineLevel(bool highPort, int bit) const;
+    BridgeStatus WriteFrame(const char* name, BridgeHandle handle, const SpiStart& start, uint32_t controlBits,
+                            const uint8_t* controlBytes, uint32_t controlCount, uint32_t writeData,
+                            uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount);
+    static bool CollectBits(std::vector<uint8_t>& bits, uint32_t count, const uint8_t* bytes, uint32_t byteCount);
+    // Runs one chip-select frame: sends the bits, then reads readBits into out.
+    void RunFrame(const SpiStart& start, const std::vector<uint8_t>& bits, uint32_t readBits, uint8_t* out);
+    bool I2cControl(BusChip* chip, uint8_t control, uint32_t retries);
+
+    SimController controller_;
+    SimSocket socket_;
+
+    uint32_t deviceCount_ = 1;
+    std::string name_ = "Quorvex-R720 A";
+    std::string channel_ = "A";
+    uint32_t location_ = 0x2121;
+    uint32_t driverVersion_ = 0x02081C00;
+    bool linkUp_ = true;
+    int failAfter_ = 0;
+    BridgeHandle open_ = 0;
+    BridgeHandle nextHandle_ = 0x5100;
+
+    GpioLine low_[8]{};
+    GpioLine high_[8]{};
+    uint32_t bitMode_ = 0;
+    uint8_t latency_ = 16;
+    bool divideByFive_ = false;
+    bool fastGpio_ = false;
+    uint32_t i2cMode_ = 0;
+    uint32_t i2cChipType_ = 0;
+    std::vector<QueuedFrame> queue_;
+
+    bool tracing_ = false;
+    std::vector<std::string> trace_;
+};
+
+// The simulated programmer that QVR720_BRIDGE=sim attaches: a 25-series flash seated.
+std::unique_ptr<qv::bridge::BridgeLibrary> MakeDefaultSimulatedProgrammer();
+
+} // namespace qv::sim

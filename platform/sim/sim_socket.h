@@ -1,0 +1,51 @@
+// The socket P01..P10 of the simulated programmer: an electrical model good enough for the
+// contact scan (an empty socket, a seated chip, open pins, shorts) and the seat of one chip
+// model (platform/sim/bus_chip.h), powered only while ground and supply are both on.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/sim/bus_chip.h"
+
+namespace qv::sim {
+
+// One socket line as the bridge drives it.
+struct SocketDrive {
+    bool output = false;
+    bool level = false;
+};
+
+class SimSocket {
+public:
+    void Seat(std::unique_ptr<BusChip> chip);
+    std::unique_ptr<BusChip> Remove();
+    BusChip* Chip() const { return chip_.get(); }
+
+    // Fault knobs.
+    void SetOpenPin(int pin, bool open = true); // pin 1..10: the chip's pin there has no contact
+    void AddShort(int a, int b);                // pins 1..10 joined
+    void ClearFaults();
+
+    // Level read back on socket pin 1..10 (index 0 = P01).
+    bool ReadLevel(int pin, const SocketDrive drive[10], bool pullUps, bool ground, bool supply) const;
+
+    // Power: tells the chip when it changes.
+    void UpdatePower(bool ground, bool supply);
+    bool Powered() const { return powered_; }
+
+    // The chip on a bus, or null when none is seated, it is on another bus or unpowered.
+    BusChip* ChipOn(ChipBus bus) const;
+
+private:
+    bool InContact(int pin) const;
+    int Root(int pin) const;
+
+    std::unique_ptr<BusChip> chip_;
+    uint16_t openPins_ = 0;
+    std::vector<std::pair<int, int>> shorts_;
+    bool powered_ = false;
+};
+
+} // namespace qv::sim

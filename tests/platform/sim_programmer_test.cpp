@@ -1,0 +1,124 @@
+// The simulated programmer at the bridge interface: discovery, handles, link loss, bus
+// routing to the seated chip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/bridge/bridge.h"
+#include "platform/clock.h"
+#include "platform/sim/chips/chip_factory.h"
+#include "platform/sim/seated_chips.h"
+#include "platform/sim/sim_programmer.h"
+
+namespace {
+
+using namespace qv::bridge;
+using qv::sim::SimProgrammer;
+
+BridgeHandle OpenFirst(BridgeLibrary& lib) {
+    char name[100], channel[5];
+    uint32_t location = 0, type = 0;
+    if (lib.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0) return 0;
+    BridgeHandle h = 0;
+    return lib.SPI_OpenHiSpeedDevice(name, location, channel, &h) == 0 ? h : 0;
+}
+
+TEST(SimProgrammer, EnvironmentSelectsTheSimulatorWithAFlashSeated) {
+    setenv("QVR720_BRIDGE", "sim", 1);
+    auto* sim = dynamic_cast<SimProgrammer*>(&CurrentBridge());
+    ASSERT_NE(sim, nullptr);
+    ASSERT_NE(sim->Socket().Chip(), nullptr);
+    EXPECT_EQ(sim->Socket().Chip()->Bus(), qv::sim::ChipBus::Spi);
+    uint32_t count = 0;
+    EXPECT_EQ(CurrentBridge().SPI_GetNumHiSpeedDevices(&count), 0u);
+    EXPECT_EQ(count, 1u);
+}
+
+TEST(SimProgrammer, HandlesAndLinkLoss) {
+    SimProgrammer sim;
+    BridgeHandle h = OpenFirst(sim);
+    ASSERT_NE(h, 0u);
+    BridgeHandle again = 0;
+    char name[100], channel[5];
+    uint32_t location = 0, type = 0;
+    ASSERT_EQ(sim.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type), 0u);
+    EXPECT_STREQ(channel, "A");
+    EXPECT_EQ(type, kTypeFT2232H);
+    EXPECT_NE(sim.SPI_OpenHiSpeedDevice(name, location, channel, &again), 0u); // in use
+
+    EXPECT_EQ(sim.SPI_GetHiSpeedDeviceType(h, &type), 0u);
+    sim.DropLink();
+    EXPECT_NE(sim.SPI_GetHiSpeedDeviceType(h, &type), 0u);
+    uint32_t count = 9;
+    EXPECT_EQ(sim.SPI_GetNumHiSpeedDevices(&count), 0u);
+    EXPECT_EQ(count, 0u);
+    sim.RestoreLink();
+    EXPECT_NE(sim.SPI_GetHiSpeedDeviceType(h, &type), 0u); // the old handle stays dead
+    BridgeHandle fresh = OpenFirst(sim);
+    ASSERT_NE(fresh, 0u);
+    EXPECT_NE(fresh, h);
+    EXPECT_EQ(sim.SPI_Close(fresh), 0u);
+    EXPECT_NE(sim.SPI_Close(fresh), 0u);
+}
+
+TEST(SimProgrammer, FastGpioPairs) {
+    SimProgrammer sim;
+    BridgeHandle h = OpenFirst(sim);
+    EXPECT_EQ(sim.SPI_SetGPIOFast(h, 1, 0), 0u);
+    EXPECT_EQ(sim.SPI_SetGPIOFast(h, 1, 1), 0u);
+    EXPECT_EQ(sim.SPI_SetGPIOFast(h, 0, 0), 0u);
+    EXPECT_NE(sim.SPI_SetGPIOFast(h, 0, 1), 0u);
+    EXPECT_NE(sim.SPI_SetGPIOFast(h, 2, 0), 0u);
+}
+
+TEST(SimProgrammer, SpiReachesOnlyAPoweredChipOnItsSelectLine) {
+    qv::VirtualClock clock{0, 0};
+    qv::ScopedClock guard(clock);
+    SimProgrammer sim;
+    sim.Socket().Seat(std::make_unique<qv::sim::SeatedSpiFlash>(qv::sim::MakeDefaultSpiFlash()));
+    BridgeHandle h = OpenFirst(sim);
+    const uint8_t cmd = 0x9F;
+    uint8_t id[3] = {};
+    uint32_t n = 0;
+    SpiStart start;
+    ASSERT_EQ(sim.SPI_ReadHiSpeedDevice(h, start, 1, 0, 8, &cmd, 1, 1, 0, 24, id, &n, {}), 0u);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(id[0], 0xFF); // unpowered
+    sim.Socket().UpdatePower(true, true);
+    ASSERT_EQ(sim.SPI_ReadHiSpeedDevice(h, start, 1, 0, 8, &cmd, 1, 1, 0, 24, id, &n, {}), 0u);
+    EXPECT_EQ(id[0], 0x5A);
+    EXPECT_EQ(id[1], 0x40);
+    EXPECT_EQ(id[2], 0x12);
+    start.chipSelectLine = 1; // P01: nothing there
+    ASSERT_EQ(sim.SPI_ReadHiSpeedDevice(h, start, 1, 0, 8, &cmd, 1, 1, 0, 24, id, &n, {}), 0u);
+    EXPECT_EQ(id[0], 0xFF);
+    // More control bits than bytes given is refused.
+    EXPECT_NE(sim.SPI_ReadHiSpeedDevice(h, start, 1, 0, 16, &cmd, 1, 1, 0, 8, id, &n, {}), 0u);
+}
+
+TEST(SimProgrammer, I2cCallsAsBusTransactions) {
+    qv::VirtualClock clock{0, 0};
+    qv::ScopedClock guard(clock);
+    SimProgrammer sim;
+    sim.Socket().Seat(std::make_unique<qv::sim::SeatedI2cEeprom>(qv::sim::MakeDefaultI2cEeprom()));
+    BridgeHandle h = OpenFirst(sim);
+    sim.Socket().UpdatePower(true, true);
+
+    uint8_t data[40];
+    for (int i = 0; i < 40; ++i) data[i] = static_cast<uint8_t>(0xC0 + i);
+    const uint8_t command[2] = {0xA0, 0x10};
+    I2cPageRecord pages{2, 16};
+    ASSERT_EQ(sim.I2C_JGHGH(h, command, 2, 1, 1, 1, 2, data, 32, 1, 5, &pages), 0u);
+    EXPECT_EQ(pages.count, 2u);
+
+    const uint8_t read[2] = {0xA1, 0x10};
+    uint8_t back[32] = {};
+    ASSERT_EQ(sim.I2C_GHKFF(h, read, 2, 1, 20, 2, back, 32), 0u);
+    EXPECT_EQ(std::memcmp(back, data, 32), 0);
+
+    sim.Socket().UpdatePower(false, false);
+    EXPECT_EQ(sim.I2C_GHKFF(h, read, 2, 1, 20, 2, back, 1), kStatusNack);
+}
+
+} // namespace

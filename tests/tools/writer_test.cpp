@@ -1,0 +1,132 @@
+// The library writers: what they refuse, and the sample library read back.
+#include "devlib/catalogue.h"
+#include "devlib/registration.h"
+#include "streams/pstream.h"
+#include "streams/resource_file.h"
+#include "tests/support/message_recorder.h"
+#include "tools/family_writer.h"
+#include "tools/library_writer.h"
+#include "tools/sample_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+TEST(LibraryWriter, RefusesWhatWouldNotReadBack) {
+    qvtest::MessageRecorder rec;
+    DeviceLibraryWriter w;
+    EXPECT_EQ(w.AddVendor("ABCDEFGHIJKLMNOPQRSTUV"), 0); // 22 characters
+    EXPECT_EQ(w.AddVendor(""), 0);
+    EXPECT_EQ(w.AddVendor("ACME"), 1);
+    EXPECT_EQ(w.AddVendor("ACME"), 0);
+    TDevice d;
+    std::strcpy(d.name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1"); // 27: fits
+    EXPECT_EQ(w.AddDevice("ACME", d), 1);
+    std::strcpy(d.name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ12");
+    EXPECT_EQ(w.AddDevice("ACME", d), 0);
+    std::strcpy(d.name, "X");
+    EXPECT_EQ(w.AddDevice("NOBODY", d), 0);
+    d.deviceType = 3;
+    EXPECT_EQ(w.AddDevice("ACME", d), 0);
+    d.deviceType = 0;
+    d.noteIndex = 182;
+    EXPECT_EQ(w.AddDevice("ACME", d), 0);
+}
+
+TEST(FamilyWriter, RefusesIndexesOutsideTheKernel) {
+    qvtest::MessageRecorder rec;
+    auto build = [](auto change) {
+        FamilyFileWriter w;
+        w.Header().familyVariableCount = 1;
+        w.Header().kernelFunctionCount = 1;
+        w.Header().pinListCount = 1;
+        w.Header().pinMapSize = 1;
+        auto pins = std::make_unique<TPinCode>();
+        pins->groups = {{0, {1}}};
+        pins->map = {{0, 1, 0}};
+        auto code = std::make_unique<TFamCode>();
+        code->waves = {{0, 0, nullptr}};
+        code->varRecords = {FamVarRecord::Constant(0, 0, 1)};
+        auto dev = std::make_unique<TMemDev>();
+        change(w, *pins, *code, *dev);
+        w.AddPinCode(0, std::move(pins));
+        w.AddFamilyCode(0, std::move(code));
+        w.AddDevice(0, std::move(dev));
+        w.AddWave(0, 0, {13});
+        return w.Validate();
+    };
+    EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode&, TMemDev&) {}), 1);
+    EXPECT_EQ(build([](FamilyFileWriter&, TPinCode& p, TFamCode&, TMemDev&) { p.groups[0].listNumber = 1; }), 0);
+    EXPECT_EQ(build([](FamilyFileWriter&, TPinCode& p, TFamCode&, TMemDev&) { p.map[0].logicalPin = 1; }), 0);
+    EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode& c, TMemDev&) { c.waves[0].functionNumber = 1; }), 0);
+    EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode& c, TMemDev&) { c.waves[0].waveId = 9; }), 0);
+    EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode& c, TMemDev&) { c.varRecords[0].slot = 1; }), 0);
+    EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode&, TMemDev& d) { d.dataWidth = 0; }), 0);
+    EXPECT_EQ(build([](FamilyFileWriter& w, TPinCode&, TFamCode&, TMemDev&) { w.SetVariableNames({"ABCDEFGHIJKLMNO"}); }), 0);
+    FamilyFileWriter w;
+    EXPECT_EQ(w.AddDefinedName(std::string(50, 'N'), 0), 0);
+    EXPECT_EQ(w.AddDefinedName("_FUN_READ", 0), 1);
+    EXPECT_EQ(w.AddDefinedName("_FUN_READ", 1), 0);
+    EXPECT_EQ(w.AddWave(0, 0, std::vector<uint8_t>(kMaxWaveRowBytes + 1)), 0);
+}
+
+TEST(FamilyFileNames, BaseNameByKernelKind) {
+    EXPECT_EQ(FamilyFileName(0), "GAA____.rez");
+    EXPECT_EQ(FamilyFileName(1310), "GANA___.rez");
+    EXPECT_EQ(FamilyFileName(19110), "GTBA___.rez");
+    EXPECT_EQ(FamilyFileName(5), "Dummy__.rez");
+}
+
+TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
+    qvtest::MessageRecorder rec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_sample_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(WriteSampleLibrary(dir.string()), 1);
+    RegisterDevlibStreamables();
+    {
+        TResourceFile lib(new fpstream((dir / "devR720.rez").c_str(), 0));
+        ASSERT_TRUE(lib.HasHeader());
+        // The index is in byte order.
+        TResourceCollection* index = lib.Index();
+        for (int i = 1; i < index->GetCount(); ++i)
+            EXPECT_LT(ByteOrderCompare(static_cast<ResourceIndexEntry*>(index->At(i - 1))->key,
+                                       static_cast<ResourceIndexEntry*>(index->At(i))->key), 0);
+        SetCurrentDeviceLibrary(&lib);
+        TVendorCollection* all = lib.GetAs<TVendorCollection>("AllDevice");
+        ASSERT_NE(all, nullptr);
+        ASSERT_GE(all->GetCount(), 2);
+        SetDeviceSearchText("");
+        DeviceTypeFilter = 0;
+        int devices = 0;
+        for (int v = 0; v < all->GetCount(); ++v) {
+            ASSERT_TRUE(all->Vendor(v)->FilterDevices()) << all->Vendor(v)->name;
+            devices += all->Vendor(v)->devices.GetCount();
+        }
+        EXPECT_EQ(devices, 9);
+        SetDeviceSearchText("SF25S08");
+        int index80 = -1;
+        ASSERT_TRUE(all->Vendor(0)->FindDevice(2, index80));
+        EXPECT_STREQ(all->Vendor(0)->devices.Device(index80)->name, "SF25S080");
+        DisposeObject(all);
+        ResetVendorRegistry();
+        SetCurrentDeviceLibrary(nullptr);
+    }
+    for (const char* name : {"GAA____.rez", "GAB____.rez", "GAC____.rez"}) {
+        TResourceFile f(new fpstream((dir / name).c_str(), 0));
+        std::unique_ptr<TVersion> v(f.GetAs<TVersion>("Version"));
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_EQ(v->version, 550);
+        for (const char* key : {"Kernel", "VarName", "BVarName", "DefineName", "D0", "P0", "M0", "W0"}) {
+            TStreamable* r = f.Get(key);
+            EXPECT_NE(r, nullptr) << name << " " << key;
+            DisposeStreamable(r);
+        }
+    }
+    EXPECT_TRUE(rec.lines.empty()) << rec.AllText();
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// The kernel functions of a generic 25-series SPI NOR flash, written with the byte-code
+// builder, together with everything a device data file needs around them.
+#pragma once
+#include "tools/bytecode/bytecode_builder.h"
+
+#include "devlib/wave_pin.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvbc {
+
+struct BuiltFunction {
+    std::string name;     // "_FUN_..."
+    int16_t number = 0;
+    std::vector<uint8_t> row;
+};
+
+struct BuiltFamily {
+    Declarations names;
+    std::vector<BuiltFunction> functions;
+    // Pin code of an 8-pin part in P02..P09.
+    uint8_t pinCount = 8;
+    uint8_t socketPins = 8;
+    std::vector<PinGroup> pinGroups;
+    std::vector<PinMapEntry> pinMap;
+    // Kernel header counts.
+    int16_t pinListCount = 3;
+    int16_t pinMapSize = 8;
+    std::string error; // empty when every row was built
+};
+
+// Logical pins of the part (chip pin n is logical pin n - 1).
+constexpr Pin kSpiCs{0}, kSpiSo{1}, kSpiWp{2}, kSpiGnd{3}, kSpiSi{4}, kSpiSck{5}, kSpiHold{6}, kSpiVcc{7};
+
+// Builds the family. Status polling gives up after "_VAR_PollLimit" reads one
+// "_VAR_tPoll" apart and then reports every module failed in "_BUF_DataIn".
+BuiltFamily BuildSpi25Family();
+
+} // namespace qvbc

@@ -1,0 +1,196 @@
+#include "tools/sample_library.h"
+
+#include "devlib/catalogue.h"
+#include "tools/family_algorithms.h"
+#include "tools/family_writer.h"
+#include "tools/library_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A sample device: catalogue entry and definition.
+struct SampleDevice {
+    const char* vendor;
+    const char* name;
+    int16_t kernelKind;
+    uint16_t definitionId;
+    int32_t type;          // 0 EPROM, 1 Flash
+    uint16_t manCode, devCode;
+    uint64_t words;
+    int16_t dataWidth;
+    uint64_t sectorWords;  // uniform sector size
+    uint16_t configSetId;
+};
+
+const SampleDevice kSamples[] = {
+    {"Sample Flash Co", "SF25S010", 0, 0, 1, 0x00EF, 0x4011, 128 * 1024, 8, 0x1000, 10276},
+    {"Sample Flash Co", "SF25S020", 0, 1, 1, 0x00EF, 0x4012, 256 * 1024, 8, 0x1000, 10276},
+    {"Sample Flash Co", "SF25S040", 0, 2, 1, 0x00EF, 0x4013, 512 * 1024, 8, 0x1000, 10276},
+    {"Sample Flash Co", "SF25S080", 0, 3, 1, 0x00EF, 0x4014, 1024 * 1024, 8, 0x1000, 10276},
+    {"Sample Flash Co", "SF25S160", 0, 4, 1, 0x00EF, 0x4015, 2048 * 1024, 8, 0x1000, 10276},
+    {"Sample EEPROM Co", "SE93C46 (x16)", 100, 0, 0, 0, 0, 64, 16, 64, 0},
+    {"Sample EEPROM Co", "SE93C66 (x16)", 100, 1, 0, 0, 0, 256, 16, 256, 0},
+    {"Sample EEPROM Co", "SE24C02", 200, 0, 0, 0, 0, 256, 8, 256, 0},
+    {"Sample EEPROM Co", "SE24C256", 200, 1, 0, 0, 0, 32 * 1024, 8, 32 * 1024, 0},
+};
+
+const char* const kBufferNames[] = {
+    "_BUF_Address", "_BUF_BufAddress", "_BUF_ChipSize", "_BUF_DataIn", "_BUF_DataOut", "_BUF_DevCode",
+    "_BUF_DevDev", "_BUF_ManCode", "_BUF_ManDev", "_BUF_Mode", "_BUF_OpCode", "_BUF_SpiAddrCnt",
+    "_BUF_SpiBE", "_BUF_SpiCESel", "_BUF_SpiFRD", "_BUF_SpiOTPP", "_BUF_SpiOTPR", "_BUF_SpiPP",
+    "_BUF_SpiRCR", "_BUF_SpiRD", "_BUF_SpiRDID", "_BUF_SpiRDSR", "_BUF_SpiSE", "_BUF_SpiWRDI",
+    "_BUF_SpiWREN", "_BUF_SpiWRR", "_BUF_SysPage", "_BUF_System",
+};
+
+const char* const kFunctionNames[] = {
+    "_FUN_POWERON", "_FUN_POWEROFF", "_FUN_DEVINIT", "_FUN_DEVRESET", "_FUN_GETID", "_FUN_READ",
+    "_FUN_READCFG", "_FUN_BLKCHK", "_FUN_BLKCHKCFG", "_FUN_PROG", "_FUN_VERIFY", "_FUN_VERIFYCFG",
+    "_FUN_ERASE", "_FUN_PROTECT", "_FUN_PREUNPROTECT", "_FUN_UNPROTECT", "_FUN_UNLOCK",
+};
+
+struct SampleVariable {
+    const char* defined;
+    const char* label;
+    FamVarRecord record;
+};
+
+std::vector<SampleVariable> Variables() {
+    return {
+        {"_VAR_VCC", "VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0)},
+        {"_VAR_VPP", "VPP", FamVarRecord::Voltage(1, 0, 3300, 0, 0)},
+        {"_VAR_Page", "Page", FamVarRecord::Constant(2, 0, 256)},
+        {"_VAR_ClockRate", "ClockRate", FamVarRecord::Constant(3, 1, 6)},
+        {"_VAR_tWP", "tWP", FamVarRecord::Timing(4, 1, 1, 50)},
+        {"_VAR_tW", "tW", FamVarRecord::Timing(5, 1, 1, 50)},
+        {"_VAR_addCnt", "addCnt", FamVarRecord::Constant(6, 0, 8)},
+        {"_VAR_cmdCnt", "cmdCnt", FamVarRecord::Constant(7, 0, 9)},
+        {"_VAR_dataCnt", "dataCnt", FamVarRecord::Constant(8, 0, 16)},
+    };
+}
+
+FamilySetupBlock SetupBlock(const SampleDevice& d) {
+    FamilySetupBlock b{};
+    std::memset(&b, 0, sizeof b);
+    b.capabilityFlags = 0x1 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x4000 | (d.configSetId ? 0x2000u : 0u);
+    ConfigState& o = b.operationOptions;
+    o.optionItems[0] = 0x3;   // general options
+    o.optionItems[1] = 0x1ff; // program options
+    o.optionItems[2] = 0xf;   // erase options
+    o.optionChecked[1] = 0xf; // erase, blank check, program, verify
+    o.numberMask = 0x7f;
+    o.numbers[1] = d.words - 1;
+    o.numbers[3] = d.words - 1;
+    o.numbers[4] = d.words * static_cast<uint64_t>((d.dataWidth + 7) / 8);
+    o.numbers[6] = 5;
+    o.choiceMask = 0x1f;
+    return b;
+}
+
+int WriteFamily(const std::string& dir, int16_t kernelKind) {
+    FamilyFileWriter w;
+    std::vector<SampleVariable> vars = Variables();
+    KernelHeader& h = w.Header();
+    h.familyVariableCount = static_cast<int16_t>(vars.size());
+    h.bufferVariableCount = static_cast<int16_t>(std::size(kBufferNames));
+    h.pinListCount = 3;
+    h.pinMapSize = 16;
+    h.kernelFunctionCount = static_cast<int16_t>(std::size(kFunctionNames));
+
+    std::vector<std::string> labels, bufferLabels;
+    for (const SampleVariable& v : vars)
+        labels.push_back(v.label);
+    for (size_t i = 0; i < std::size(kBufferNames); ++i) {
+        bufferLabels.push_back(std::string(kBufferNames[i] + 5).substr(0, 14));
+        if (!w.AddDefinedName(kBufferNames[i], static_cast<uint16_t>(i)))
+            return 0;
+    }
+    w.SetVariableNames(labels);
+    w.SetBufferVariableNames(bufferLabels);
+    for (const SampleVariable& v : vars)
+        if (!w.AddDefinedName(v.defined, v.record.slot))
+            return 0;
+
+    // An 8-pin chip: supply and ground in list 0, data pins in list 1.
+    auto pins = std::make_unique<TPinCode>();
+    pins->pinCount = 8;
+    pins->socketPins = 8;
+    pins->groups = {{0, {3, 7}}, {1, {0, 1, 2, 4, 5, 6}}};
+    for (int16_t p = 0; p < 8; ++p)
+        pins->map.push_back({p, static_cast<uint8_t>(p), 0});
+    if (!w.AddPinCode(0, std::move(pins)))
+        return 0;
+
+    std::vector<std::unique_ptr<TFamCode>> codes;
+    std::vector<const SampleDevice*> devs;
+    for (const SampleDevice& d : kSamples)
+        if (d.kernelKind == kernelKind) {
+            auto code = std::make_unique<TFamCode>();
+            code->varRecords.clear();
+            for (const SampleVariable& v : vars) {
+                code->varRecords.push_back(v.record);
+                code->vars.push_back(std::make_unique<TFamVar>());
+            }
+            code->blockFlag = 1;
+            code->block = SetupBlock(d);
+            code->configSetId = d.configSetId;
+            codes.push_back(std::move(code));
+            devs.push_back(&d);
+        }
+    std::vector<TFamCode*> raw;
+    for (auto& c : codes)
+        raw.push_back(c.get());
+    if (!FillFamilyAlgorithms(w, kernelKind, raw.data(), static_cast<int>(raw.size()))) {
+        // Placeholder rows: every function returns at once.
+        for (size_t f = 0; f < std::size(kFunctionNames); ++f) {
+            if (!w.AddWave(static_cast<uint16_t>(f), 0, {13}) ||
+                !w.AddDefinedName(kFunctionNames[f], static_cast<uint16_t>(f)))
+                return 0;
+            for (TFamCode* c : raw)
+                c->waves.push_back({static_cast<uint16_t>(f), static_cast<uint16_t>(f), nullptr});
+        }
+    }
+    for (size_t i = 0; i < devs.size(); ++i) {
+        const SampleDevice& d = *devs[i];
+        auto dev = std::make_unique<TMemDev>();
+        dev->familyCodeId = d.definitionId;
+        dev->pinCodeId = 0;
+        dev->blank = 1;
+        dev->size = d.words;
+        dev->sectorNormal = d.sectorWords;
+        dev->sectorConfig = d.configSetId ? d.words : 0; // one configuration run
+        dev->bufferSize = d.words * static_cast<uint64_t>((d.dataWidth + 7) / 8);
+        dev->dataWidth = d.dataWidth;
+        if (!w.AddFamilyCode(d.definitionId, std::move(codes[i])) || !w.AddDevice(d.definitionId, std::move(dev)))
+            return 0;
+    }
+    return w.WriteFile(dir + "/" + FamilyFileName(kernelKind));
+}
+
+} // namespace
+
+int WriteSampleLibrary(const std::string& dir) {
+    DeviceLibraryWriter lib;
+    for (const SampleDevice& d : kSamples) {
+        if (!lib.HasVendor(d.vendor) && !lib.AddVendor(d.vendor))
+            return 0;
+        TDevice dev;
+        std::snprintf(dev.name, sizeof dev.name, "%s", d.name);
+        dev.kernelKind = static_cast<uint16_t>(d.kernelKind);
+        dev.definitionId = d.definitionId;
+        dev.deviceType = d.type;
+        dev.manufacturerCode = d.manCode;
+        dev.deviceCode = d.devCode;
+        if (!lib.AddDevice(d.vendor, dev))
+            return 0;
+    }
+    if (!lib.WriteFile(dir + "/devR720.rez"))
+        return 0;
+    for (int16_t kind : {int16_t(0), int16_t(100), int16_t(200)})
+        if (!WriteFamily(dir, kind))
+            return 0;
+    return 1;
+}
