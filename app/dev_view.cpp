@@ -82,7 +82,6 @@ CDevView::CDevView(QWidget* parent)
     pair(5, 6, 1, "Max Failure", 0, 1030, value);
     for (int column : {1, 3, 5, 7})
         grid->setColumnStretch(column, 1);
-    grid->setRowStretch(6, 1);
     // The status lamps of the template: hidden, never shown.
     for (int id = kLampFirst; id <= kLampLast; ++id)
         AddValue(id, value)->hide();

@@ -12,7 +12,8 @@
 class QWidget;
 
 struct DeviceGroupCalls {
-    // The group operation behind a device command id; the result is the group's.
+    // The group operation behind a device command id; the result is the group's. The
+    // mass-production id stands for RunMassProduction(0).
     std::function<int(uint16_t id, QWidget* parent)> runCommand;
     std::function<void(const char* name)> setBufferName;
     // ReleaseDevice, then delete the group.

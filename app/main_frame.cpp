@@ -64,8 +64,10 @@ QAction* CMainFrame::Action(uint16_t id) {
         if (keys[i].id == id)
             action->setShortcut(QKeySequence(QString::fromLatin1(keys[i].key)));
     action->setShortcutContext(Qt::WindowShortcut);
-    if (id == ID_OPTIONS_LAST_STATE)
+    if (id == ID_OPTIONS_LAST_STATE) {
         action->setCheckable(true);
+        action->setChecked(enableLastState_ != 0);
+    }
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_.insert(id, action);
     return action;

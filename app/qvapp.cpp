@@ -70,6 +70,7 @@ int QVAPP::InitInstance(const QStringList& arguments) {
     QCoreApplication::setApplicationName(QStringLiteral("XQVR720"));
 
     ConnectAtStartUp();
+    // The framework's own recent-file list is not shown in any menu: nothing to load.
 
     commandLineText_ = CommandLineProject(arguments);
     if (!ProcessShellCommand())
@@ -100,6 +101,7 @@ void QVAPP::ConnectAtStartUp() {
     }
 }
 
+// The main frame with its panes; the document it would open holds no data.
 int QVAPP::ProcessShellCommand() {
     frame_ = std::make_unique<CMainFrame>();
     frame_->onCommand = [this](uint16_t id) { OnCommand(id); };

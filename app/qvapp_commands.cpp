@@ -26,6 +26,8 @@ bool LibraryOpens(const std::string& path) {
 
 void QVAPP::OnCommand(uint16_t id) {
     SystemState& s = theSystemState;
+    if (frame_ && frame_->OperationRunning() && CommandDropsDeviceGroup(id))
+        return; // the running operation's group must outlive it
     switch (id) {
     case ID_DEVICE_CHANGE: OnChangeDevice(); return;
     case ID_OPTIONS_SEARCH_MACHINE: OnSearchMachine(); return;

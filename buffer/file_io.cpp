@@ -1,6 +1,7 @@
 // FileIO load and save drivers: dialogs, format dispatch, the file image and safe saving.
 #include "buffer/file_io.h"
 
+#include "buffer/buffer_image_sink.h"
 #include "buffer/file_io_dialogs.h"
 #include "buffer/file_utils.h"
 #include "buffer/formats/formats.h"
@@ -116,32 +117,20 @@ int FileIO::ReadOpenFile(std::FILE* in, int report, int allowImageFormat)
 
 int FileIO::ReadTextFormat(std::FILE* in)
 {
-    if (!BuildFileImage())
+    if (!ValidFileIOParam(*param) || !buffer->IsOpen())
         return 0;
-    formats::FileImageSink sink;
-    if (!sink.Open(imagePath)) {
-        LogMessage(4, "Cannot not open file : %s !", imagePath);
-        ::unlink(imagePath);
-        return 0;
-    }
+    // The reader writes the file image; kept in the buffer, the image needs no file.
+    BufferImageSink image(*buffer, *param, ImageSkip());
     formats::ReadParams rp;
     rp.fromFileAddress = param->fromFileAddress;
     rp.blankIsOnes = blankIsOnes;
     uint64_t readerBase = 0;
-    int ok = kReaders[param->fileFormat](in, sink, rp, readerBase);
-    ok = sink.Close() && ok;
+    int ok = kReaders[param->fileFormat](in, image, rp, readerBase);
+    // Records placed before a failure stay loaded.
+    ok = image.Finish() && ok;
     // The image was laid out for the base the format uses; a reader that placed no data
     // record leaves its base at 0 but then the image holds only the buffer's own bytes.
     fileBase = param->fromFileAddress - ImageSkip();
-    std::FILE* image = std::fopen(imagePath, "rb");
-    if (!image) {
-        LogMessage(4, "Cannot not open file : %s !", imagePath);
-        ok = 0;
-    } else {
-        ok = LoadImage(image, 1) && ok;
-        std::fclose(image);
-    }
-    ::unlink(imagePath);
     return ok;
 }
 

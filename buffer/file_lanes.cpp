@@ -2,6 +2,8 @@
 // clearing and the lane work buffer.
 #include "buffer/file_io.h"
 
+#include "buffer/file_lane_math.h"
+
 #include "app/core/messages.h"
 #include "app/core/system_state.h"
 #include "platform/events.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +36,39 @@ bool IsAddressFormat(uint16_t format)
     return format == 1 || format == 2 || format == 4 || format == 7;
 }
 
+// A work area of `bytes` (at most one chunk), left uninitialised.
+std::unique_ptr<uint8_t[]> WorkChunk(uint64_t bytes)
+{
+    return std::unique_ptr<uint8_t[]>(new uint8_t[std::min(bytes, kChunk)]);
+}
+
 } // namespace
+
+uint64_t ImageLaneGroups(const TBuffer& buffer, const FileIOParam& param)
+{
+    const LaneShape lane = LaneOf(param.toBufferMode);
+    const uint64_t from = param.toBufferAddress;
+    const uint64_t limit = from >= buffer.size ? 0 : std::min(buffer.size - from, param.bufferSize);
+    return limit > lane.index ? (limit - lane.index - 1) / lane.stride + 1 : 0;
+}
+
+uint64_t ImageLoadSpan(uint64_t avail, LaneShape file, LaneShape lane, uint64_t bufferSize)
+{
+    const uint64_t g = file.stride, h = file.index, l = lane.stride, k = lane.index;
+    const uint64_t fileLaneBytes = avail / g + (avail % g > h ? 1 : 0);
+    uint64_t span = avail * l / g + (avail % g > h ? 1 : 0);
+    // Reach the buffer byte of the last file lane byte (both strides above 1).
+    if (fileLaneBytes > 0)
+        span = std::max(span, (fileLaneBytes - 1) * l + k + 1);
+    return std::min(span, bufferSize);
+}
+
+void ReportSpanLimit(uint64_t to, uint64_t span)
+{
+    LogMessage(4, "Buffer size %llXh exceeds the limit %llXh !",
+               static_cast<unsigned long long>(to + std::min(span, ~to)),
+               static_cast<unsigned long long>(TBuffer::kMaxSize));
+}
 
 uint64_t FileIO::ImageSkip() const
 {
@@ -66,17 +101,11 @@ int FileIO::LoadImage(std::FILE* in, int report)
     const LaneShape file = LaneOf(param->fromFileMode);
     const LaneShape lane = LaneOf(param->toBufferMode);
     const uint64_t g = file.stride, h = file.index, l = lane.stride, k = lane.index;
-    const uint64_t fileLaneBytes = avail / g + (avail % g > h ? 1 : 0);
-    uint64_t span = avail * l / g + (avail % g > h ? 1 : 0);
-    // Reach the buffer byte of the last file lane byte (both strides above 1).
-    if (fileLaneBytes > 0)
-        span = std::max(span, (fileLaneBytes - 1) * l + k + 1);
-    span = std::min(span, param->bufferSize);
+    uint64_t fileLaneBytes = avail / g + (avail % g > h ? 1 : 0);
+    const uint64_t span = ImageLoadSpan(avail, file, lane, param->bufferSize);
     const uint64_t to = param->toBufferAddress;
     if (span > 0 && (to >= TBuffer::kMaxSize || span > TBuffer::kMaxSize - to)) {
-        LogMessage(4, "Buffer size %llXh exceeds the limit %llXh !",
-                   static_cast<unsigned long long>(to + std::min(span, ~to)),
-                   static_cast<unsigned long long>(TBuffer::kMaxSize));
+        ReportSpanLimit(to, span);
         return 0;
     }
     if (to + span > buffer->size && !buffer->SetSize(to + span))
@@ -87,35 +116,37 @@ int FileIO::LoadImage(std::FILE* in, int report)
         const uint64_t u = kChunk / g; // buffer bytes per chunk, a whole number of lanes
         ShowProgressMessage("Read a binary file to buffer", 0);
         SetProgressTotal(static_cast<int64_t>(span), static_cast<int>(u));
-        std::vector<uint8_t> fileData(kChunk);
-        std::vector<uint8_t> bufferData(g > 1 || l > 1 ? u : 0);
+        // Uninitialised and no larger than the load: small loads touch little memory.
+        const uint64_t fileBytes = std::min<uint64_t>(kChunk, fileLaneBytes * g);
+        std::unique_ptr<uint8_t[]> fileData(new uint8_t[fileBytes]);
+        std::unique_ptr<uint8_t[]> bufferData(g > 1 || l > 1 ? new uint8_t[std::min(u, span)] : nullptr);
         uint64_t n = to;
-        uint64_t laneLeft = fileLaneBytes;
+        uint64_t& laneLeft = fileLaneBytes;
         for (uint64_t left = span; left > 0 && ok;) {
             const uint64_t c = std::min(u, left);
             // Lane positions in the chunk that a file byte still fills.
             const uint64_t m = std::min(c > k ? (c - k - 1) / l + 1 : 0, laneLeft);
             laneLeft -= m;
             const uint64_t need = m > 0 ? (m - 1) * g + h + 1 : 0;
-            const size_t got = std::fread(fileData.data(), 1, static_cast<size_t>(m * g), in);
+            const size_t got = std::fread(fileData.get(), 1, static_cast<size_t>(m * g), in);
             if (got < need) {
                 LogMessage(4, "File read error : %s !", param->path);
                 ok = 0;
                 break;
             }
-            const uint8_t* out = fileData.data();
+            const uint8_t* out = fileData.get();
             if (l > 1) {
-                if (buffer->Read(bufferData.data(), n, static_cast<uint32_t>(c)) != c) {
+                if (buffer->Read(bufferData.get(), n, static_cast<uint32_t>(c)) != c) {
                     ok = 0;
                     break;
                 }
                 for (uint64_t j = 0; j < m; ++j)
                     bufferData[k + j * l] = fileData[j * g + h];
-                out = bufferData.data();
+                out = bufferData.get();
             } else if (g > 1) {
                 for (uint64_t j = 0; j < m; ++j)
                     bufferData[j] = fileData[j * g + h];
-                out = bufferData.data();
+                out = bufferData.get();
             }
             if (buffer->Write(out, n, static_cast<uint32_t>(c), 0) != c)
                 ok = 0;
@@ -143,11 +174,11 @@ int FileIO::WriteBinary(std::FILE* out, int report)
     const off_t start = ::ftello(out);
     ShowProgressMessage("Write buffer to a binary file", 0);
     SetProgressTotal(static_cast<int64_t>(count), static_cast<int>(kChunk));
-    std::vector<uint8_t> work(kChunk);
+    std::unique_ptr<uint8_t[]> work = WorkChunk(count);
     int ok = start >= 0;
     for (uint64_t done = 0; done < count && ok;) {
         const uint32_t c = static_cast<uint32_t>(std::min(kChunk, count - done));
-        if (buffer->Read(work.data(), from + done, c) != c) {
+        if (buffer->Read(work.get(), from + done, c) != c) {
             ok = 0;
             break;
         }
@@ -157,7 +188,7 @@ int FileIO::WriteBinary(std::FILE* out, int report)
             for (uint32_t i = lane.index; i < c; i += lane.stride)
                 work[n++] = work[i];
         }
-        if (std::fwrite(work.data(), 1, n, out) != n)
+        if (std::fwrite(work.get(), 1, n, out) != n)
             ok = 0;
         done += c;
         qv::CurrentEventPump().PumpOne();
@@ -192,20 +223,20 @@ int FileIO::BuildFileImage()
     const uint64_t g = file.stride, l = lane.stride, k = lane.index;
     const uint64_t from = param->toBufferAddress;
     const uint64_t limit = from >= buffer->size ? 0 : std::min(buffer->size - from, param->bufferSize);
-    const uint64_t groups = limit > k ? (limit - k - 1) / l + 1 : 0;
+    const uint64_t groups = ImageLaneGroups(*buffer, *param);
     int ok = ::ftruncate(fd, static_cast<off_t>(skip)) == 0;
     const uint64_t perChunk = kChunk / std::max(g, l);
-    std::vector<uint8_t> in(kChunk), out(kChunk);
+    std::unique_ptr<uint8_t[]> in = WorkChunk(groups * l), out = WorkChunk(groups * g);
     for (uint64_t j = 0; j < groups && ok;) {
         const uint64_t n = std::min(perChunk, groups - j);
         const uint64_t bytes = std::min(n * l, limit - j * l);
-        if (buffer->Read(in.data(), from + j * l, static_cast<uint32_t>(bytes)) != bytes) {
+        if (buffer->Read(in.get(), from + j * l, static_cast<uint32_t>(bytes)) != bytes) {
             ok = 0;
             break;
         }
         for (uint64_t q = 0; q < n; ++q)
-            std::memset(out.data() + q * g, in[q * l + k], g);
-        ok = TBufferSegment::WriteFd(fd, out.data(), skip + j * g, n * g);
+            std::memset(out.get() + q * g, in[q * l + k], g);
+        ok = TBufferSegment::WriteFd(fd, out.get(), skip + j * g, n * g);
         j += n;
     }
     if (::close(fd) != 0)
@@ -265,18 +296,18 @@ int FileIO::MakeLaneBuffer(TBuffer*& laneBuffer, int& owned, uint64_t& count, ui
                                                : std::string(theSystemState.machineSerial) + "_work";
     auto* work = new TBuffer(count / lane.stride + 4, name.c_str(), buffer->segmentSize);
     int ok = work->IsOpen();
-    std::vector<uint8_t> chunk(ok ? kChunk : 0);
+    std::unique_ptr<uint8_t[]> chunk = WorkChunk(ok ? count : 0);
     uint64_t written = 0;
     for (uint64_t done = 0; done < count && ok;) {
         const uint32_t c = static_cast<uint32_t>(std::min(kChunk, count - done));
-        if (buffer->Read(chunk.data(), address + done, c) != c) {
+        if (buffer->Read(chunk.get(), address + done, c) != c) {
             ok = 0;
             break;
         }
         uint32_t n = 0;
         for (uint32_t i = lane.index; i < c; i += lane.stride)
             chunk[n++] = chunk[i];
-        ok = work->Write(chunk.data(), written, n, 0) == n;
+        ok = work->Write(chunk.get(), written, n, 0) == n;
         written += n;
         done += c;
     }

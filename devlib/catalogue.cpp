@@ -15,21 +15,18 @@ void CopyName(char* dst, size_t size, const char* src) {
     std::snprintf(dst, size, "%s", src ? src : "");
 }
 
-// Upper-cased copy of at most limit characters.
-std::string UpperCopy(const char* text, size_t limit) {
+} // namespace
+
+std::string UpperCaseName(const char* text, size_t limit) {
     std::string out;
     for (size_t i = 0; text && text[i] && i < limit; ++i)
         out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
     return out;
 }
 
-int CompareUpper(const void* a, const void* b, size_t limit) {
-    std::string x = UpperCopy(static_cast<const char*>(a), limit);
-    std::string y = UpperCopy(static_cast<const char*>(b), limit);
-    return ByteOrderCompare(x.c_str(), y.c_str());
+int32_t CompareNamesUpper(const char* a, const char* b, size_t limit) {
+    return ByteOrderCompare(UpperCaseName(a, limit).c_str(), UpperCaseName(b, limit).c_str());
 }
-
-} // namespace
 
 // ---- TDevice ----
 
@@ -206,37 +203,6 @@ void TDevPool::Destroy() { delete this; }
 
 // ---- TDeviceCollection ----
 
-TDeviceCollection::TDeviceCollection() : TNSCollection(10, 10), TSortedCollection(10, 10) {}
-TDeviceCollection::TDeviceCollection(int32_t capacity, int32_t step)
-    : TNSCollection(capacity, step), TSortedCollection(capacity, step) {}
-TDeviceCollection::TDeviceCollection(const TDeviceCollection& source)
-    : TNSCollection(source.GetCount(), 10), TSortedCollection(source.GetCount(), 10) {
-    owns = 0;
-    for (int32_t i = 0; i < source.GetCount(); ++i)
-        InsertAt(count, source.At(i));
-}
-
 TStreamable* TDeviceCollection::CreateForRead() { return new TDeviceCollection(); }
 
-const void* TDeviceCollection::GetKey(const void* item) const { return static_cast<const TDevice*>(item)->name; }
-int32_t TDeviceCollection::Compare(const void* a, const void* b) const { return CompareUpper(a, b, 28); }
-
-void* TDeviceCollection::ReadItem(ipstream& is) {
-    TDevice* d = nullptr;
-    if (!is.ReadObjectAs(d) || !d) {
-        RefuseRecord(is, "TDeviceCollection", is.Failed() ? "device unreadable or of another class" : "null device");
-        return nullptr;
-    }
-    return d;
-}
-
-void TDeviceCollection::WriteItem(const void* item, opstream& os) const {
-    os.WriteObject(static_cast<const TDevice*>(item));
-}
-
 void TDeviceCollection::DeleteItem(void* item) { DisposeObject(static_cast<TDevice*>(item)); }
-
-int32_t TDeviceCollection::Append(void* item) {
-    int32_t at = count;
-    return InsertAt(at, item) ? at : -1;
-}

@@ -2,7 +2,9 @@
 // ("AllDevice"), one device pool per vendor (keyed by the vendor's name), devices built
 // from pool columns, and the filtering of the device selection dialog.
 #pragma once
+#include "devlib/record_util.h"
 #include "streams/object.h"
+#include "streams/pstream.h"
 #include "streams/stream_collections.h"
 
 #include <cstdint>
@@ -17,6 +19,11 @@ constexpr size_t kVendorNameSize = 23;
 constexpr size_t kStoredVendorName = 21;
 constexpr size_t kSearchTextLength = 51;
 constexpr int kVendorRegistrySize = 1000;
+
+// Upper-cased copy of at most limit characters of a name (null gives "").
+std::string UpperCaseName(const char* text, size_t limit = std::string::npos);
+// Byte-order compare of the upper-cased copies of at most limit characters.
+int32_t CompareNamesUpper(const char* a, const char* b, size_t limit);
 
 class TDevice : public TObject, public TStreamable {
 public:
@@ -70,22 +77,56 @@ public:
     uint16_t poolSize = 0;  // stored bytes of the pool
 };
 
-class TDeviceCollection : public TSortedCollection {
+// A catalogue list of Item (TDevice or TVendor): items are appended in library and pool
+// order and never sorted or searched by key; the key is the item's name compared case-
+// insensitively over at most KeyLimit characters. Items are stored as object pointers.
+template <class Item, size_t KeyLimit>
+class TCatalogueCollection : public TSortedCollection {
 public:
-    TDeviceCollection();
-    TDeviceCollection(int32_t capacity, int32_t step);
-    // A display copy: same items, never owns them.
-    explicit TDeviceCollection(const TDeviceCollection& source);
+    const void* GetKey(const void* item) const override { return static_cast<const Item*>(item)->name; }
+    int32_t Compare(const void* key1, const void* key2) const override {
+        return CompareNamesUpper(static_cast<const char*>(key1), static_cast<const char*>(key2), KeyLimit);
+    }
+    // A missing item, or one of another class, refuses the list.
+    void* ReadItem(ipstream& is) override {
+        Item* item = nullptr;
+        if (!is.ReadObjectAs(item) || !item) {
+            RefuseRecord(is, GetStreamName(), is.Failed() ? "item unreadable or of another class" : "null item");
+            return nullptr;
+        }
+        return item;
+    }
+    void WriteItem(const void* item, opstream& os) const override { os.WriteObject(static_cast<const Item*>(item)); }
+    // Inserts at the end, without sorting; the index, or -1 when the list is full.
+    int32_t Append(void* item) {
+        const int32_t at = count;
+        return InsertAt(at, item) ? at : -1;
+    }
+
+protected:
+    // The most derived class constructs the shared TNSCollection (capacity and step).
+    TCatalogueCollection() = default;
+    // Makes an empty list a display copy of another: the same items in the same order,
+    // never owned.
+    void ShareItemsOf(const TNSCollection& source) {
+        owns = 0;
+        for (int32_t i = 0; i < source.GetCount(); ++i)
+            InsertAt(count, source.At(i));
+    }
+};
+
+class TDeviceCollection : public TCatalogueCollection<TDevice, kDeviceNameSize - 1> {
+public:
+    TDeviceCollection() : TDeviceCollection(10, 10) {}
+    TDeviceCollection(int32_t capacity, int32_t step) : TNSCollection(capacity, step) {}
+    // A display copy (capacity the source's count, step 10): same items, never owns them.
+    explicit TDeviceCollection(const TDeviceCollection& source)
+        : TNSCollection(source.GetCount(), 10), TCatalogueCollection() {
+        ShareItemsOf(source);
+    }
     static TStreamable* CreateForRead();
     const char* GetStreamName() const override { return "TDeviceCollection"; }
-
-    const void* GetKey(const void* item) const override;
-    int32_t Compare(const void* key1, const void* key2) const override;
-    void* ReadItem(ipstream& is) override;
-    void WriteItem(const void* item, opstream& os) const override;
     void DeleteItem(void* item) override;
-    // Inserts at the end, without sorting.
-    int32_t Append(void* item);
     TDevice* Device(int index) const { return static_cast<TDevice*>(At(index)); }
 };
 
@@ -126,24 +167,21 @@ private:
     bool registered = false;
 };
 
-class TVendorCollection : public TSortedCollection {
+class TVendorCollection : public TCatalogueCollection<TVendor, kVendorNameSize - 1> {
 public:
-    TVendorCollection();
-    TVendorCollection(int32_t capacity, int32_t step);
-    explicit TVendorCollection(const TVendorCollection& source);
+    TVendorCollection() : TVendorCollection(10, 10) {}
+    TVendorCollection(int32_t capacity, int32_t step) : TNSCollection(capacity, step) {}
+    explicit TVendorCollection(const TVendorCollection& source)
+        : TNSCollection(source.GetCount(), 10), TCatalogueCollection() {
+        ShareItemsOf(source);
+    }
     ~TVendorCollection() override;
     // The list read from a library: it does not own its vendors (the VendorRegistry does);
     // recorded as the last vendor list read.
     static TStreamable* CreateForRead();
     const char* GetStreamName() const override { return "TVendorCollection"; }
-
-    const void* GetKey(const void* item) const override;
-    int32_t Compare(const void* key1, const void* key2) const override;
-    void* ReadItem(ipstream& is) override;
-    void WriteItem(const void* item, opstream& os) const override;
     // Disposes of a vendor that the registry does not own.
     void DeleteItem(void* item) override;
-    int32_t Append(void* item);
     TVendor* Vendor(int index) const { return static_cast<TVendor*>(At(index)); }
 };
 

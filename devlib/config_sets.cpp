@@ -2,23 +2,9 @@
 
 #include <bit>
 
-const ProtOptionSet* FindProtOptionSet(uint16_t id) {
-    if (!theProtOptionSets)
-        return nullptr;
-    for (const ProtOptionSet* s = theProtOptionSets->head; s; s = s->next)
-        if (s->id == id)
-            return s;
-    return nullptr;
-}
+const ProtOptionSet* FindProtOptionSet(uint16_t id) { return FindStaticRecord(theProtOptionSets, id); }
 
-const ConfigRegisterSet* FindConfigRegisterSet(uint16_t id) {
-    if (!theConfigRegisterSets)
-        return nullptr;
-    for (const ConfigRegisterSet* s = theConfigRegisterSets->head; s; s = s->next)
-        if (s->id == id)
-            return s;
-    return nullptr;
-}
+const ConfigRegisterSet* FindConfigRegisterSet(uint16_t id) { return FindStaticRecord(theConfigRegisterSets, id); }
 
 bool LinkProtOptionSet(ProtOptionSet* set) {
     LinkStaticRecord(theProtOptionSets, set);
@@ -37,8 +23,6 @@ int Fail(const char** why, const char* text) {
         *why = text;
     return 0;
 }
-
-bool LowestBits(uint32_t mask) { return (mask & (mask + 1u)) == 0; }
 
 // Presence words against their groups: one non-zero word per group, a name for every
 // present item.
@@ -97,7 +81,7 @@ int ValidateProtOptionSet(const ProtOptionSet& set, const char** why) {
 int ValidateConfigRegisterSet(const ConfigRegisterSet& set, const char** why) {
     if (set.id < 10000)
         return Fail(why, "configuration-register id below 10000");
-    if (!LowestBits(set.numberMask) || !LowestBits(set.choiceMask))
+    if (!MaskUsesLowestBits(set.numberMask) || !MaskUsesLowestBits(set.choiceMask))
         return Fail(why, "mask does not use its lowest bits");
     int numbers = std::popcount(set.numberMask);
     int choices = std::popcount(set.choiceMask);

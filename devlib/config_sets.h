@@ -8,6 +8,10 @@
 
 constexpr int kConfigSlots = 32; // option groups, items per group, numbers, choice groups
 
+// Whether the set bits of a mask are its lowest ones (0, 0x1, 0x3, 0x7, ...), as every
+// numberMask and choiceMask is.
+constexpr bool MaskUsesLowestBits(uint32_t mask) { return (mask & (mask + 1u)) == 0; }
+
 struct CountedWordList {
     int16_t count;
     uint32_t words[kConfigSlots];

@@ -33,8 +33,7 @@ void EncodeConfigState(const ConfigState& s, uint8_t* b) {
 }
 
 int ConfigStateMasksValid(const ConfigState& s) {
-    auto lowest = [](uint32_t m) { return (m & (m + 1u)) == 0; };
-    return lowest(s.choiceMask) && lowest(s.numberMask) ? 1 : 0;
+    return MaskUsesLowestBits(s.choiceMask) && MaskUsesLowestBits(s.numberMask) ? 1 : 0;
 }
 
 void ReleaseConfigDescriptor() {

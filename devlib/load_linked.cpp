@@ -58,15 +58,20 @@ int TDev::LoadLinked() {
 }
 
 int TDev::LoadLinkedFrom(TResourceFile& file, TKernel& kernel) {
-    ReleaseContents();
     KernelTables& t = kernel.tables;
     const KernelLoadHooks& hooks = InstalledKernelLoadHooks();
-    auto fail = [&]() {
-        // The family variables go with the family code: leave no reference behind.
+    // The family variables go with the family code: leave no reference behind when it is
+    // released, before a new load and after a failed one.
+    auto dropVariables = [&]() {
         for (TFamVar*& v : t.familyVariables)
             v = nullptr;
+    };
+    auto fail = [&]() {
+        dropVariables();
         return 0;
     };
+    dropVariables();
+    ReleaseContents();
 
     pinCode = GetRecord<TPinCode>(file, 'P', pinCodeId);
     if (!pinCode || !CheckPinCode(*pinCode, t))

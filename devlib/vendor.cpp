@@ -17,13 +17,6 @@ namespace {
 
 TResourceFile* currentLibrary = nullptr;
 
-std::string Upper(const char* text, size_t limit = std::string::npos) {
-    std::string out;
-    for (size_t i = 0; text && text[i] && i < limit; ++i)
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
-    return out;
-}
-
 void Unregister(const TVendor* vendor) {
     VendorRegistryTable& r = VendorRegistry;
     for (int32_t i = 0; i < r.count; ++i)
@@ -69,7 +62,7 @@ void ResetVendorRegistry() {
 }
 
 std::string InOrderMatchRest(const char* text, const char* name) {
-    std::string upperName = Upper(name);
+    std::string upperName = UpperCaseName(name);
     size_t j = 0;
     size_t len = text ? std::strlen(text) : 0;
     for (char c : upperName)
@@ -180,14 +173,14 @@ bool TVendor::FindDevice(int mode, int& index) {
         const char* devName = devices.Device(i)->name;
         std::string key;
         if (mode == 0) {
-            key = Upper((std::string(name) + devName).c_str(), 50);
+            key = UpperCaseName((std::string(name) + devName).c_str(), 50);
         } else if (mode == 1) {
             const char* digit = devName;
             while (*digit && !std::isdigit(static_cast<unsigned char>(*digit)))
                 ++digit;
-            key = Upper(digit);
+            key = UpperCaseName(digit);
         } else {
-            key = Upper(devName);
+            key = UpperCaseName(devName);
         }
         if (key.compare(0, cachedText.size(), cachedText) == 0) {
             index = i;
@@ -198,16 +191,6 @@ bool TVendor::FindDevice(int mode, int& index) {
 }
 
 // ---- TVendorCollection ----
-
-TVendorCollection::TVendorCollection() : TNSCollection(10, 10), TSortedCollection(10, 10) {}
-TVendorCollection::TVendorCollection(int32_t capacity, int32_t step)
-    : TNSCollection(capacity, step), TSortedCollection(capacity, step) {}
-TVendorCollection::TVendorCollection(const TVendorCollection& source)
-    : TNSCollection(source.GetCount(), 10), TSortedCollection(source.GetCount(), 10) {
-    owns = 0;
-    for (int32_t i = 0; i < source.GetCount(); ++i)
-        InsertAt(count, source.At(i));
-}
 
 TVendorCollection::~TVendorCollection() {
     if (LastVendorListRead == this)
@@ -221,33 +204,8 @@ TStreamable* TVendorCollection::CreateForRead() {
     return c;
 }
 
-const void* TVendorCollection::GetKey(const void* item) const { return static_cast<const TVendor*>(item)->name; }
-
-int32_t TVendorCollection::Compare(const void* a, const void* b) const {
-    std::string x = Upper(static_cast<const char*>(a), 22), y = Upper(static_cast<const char*>(b), 22);
-    return ByteOrderCompare(x.c_str(), y.c_str());
-}
-
-void* TVendorCollection::ReadItem(ipstream& is) {
-    TVendor* v = nullptr;
-    if (!is.ReadObjectAs(v) || !v) {
-        RefuseRecord(is, "TVendorCollection", is.Failed() ? "vendor unreadable or of another class" : "null vendor");
-        return nullptr;
-    }
-    return v;
-}
-
-void TVendorCollection::WriteItem(const void* item, opstream& os) const {
-    os.WriteObject(static_cast<const TVendor*>(item));
-}
-
 void TVendorCollection::DeleteItem(void* item) {
     auto* v = static_cast<TVendor*>(item);
     if (!VendorRegistryOwns(v))
         DisposeObject(v);
-}
-
-int32_t TVendorCollection::Append(void* item) {
-    int32_t at = count;
-    return InsertAt(at, item) ? at : -1;
 }

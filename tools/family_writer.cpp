@@ -53,39 +53,40 @@ int FamilyFileWriter::AddDefinedName(const std::string& name, uint16_t value) {
     return 1;
 }
 
+namespace {
+
+// Stores a record under its id; a null record or a second one under the same id is refused.
+template <class Record>
+int AddRecord(std::map<uint16_t, std::unique_ptr<Record>>& records, char letter, uint16_t id,
+              std::unique_ptr<Record> record) {
+    if (!record)
+        return WriterRefuse("null record %s", MakeRecordKey(letter, id).c_str());
+    if (!records.emplace(id, std::move(record)).second)
+        return WriterRefuse("record %s given twice", MakeRecordKey(letter, id).c_str());
+    return 1;
+}
+
+} // namespace
+
 int FamilyFileWriter::AddWave(uint16_t id, uint16_t rawFlag, std::vector<uint8_t> row) {
     if (row.size() > kMaxWaveRowBytes)
-        return WriterRefuse("row W%s longer than %u bytes", MakeRecordKey('W', id).c_str() + 1, kMaxWaveRowBytes);
+        return WriterRefuse("row %s longer than %u bytes", MakeRecordKey('W', id).c_str(), kMaxWaveRowBytes);
     auto wave = std::make_unique<TWaveCode>();
     wave->rawFlag = rawFlag;
     wave->row = std::move(row);
-    if (!waves.emplace(id, std::move(wave)).second)
-        return WriterRefuse("record %s given twice", MakeRecordKey('W', id).c_str());
-    return 1;
+    return AddRecord(waves, 'W', id, std::move(wave));
 }
 
 int FamilyFileWriter::AddPinCode(uint16_t id, std::unique_ptr<TPinCode> pins) {
-    if (!pins)
-        return WriterRefuse("null pin code");
-    if (!pinCodes.emplace(id, std::move(pins)).second)
-        return WriterRefuse("record %s given twice", MakeRecordKey('P', id).c_str());
-    return 1;
+    return AddRecord(pinCodes, 'P', id, std::move(pins));
 }
 
 int FamilyFileWriter::AddFamilyCode(uint16_t id, std::unique_ptr<TFamCode> code) {
-    if (!code)
-        return WriterRefuse("null family code");
-    if (!famCodes.emplace(id, std::move(code)).second)
-        return WriterRefuse("record %s given twice", MakeRecordKey('M', id).c_str());
-    return 1;
+    return AddRecord(famCodes, 'M', id, std::move(code));
 }
 
 int FamilyFileWriter::AddDevice(uint16_t id, std::unique_ptr<TDev> dev) {
-    if (!dev)
-        return WriterRefuse("null device definition");
-    if (!devices.emplace(id, std::move(dev)).second)
-        return WriterRefuse("record %s given twice", MakeRecordKey('D', id).c_str());
-    return 1;
+    return AddRecord(devices, 'D', id, std::move(dev));
 }
 
 int FamilyFileWriter::ValidateDevice(uint16_t id, const TDev& dev) const {

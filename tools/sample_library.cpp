@@ -12,7 +12,8 @@
 
 namespace {
 
-// A sample device: catalogue entry and definition.
+// A sample device: catalogue entry and definition. The samples are the chips the simulated
+// programmer can seat, named as it names them.
 struct SampleDevice {
     const char* vendor;
     const char* name;
@@ -24,18 +25,27 @@ struct SampleDevice {
     int16_t dataWidth;
     uint64_t sectorWords;  // uniform sector size
     uint16_t configSetId;
+    int32_t pageBytes;     // "_VAR_Page"
 };
 
+constexpr uint64_t KiB = 1024;
+
+// 25-series SPI NOR flash: the codes are the JEDEC ID (9F) as the ID check compares it, the
+// first two bytes as a 16-bit value with the first byte low (5A 40 gives 0x405A) and the
+// capacity byte as the device byte. SIM25F020 (JEDEC 5A 40 12) is the simulated
+// programmer's default chip and definition 0 of its family file. Then 93-series Microwire
+// EEPROMs (x16) and 24-series I2C EEPROMs, which answer no ID.
 const SampleDevice kSamples[] = {
-    {"Sample Flash Co", "SF25S010", 0, 0, 1, 0x00EF, 0x4011, 128 * 1024, 8, 0x1000, 10276},
-    {"Sample Flash Co", "SF25S020", 0, 1, 1, 0x00EF, 0x4012, 256 * 1024, 8, 0x1000, 10276},
-    {"Sample Flash Co", "SF25S040", 0, 2, 1, 0x00EF, 0x4013, 512 * 1024, 8, 0x1000, 10276},
-    {"Sample Flash Co", "SF25S080", 0, 3, 1, 0x00EF, 0x4014, 1024 * 1024, 8, 0x1000, 10276},
-    {"Sample Flash Co", "SF25S160", 0, 4, 1, 0x00EF, 0x4015, 2048 * 1024, 8, 0x1000, 10276},
-    {"Sample EEPROM Co", "SE93C46 (x16)", 100, 0, 0, 0, 0, 64, 16, 64, 0},
-    {"Sample EEPROM Co", "SE93C66 (x16)", 100, 1, 0, 0, 0, 256, 16, 256, 0},
-    {"Sample EEPROM Co", "SE24C02", 200, 0, 0, 0, 0, 256, 8, 256, 0},
-    {"Sample EEPROM Co", "SE24C256", 200, 1, 0, 0, 0, 32 * 1024, 8, 32 * 1024, 0},
+    {"Sample Flash Co", "SIM25F010", 0, 1, 1, 0x405A, 0x11, 128 * KiB, 8, 4 * KiB, 10276, 256},
+    {"Sample Flash Co", "SIM25F020", 0, 0, 1, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10276, 256},
+    {"Sample Flash Co", "SIM25F040", 0, 2, 1, 0x405A, 0x13, 512 * KiB, 8, 4 * KiB, 10276, 256},
+    {"Sample Flash Co", "SIM25F080", 0, 3, 1, 0x405A, 0x14, 1024 * KiB, 8, 4 * KiB, 10276, 256},
+    {"Sample Flash Co", "SIM25F160", 0, 4, 1, 0x405A, 0x15, 2048 * KiB, 8, 4 * KiB, 10276, 256},
+    {"Sample EEPROM Co", "SIM93C46", 100, 0, 0, 0, 0, 64, 16, 64, 0, 1},
+    {"Sample EEPROM Co", "SIM93C66", 100, 1, 0, 0, 0, 256, 16, 256, 0, 1},
+    {"Sample EEPROM Co", "SIM24C02", 200, 0, 0, 0, 0, 256, 8, 256, 0, 8},
+    {"Sample EEPROM Co", "SIM24C16", 200, 1, 0, 0, 0, 2 * KiB, 8, 2 * KiB, 0, 16},
+    {"Sample EEPROM Co", "SIM24C256", 200, 2, 0, 0, 0, 32 * KiB, 8, 32 * KiB, 0, 64},
 };
 
 const char* const kBufferNames[] = {
@@ -58,11 +68,12 @@ struct SampleVariable {
     FamVarRecord record;
 };
 
-std::vector<SampleVariable> Variables() {
+// The variables every sample family shares; the page size is the device's.
+std::vector<SampleVariable> Variables(int32_t pageBytes = 256) {
     return {
         {"_VAR_VCC", "VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0)},
         {"_VAR_VPP", "VPP", FamVarRecord::Voltage(1, 0, 3300, 0, 0)},
-        {"_VAR_Page", "Page", FamVarRecord::Constant(2, 0, 256)},
+        {"_VAR_Page", "Page", FamVarRecord::Constant(2, 0, pageBytes)},
         {"_VAR_ClockRate", "ClockRate", FamVarRecord::Constant(3, 1, 6)},
         {"_VAR_tWP", "tWP", FamVarRecord::Timing(4, 1, 1, 50)},
         {"_VAR_tW", "tW", FamVarRecord::Timing(5, 1, 1, 50)},
@@ -81,11 +92,12 @@ FamilySetupBlock SetupBlock(const SampleDevice& d) {
     o.optionItems[1] = 0x1ff; // program options
     o.optionItems[2] = 0xf;   // erase options
     o.optionChecked[1] = 0xf; // erase, blank check, program, verify
-    o.numberMask = 0x7f;
+    o.numberMask = 0xff;
     o.numbers[1] = d.words - 1;
     o.numbers[3] = d.words - 1;
     o.numbers[4] = d.words * static_cast<uint64_t>((d.dataWidth + 7) / 8);
     o.numbers[6] = 5;
+    o.numbers[7] = 1;
     o.choiceMask = 0x1f;
     return b;
 }
@@ -130,7 +142,7 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
         if (d.kernelKind == kernelKind) {
             auto code = std::make_unique<TFamCode>();
             code->varRecords.clear();
-            for (const SampleVariable& v : vars) {
+            for (const SampleVariable& v : Variables(d.pageBytes)) {
                 code->varRecords.push_back(v.record);
                 code->vars.push_back(std::make_unique<TFamVar>());
             }

@@ -3,11 +3,14 @@
 #include "app/core/messages.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace formats {
 namespace {
@@ -38,47 +41,46 @@ DigitRun ReadDigits(const char* text, size_t length, const uint8_t* table, uint8
 
 namespace {
 
-// Byte value of two folded digits, indexed by the two characters (first in the low byte);
-// 0xFFFF when either is not a digit.
-struct PairValues {
-    uint16_t v[65536];
-    PairValues()
-    {
-        for (int a = 0; a < 256; ++a)
-            for (int b = 0; b < 256; ++b) {
-                uint8_t hi = DigitFolded.v[a], lo = DigitFolded.v[b];
-                v[a | b << 8] = (hi | lo) > 15 ? 0xFFFF : static_cast<uint16_t>(hi << 4 | lo);
-            }
-    }
-};
-const PairValues& FoldedPairs()
+#if defined(__SSE2__)
+// Values of 16 digits; false when one of them is no digit (`fold`: lower case too).
+inline bool DigitValues16(__m128i c, bool fold, __m128i& v)
 {
-    static const PairValues* pairs = new PairValues;
-    return *pairs;
-}
-
-// Eight folded digits at once into four bytes; false when one of them is no digit.
-inline bool DecodeEightDigits(const unsigned char* p, uint8_t* out)
-{
-    if constexpr (std::endian::native != std::endian::little) return false;
-    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    if (x & high) return false;
-    // High bit of each byte strictly between m and n (bytes below 0x80).
-    auto between = [](uint64_t v, uint64_t m, uint64_t n) {
-        return (ones * (127 + n) - v) & ~v & (v + ones * (127 - m)) & high;
-    };
-    uint64_t valid = between(x, '0' - 1, '9' + 1) | between(x | 0x2020202020202020ull, 'a' - 1, 'f' + 1);
-    if (valid != high) return false;
-    uint64_t v = (x & 0x0F0F0F0F0F0F0F0Full) + 9 * ((x >> 6) & ones);
-    uint64_t r = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFull;
-    r = (r | (r >> 8)) & 0x0000FFFF0000FFFFull;
-    r = (r | (r >> 16)) & 0xFFFFFFFFull;
-    uint32_t four = static_cast<uint32_t>(r);
-    std::memcpy(out, &four, 4);
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const __m128i l = fold ? _mm_or_si128(c, _mm_set1_epi8(0x20)) : c;
+    const char first = fold ? 'a' : 'A';
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(l, _mm_set1_epi8(static_cast<char>(first - 1))),
+                                         _mm_cmplt_epi8(l, _mm_set1_epi8(static_cast<char>(first + 6))));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+    v = _mm_add_epi8(_mm_and_si128(c, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
     return true;
 }
+
+// Pairs of digit values (high first) as bytes, in the low byte of each 16-bit lane.
+inline __m128i PairBytes(__m128i v)
+{
+    return _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 4), _mm_srli_epi16(v, 8)), _mm_set1_epi16(0xFF));
+}
+
+// 32 digits into 16 bytes; false when one of them is no digit.
+inline bool Decode32(const unsigned char* p, bool fold, uint8_t* out)
+{
+    __m128i a, b;
+    if (!DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold, a) ||
+        !DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), fold, b))
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(PairBytes(a), PairBytes(b)));
+    return true;
+}
+
+// 16 digits into 8 bytes.
+inline bool Decode16(const unsigned char* p, bool fold, uint8_t* out)
+{
+    __m128i a;
+    if (!DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold, a)) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(PairBytes(a), _mm_setzero_si128()));
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -87,20 +89,20 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
     ByteRun run;
     const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0, n = 0;
-    // Clean pairs of digits first.
-    if (table == DigitFolded.v) {
-        while (i + 8 <= length && n + 4 <= capacity && DecodeEightDigits(t + i, bytes + n)) {
-            i += 8;
-            n += 4;
+    // Clean digits first, many at a time.
+#if defined(__SSE2__)
+    if (table == DigitFolded.v || table == DigitUpper.v) {
+        const bool fold = table == DigitFolded.v;
+        while (i + 32 <= length && n + 16 <= capacity && Decode32(t + i, fold, bytes + n)) {
+            i += 32;
+            n += 16;
         }
-        const uint16_t* pairs = FoldedPairs().v;
-        while (i + 1 < length && n < capacity) {
-            uint16_t v = pairs[t[i] | t[i + 1] << 8];
-            if (v > 0xFF) break;
-            bytes[n++] = static_cast<uint8_t>(v);
-            i += 2;
+        if (i + 16 <= length && n + 8 <= capacity && Decode16(t + i, fold, bytes + n)) {
+            i += 16;
+            n += 8;
         }
     }
+#endif
     while (i + 1 < length && n < capacity) {
         uint8_t hi = table[t[i]], lo = table[t[i + 1]];
         if ((hi | lo) > 15) break;
@@ -126,6 +128,20 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
         ++run.digits;
     }
     return run;
+}
+
+uint32_t SumBytes(const uint8_t* data, size_t count)
+{
+    uint32_t sum = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i acc = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16)
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), _mm_setzero_si128()));
+    sum = static_cast<uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc)));
+#endif
+    for (; i < count; ++i) sum += data[i];
+    return sum;
 }
 
 // ---- TextInput ----

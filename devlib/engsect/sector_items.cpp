@@ -7,14 +7,7 @@ bool LinkSectorItem(SectorItem* item) {
     return true;
 }
 
-const SectorItem* FindSectorItem(uint64_t id) {
-    if (!theSectorItems)
-        return nullptr;
-    for (const SectorItem* item = theSectorItems->head; item; item = item->next)
-        if (item->id == id)
-            return item;
-    return nullptr;
-}
+const SectorItem* FindSectorItem(uint64_t id) { return FindStaticRecord(theSectorItems, id); }
 
 int ValidateSectorItem(const SectorItem& item) {
     if (!item.runList || item.runListWords < 3 || (item.runListWords - 1) % 2 != 0)

@@ -26,6 +26,16 @@ void LinkStaticRecord(StaticRecordList<Record, Count>*& list, Record* record) {
     ++list->count;
 }
 
+// The first record with this id, walking from the head; null when there is none (or no
+// list yet).
+template <typename Record, typename Count, typename Id>
+const Record* FindStaticRecord(const StaticRecordList<Record, Count>* list, Id id) {
+    for (const Record* record = list ? list->head : nullptr; record; record = record->next)
+        if (record->id == id)
+            return record;
+    return nullptr;
+}
+
 template <typename Record, typename Count>
 void FreeStaticRecordList(StaticRecordList<Record, Count>*& list) {
     delete list;

@@ -147,6 +147,10 @@ TEST_F(Catalogue, VendorsAreOwnedOnlyByTheRegistry) {
     TVendorCollection copy(*all);
     EXPECT_EQ(copy.OwnsItems(), 0);
     EXPECT_EQ(copy.GetCount(), 3);
+    EXPECT_EQ(copy.GetCapacity(), 3);
+    EXPECT_EQ(copy.GetStep(), 10);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(copy.Vendor(i), all->Vendor(i)) << i;
     ResetVendorRegistry();
     copy.ReleaseContents();
 }

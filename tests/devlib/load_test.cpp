@@ -118,6 +118,23 @@ TEST_F(Load, FillsTheKernelAndMapsTheConfiguration) {
     EXPECT_EQ(CurrentKernel(), nullptr);
 }
 
+TEST_F(Load, LoadingAgainLeavesNoReferenceToTheOldFamilyCode) {
+    FileParts parts;
+    auto file = parts.Write();
+    std::unique_ptr<TKernel> kernel;
+    ASSERT_EQ(LoadFrom(*file, kernel), 1);
+    ASSERT_NE(kernel->tables.familyVariables[3], nullptr);
+    // The same definition loaded from a file whose variable stands at another slot.
+    FileParts moved;
+    moved.code.varRecords[0].slot = 1;
+    auto other = moved.Write();
+    TDev* dev = kernel->Device();
+    ASSERT_EQ(dev->LoadLinkedFrom(*other, *kernel), 1) << rec.AllText();
+    EXPECT_EQ(kernel->tables.familyVariables[3], nullptr);
+    ASSERT_NE(kernel->tables.familyVariables[1], nullptr);
+    EXPECT_EQ(kernel->tables.familyVariables[1], dev->famCode->vars[0].get());
+}
+
 TEST_F(Load, EachKernelOwnsItsTables) {
     FileParts parts;
     auto file = parts.Write();

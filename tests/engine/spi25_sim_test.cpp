@@ -51,7 +51,7 @@ protected:
         theProgrammer = saved;
     }
     int Run(const char* name) { return RunKernelFunction(k->t, static_cast<int16_t>(enginetest::FunctionNumber(family, name))); }
-    uint8_t* Buf(const char* name)
+    uint8_t* Buf(const std::string& name)
     {
         for (const auto& [n, value] : family.names.DefinedNames())
             if (n == name)
@@ -98,13 +98,13 @@ TEST_F(Spi25OnSimulator, EraseProtectAndReadConfiguration)
     ASSERT_EQ(Run("_FUN_DEVRESET"), 1);
 
     Buf("_BUF_Address")[1] = 0x10; // sector at 0x1000
-    ASSERT_EQ(Run("_FUN_SECTORERASE"), 1) << rec.AllText();
+    ASSERT_EQ(Run("_FUN_ERASE"), 1) << rec.AllText();
     EXPECT_EQ(Result(), 0x0F);
     EXPECT_EQ(chip->Memory()[0x1000], 0xFF);
     EXPECT_EQ(chip->Memory()[0x1FFF], 0xFF);
     EXPECT_EQ(chip->Memory()[0x2000], 0x00);
 
-    ASSERT_EQ(Run("_FUN_ERASE"), 1) << rec.AllText();
+    ASSERT_EQ(Run("_FUN_CHIPERASE"), 1) << rec.AllText();
     EXPECT_EQ(Result(), 0x0F);
     EXPECT_TRUE(Erased());
 
@@ -127,8 +127,10 @@ TEST_F(Spi25OnSimulator, StuckBusyTimesOutAndReportsFailure)
     ASSERT_EQ(Run("_FUN_POWERON"), 1);
     ASSERT_EQ(Run("_FUN_DEVINIT"), 1);
     chip->Faults().neverReady = true;
-    k->vars[6]->raw = 50; // _VAR_PollLimit
-    ASSERT_EQ(Run("_FUN_ERASE"), 1) << rec.AllText();
+    for (const auto& [n, value] : family.names.DefinedNames())
+        if (n == "_VAR_PollLimit")
+            k->t.familyVariables[value]->raw = 50;
+    ASSERT_EQ(Run("_FUN_CHIPERASE"), 1) << rec.AllText();
     EXPECT_EQ(Result(), 0x00);
 }
 

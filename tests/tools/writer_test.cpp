@@ -105,11 +105,27 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
             ASSERT_TRUE(all->Vendor(v)->FilterDevices()) << all->Vendor(v)->name;
             devices += all->Vendor(v)->devices.GetCount();
         }
-        EXPECT_EQ(devices, 9);
-        SetDeviceSearchText("SF25S08");
+        EXPECT_EQ(devices, 10);
+        SetDeviceSearchText("SIM25F08");
         int index80 = -1;
         ASSERT_TRUE(all->Vendor(0)->FindDevice(2, index80));
-        EXPECT_STREQ(all->Vendor(0)->devices.Device(index80)->name, "SF25S080");
+        EXPECT_STREQ(all->Vendor(0)->devices.Device(index80)->name, "SIM25F080");
+        // The simulated programmer's default chip: JEDEC ID 5A 40 12 as the 9F check
+        // compares it, definition 0 of the SPI flash family.
+        SetDeviceSearchText("SIM25F020");
+        int index20 = -1;
+        ASSERT_TRUE(all->Vendor(0)->FindDevice(2, index20));
+        const TDevice* chip = all->Vendor(0)->devices.Device(index20);
+        EXPECT_EQ(chip->kernelKind, 0);
+        EXPECT_EQ(chip->definitionId, 0);
+        EXPECT_EQ(chip->deviceType, 1);
+        EXPECT_EQ(chip->manufacturerCode, 0x405A);
+        EXPECT_EQ(chip->deviceCode, 0x12);
+        for (const char* eeprom : {"SIM93C46", "SIM24C16"}) {
+            SetDeviceSearchText(eeprom);
+            int at = -1;
+            EXPECT_TRUE(all->Vendor(1)->FindDevice(2, at)) << eeprom;
+        }
         DisposeObject(all);
         ResetVendorRegistry();
         SetCurrentDeviceLibrary(nullptr);
@@ -125,8 +141,30 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
             DisposeStreamable(r);
         }
     }
+    {
+        // D0 of the SPI flash family is the 2 Mbit part, 8 bits wide.
+        TResourceFile f(new fpstream((dir / "GAA____.rez").c_str(), 0));
+        std::unique_ptr<TMemDev> d0(f.GetAs<TMemDev>("D0"));
+        ASSERT_NE(d0, nullptr);
+        EXPECT_EQ(d0->size, 256u * 1024);
+        EXPECT_EQ(d0->dataWidth, 8);
+        // The 93-series parts are 16 bits wide: SIM93C46 holds 64 words.
+        TResourceFile m(new fpstream((dir / "GAB____.rez").c_str(), 0));
+        std::unique_ptr<TMemDev> c46(m.GetAs<TMemDev>("D0"));
+        ASSERT_NE(c46, nullptr);
+        EXPECT_EQ(c46->size, 64u);
+        EXPECT_EQ(c46->dataWidth, 16);
+        EXPECT_EQ(c46->bufferSize, 128u);
+    }
     EXPECT_TRUE(rec.lines.empty()) << rec.AllText();
     std::filesystem::remove_all(dir);
+}
+
+// The normal build writes the sample library where the run script starts the program.
+TEST(SampleLibrary, TheBuildWritesItIntoTheLibraryFolder) {
+    const std::filesystem::path dir = QV_LIBRARY_FOLDER;
+    for (const char* name : {"devR720.rez", "GAA____.rez", "GAB____.rez", "GAC____.rez"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << (dir / name);
 }
 
 } // namespace

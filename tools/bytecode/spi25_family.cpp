@@ -152,39 +152,54 @@ BuiltFamily BuildSpi25Family()
     BuiltFamily f;
     Declarations& d = f.names;
     Vars v{};
+    // The names every memory family shares, in the sample library's order, then this
+    // family's own.
     v.address = d.Buffer("_BUF_Address");
+    d.Buffer("_BUF_BufAddress");
+    v.chipSize = d.Buffer("_BUF_ChipSize");
     v.dataIn = d.Buffer("_BUF_DataIn");
     v.dataOut = d.Buffer("_BUF_DataOut");
+    v.devCode = d.Buffer("_BUF_DevCode");
+    v.devDev = d.Buffer("_BUF_DevDev");
+    v.manCode = d.Buffer("_BUF_ManCode");
+    v.manDev = d.Buffer("_BUF_ManDev");
     v.mode = d.Buffer("_BUF_Mode");
-    v.chipSize = d.Buffer("_BUF_ChipSize");
     v.opCode = d.Buffer("_BUF_OpCode");
     v.addrCnt = d.Buffer("_BUF_SpiAddrCnt");
-    v.rd = d.Buffer("_BUF_SpiRD");
-    v.frd = d.Buffer("_BUF_SpiFRD");
-    v.rdid = d.Buffer("_BUF_SpiRDID");
-    v.wren = d.Buffer("_BUF_SpiWREN");
-    v.wrdi = d.Buffer("_BUF_SpiWRDI");
-    v.se = d.Buffer("_BUF_SpiSE");
     v.be = d.Buffer("_BUF_SpiBE");
+    d.Buffer("_BUF_SpiCESel");
+    v.frd = d.Buffer("_BUF_SpiFRD");
+    d.Buffer("_BUF_SpiOTPP");
+    d.Buffer("_BUF_SpiOTPR");
     v.pp = d.Buffer("_BUF_SpiPP");
-    v.rdsr = d.Buffer("_BUF_SpiRDSR");
-    v.wrr = d.Buffer("_BUF_SpiWRR");
     v.rcr = d.Buffer("_BUF_SpiRCR");
-    v.manCode = d.Buffer("_BUF_ManCode");
-    v.devCode = d.Buffer("_BUF_DevCode");
-    v.manDev = d.Buffer("_BUF_ManDev");
-    v.devDev = d.Buffer("_BUF_DevDev");
+    v.rd = d.Buffer("_BUF_SpiRD");
+    v.rdid = d.Buffer("_BUF_SpiRDID");
+    v.rdsr = d.Buffer("_BUF_SpiRDSR");
+    v.se = d.Buffer("_BUF_SpiSE");
+    v.wrdi = d.Buffer("_BUF_SpiWRDI");
+    v.wren = d.Buffer("_BUF_SpiWREN");
+    v.wrr = d.Buffer("_BUF_SpiWRR");
+    d.Buffer("_BUF_SysPage");
     v.system = d.Buffer("_BUF_System");
+    f.sharedBuffers = d.BufferCount();
     v.status = d.Buffer("_BUF_Status");
     v.count = d.Buffer("_BUF_Count");
     v.limit = d.Buffer("_BUF_Limit");
     v.tmp = d.Buffer("_BUF_Tmp");
 
     v.vcc = d.Variable("_VAR_VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0));
+    d.Variable("_VAR_VPP", FamVarRecord::Voltage(0, 0, 3300, 0, 0));
+    v.page = d.Variable("_VAR_Page", FamVarRecord::Constant(0, 0, 256));
+    v.clockRate = d.Variable("_VAR_ClockRate", FamVarRecord::Constant(0, 1, 6));
+    d.Variable("_VAR_tWP", FamVarRecord::Timing(0, 1, 1, 50));
+    d.Variable("_VAR_tW", FamVarRecord::Timing(0, 1, 1, 50));
+    d.Variable("_VAR_addCnt", FamVarRecord::Constant(0, 0, 8));
+    d.Variable("_VAR_cmdCnt", FamVarRecord::Constant(0, 0, 9));
+    d.Variable("_VAR_dataCnt", FamVarRecord::Constant(0, 0, 16));
+    f.sharedVariables = d.VariableCount();
     v.tRamp = d.Variable("_VAR_tRamp", FamVarRecord::Timing(0, 0, 1, 10));        // 1 ms
     v.tPowerUp = d.Variable("_VAR_tPowerUp", FamVarRecord::Timing(0, 1, 1, 50));  // 5 ms
-    v.page = d.Variable("_VAR_Page", FamVarRecord::Constant(0, 0, 256));
-    v.clockRate = d.Variable("_VAR_ClockRate", FamVarRecord::Constant(0, 1, 6000000));
     v.tPoll = d.Variable("_VAR_tPoll", FamVarRecord::Timing(0, 0, 1, 10));        // 1 ms
     v.pollLimit = d.Variable("_VAR_PollLimit", FamVarRecord::Constant(0, 0, 200000));
 
@@ -193,23 +208,31 @@ BuiltFamily BuildSpi25Family()
     const Func devInit = d.Function("_FUN_DEVINIT");
     const Func devReset = d.Function("_FUN_DEVRESET");
     const Func erase = d.Function("_FUN_ERASE");
-    const Func sectorErase = d.Function("_FUN_SECTORERASE");
+    const Func chipErase = d.Function("_FUN_CHIPERASE");
     const Func protect = d.Function("_FUN_PROTECT");
     const Func unprotect = d.Function("_FUN_UNPROTECT");
     const Func readCfg = d.Function("_FUN_READCFG");
     const Func waitReady = d.Function("_FUN_WAITREADY");
+    // The range workers move the data themselves; these only report success.
+    const char* const passing[] = {"_FUN_GETID", "_FUN_READ", "_FUN_BLKCHK", "_FUN_BLKCHKCFG", "_FUN_PROG",
+                                   "_FUN_VERIFY", "_FUN_VERIFYCFG", "_FUN_PREUNPROTECT", "_FUN_UNLOCK"};
 
     FamilyWriter w(f);
     w.Add(powerOn, "_FUN_POWERON", PowerOn(v));
     w.Add(powerOff, "_FUN_POWEROFF", PowerOff(v));
     w.Add(devInit, "_FUN_DEVINIT", DevInit(v));
     w.Add(devReset, "_FUN_DEVRESET", DevReset(v));
-    w.Add(erase, "_FUN_ERASE", ChipErase(v, waitReady));
-    w.Add(sectorErase, "_FUN_SECTORERASE", SectorErase(v, waitReady));
+    w.Add(erase, "_FUN_ERASE", SectorErase(v, waitReady));
+    w.Add(chipErase, "_FUN_CHIPERASE", ChipErase(v, waitReady));
     w.Add(protect, "_FUN_PROTECT", WriteProtection(v, waitReady, kBpBits));
     w.Add(unprotect, "_FUN_UNPROTECT", WriteProtection(v, waitReady, 0x00));
     w.Add(readCfg, "_FUN_READCFG", ReadConfig(v));
     w.Add(waitReady, "_FUN_WAITREADY", WaitReady(v));
+    for (const char* name : passing) {
+        RowBuilder b;
+        b.SetBytes(v.dataIn, 0, {kAllModules});
+        w.Add(d.Function(name), name, b);
+    }
 
     for (uint8_t i = 0; i < 8; ++i)
         f.pinMap.push_back(PinMapEntry{static_cast<int16_t>(i), i, 0});

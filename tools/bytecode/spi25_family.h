@@ -28,14 +28,20 @@ struct BuiltFamily {
     // Kernel header counts.
     int16_t pinListCount = 3;
     int16_t pinMapSize = 8;
+    // The leading buffer variables and family variables that every memory family shares.
+    int sharedBuffers = 0;
+    int sharedVariables = 0;
     std::string error; // empty when every row was built
 };
 
 // Logical pins of the part (chip pin n is logical pin n - 1).
 constexpr Pin kSpiCs{0}, kSpiSo{1}, kSpiWp{2}, kSpiGnd{3}, kSpiSi{4}, kSpiSck{5}, kSpiHold{6}, kSpiVcc{7};
 
-// Builds the family. Status polling gives up after "_VAR_PollLimit" reads one
-// "_VAR_tPoll" apart and then reports every module failed in "_BUF_DataIn".
+// Builds the family. "_FUN_ERASE" erases the sector at "_BUF_Address" (the sector loop
+// runs it once per sector), "_FUN_CHIPERASE" the whole chip. Status polling gives up
+// after "_VAR_PollLimit" reads one "_VAR_tPoll" apart and then reports every module
+// failed in "_BUF_DataIn". The names shared by every memory family come first, in the
+// order of the sample library's placeholder family, so that their numbers agree.
 BuiltFamily BuildSpi25Family();
 
 } // namespace qvbc

@@ -1,0 +1,141 @@
+// The file image of a text-format load, written through the lanes into the buffer.
+#include "buffer/buffer_image_sink.h"
+
+#include "buffer/file_lane_math.h"
+
+#include "app/core/messages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kPendingFirst = 0x10000;
+constexpr size_t kPendingMax = 0x100000;
+
+} // namespace
+
+BufferImageSink::BufferImageSink(TBuffer& buffer, const FileIOParam& param, uint64_t skip)
+    : buffer_(buffer), to_(param.toBufferAddress), limit_(param.bufferSize), skip_(skip)
+{
+    const LaneShape file = LaneOf(param.fromFileMode);
+    const LaneShape lane = LaneOf(param.toBufferMode);
+    g_ = file.stride;
+    h_ = file.index;
+    l_ = lane.stride;
+    k_ = lane.index;
+    size_ = skip_ + ImageLaneGroups(buffer, param) * g_;
+}
+
+int BufferImageSink::Write(uint64_t offset, const uint8_t* data, size_t count)
+{
+    if (failed_ || offset > size_)
+        return 0;
+    while (count > 0) {
+        const bool follows = pendingLength_ > 0 && offset == pendingOffset_ + pendingLength_;
+        if (!follows) {
+            if (!FlushPending())
+                return 0;
+            pendingOffset_ = offset;
+        }
+        if (pendingLength_ == capacity_) {
+            if (capacity_ < kPendingMax) {
+                // Small loads touch little memory: the block grows with the data.
+                const size_t grown = capacity_ ? capacity_ * 2 : kPendingFirst;
+                std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
+                if (pendingLength_)
+                    std::memcpy(bigger.get(), pending_.get(), pendingLength_);
+                pending_ = std::move(bigger);
+                capacity_ = grown;
+            } else {
+                if (!FlushPending())
+                    return 0;
+                pendingOffset_ = offset;
+            }
+        }
+        const size_t n = std::min(count, capacity_ - pendingLength_);
+        std::memcpy(pending_.get() + pendingLength_, data, n);
+        pendingLength_ += n;
+        offset += n;
+        data += n;
+        count -= n;
+        size_ = std::max(size_, offset);
+    }
+    return 1;
+}
+
+int BufferImageSink::FlushPending()
+{
+    if (pendingLength_ > 0 && !failed_ && !Place(pendingOffset_, pending_.get(), pendingLength_))
+        failed_ = 1;
+    pendingLength_ = 0;
+    return failed_ ? 0 : 1;
+}
+
+int BufferImageSink::Reach(uint64_t end)
+{
+    if (to_ + end > buffer_.size && !buffer_.SetSize(to_ + end))
+        return 0;
+    return 1;
+}
+
+int BufferImageSink::Place(uint64_t offset, const uint8_t* data, size_t count)
+{
+    // The image before skip is never loaded.
+    if (offset + count <= skip_)
+        return 1;
+    if (offset < skip_) {
+        const size_t cut = static_cast<size_t>(skip_ - offset);
+        data += cut;
+        count -= cut;
+        offset = skip_;
+    }
+    const uint64_t p = offset - skip_;
+    const uint64_t last = p + count - 1;
+    if (last < h_)
+        return 1;
+    // File lane bytes j in [j0, j1) of this piece, cut where the buffer bytes end.
+    const uint64_t j0 = p <= h_ ? 0 : (p - h_ + g_ - 1) / g_;
+    uint64_t room = limit_;
+    room = std::min(room, to_ < TBuffer::kMaxSize ? TBuffer::kMaxSize - to_ : 0);
+    const uint64_t jEnd = room > k_ ? (room - k_ - 1) / l_ + 1 : 0;
+    const uint64_t j1 = std::min((last - h_) / g_ + 1, jEnd);
+    if (j0 >= j1)
+        return 1;
+    const uint64_t first = j0 * l_ + k_;
+    const uint64_t end = (j1 - 1) * l_ + k_ + 1;
+    if (!Reach(end))
+        return 0;
+    const uint32_t n = static_cast<uint32_t>(j1 - j0);
+    if (g_ == 1 && l_ == 1)
+        return buffer_.Write(data + (j0 - p), to_ + first, n) == n;
+
+    const uint32_t bytes = static_cast<uint32_t>(end - first);
+    if (workCapacity_ < bytes) {
+        work_.reset(new uint8_t[bytes]);
+        workCapacity_ = bytes;
+    }
+    uint8_t* w = work_.get();
+    // With a buffer stride the bytes between the lane bytes keep their values.
+    if (l_ > 1 && buffer_.Read(w, to_ + first, bytes) != bytes)
+        return 0;
+    const uint8_t* src = data + (j0 * g_ + h_ - p);
+    for (uint32_t j = 0; j < n; ++j)
+        w[static_cast<size_t>(j) * l_] = src[static_cast<size_t>(j) * g_];
+    return buffer_.Write(w, to_ + first, bytes) == bytes;
+}
+
+int BufferImageSink::Finish()
+{
+    int ok = FlushPending();
+    const uint64_t span = ImageLoadSpan(size_ - skip_, LaneShape{static_cast<uint32_t>(g_), static_cast<uint32_t>(h_)},
+                                        LaneShape{static_cast<uint32_t>(l_), static_cast<uint32_t>(k_)}, limit_);
+    if (span > 0 && (to_ >= TBuffer::kMaxSize || span > TBuffer::kMaxSize - to_)) {
+        ReportSpanLimit(to_, span);
+        return 0;
+    }
+    if (!Reach(span))
+        return 0;
+    buffer_.Flush();
+    return ok;
+}

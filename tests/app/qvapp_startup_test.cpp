@@ -1,0 +1,323 @@
+// Start-up, machine search and shutdown of the application object against the simulated
+// programmer, without any programmer, and with the lock file held by another copy.
+#include "app/app_texts.h"
+#include "app/commands.h"
+#include "app/core/device_group.h"
+#include "app/core/lock_file.h"
+#include "app/core/system_state.h"
+#include "app/group_calls.h"
+#include "app/main_frame.h"
+#include "app/menu_model.h"
+#include "app/msg_log.h"
+#include "app/qvapp.h"
+#include "app/window_placement.h"
+#include "hardware/cspi25xx.h"
+#include "platform/bridge/bridge.h"
+#include "platform/bridge/no_bridge.h"
+#include "platform/clock.h"
+#include "platform/sim/sim_programmer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+QApplication& TestApp();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> MenuTexts(QMenuBar* bar, int drop) {
+    std::vector<std::string> texts;
+    QMenu* menu = bar->actions().at(drop)->menu();
+    for (QAction* a : menu->actions())
+        texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return texts;
+}
+
+// A fresh run: the state a new process starts with, and the bridge of the test.
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        theSystemState = SystemState();
+        std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
+        theProgrammer->Close();
+        sim.Controller().SetSerial({'A', 'B', 0x01, 0x02, 0x03, 0x04, 0xEF});
+        sim.SetDriverVersion(0x02081C00);
+    }
+    void TearDown() override {
+        app.reset();
+        theProgrammer->Close();
+        theDeviceGroup = nullptr;
+        GroupCalls() = DeviceGroupCalls{};
+        theSystemState = SystemState();
+        std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
+    }
+    // Runs the start-up with the given bridge and returns its result.
+    int Start(qv::bridge::BridgeLibrary& bridge, QStringList args = {"qvr720"}) {
+        bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(bridge);
+        app = std::make_unique<QVAPP>();
+        return app->InitInstance(args);
+    }
+    std::string Title() const { return app->MainFrame()->windowTitle().toStdString(); }
+    std::string LogPath() const { return app->MainFrame()->LogPane()->Book().LogPath(); }
+    const std::vector<CMsgLine>& Lines() const { return app->MainFrame()->LogPane()->Book().Lines(); }
+
+    qv::VirtualClock clock;
+    qv::ScopedClock clockGuard{clock};
+    qv::sim::SimProgrammer sim;
+    qv::bridge::NoBridge none;
+    std::unique_ptr<qv::bridge::ScopedBridge> bridgeGuard;
+    std::unique_ptr<QVAPP> app;
+};
+
+TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial) {
+    ASSERT_EQ(Start(sim), 1);
+    EXPECT_EQ(theSystemState.demoMode, 0);
+    EXPECT_STREQ(theSystemState.machineSerial, "AB01020304ef");
+    EXPECT_STREQ(WindowPlacementSection, "AB01020304ef");
+    EXPECT_EQ(Title(), "AB01020304ef - " + WindowTitleText());
+    EXPECT_EQ(theSystemState.driverVersionText, "USB driver version : 2.08.1c.00");
+    EXPECT_EQ(theProgrammer->m_bCalibrated, 1);
+
+    ASSERT_FALSE(Lines().empty());
+    EXPECT_EQ(Lines().back().level, 1);
+    EXPECT_EQ(Lines().back().text, "Found " + ProductNameText() + " - AB01020304ef");
+    std::string name = fs::path(LogPath()).filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("AB01020304ef_[0-9]{14}\\.log"))) << name;
+    EXPECT_NE(FileText(LogPath()).find("Found "), std::string::npos);
+    EXPECT_EQ(FileText(std::string(theSystemState.dataDir) + "Message.log"), "");
+    // The lock is held only for the search.
+    EXPECT_FALSE(fs::exists(theSystemState.lockFilePath));
+
+    // The menus as start-up leaves them, with the window shown.
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+    QMenuBar* bar = app->MainFrame()->menuBar();
+    ASSERT_EQ(bar->actions().size(), 6);
+    EXPECT_EQ(MenuTexts(bar, kMenuFile), std::vector<std::string>{"E&xit"});
+    EXPECT_EQ(MenuTexts(bar, kMenuDevice), std::vector<std::string>{"&Change"});
+    EXPECT_EQ(MenuTexts(bar, kMenuOptions), std::vector<std::string>{"Search Machine"});
+    EXPECT_EQ(MenuTexts(bar, kMenuDiagnostics), std::vector<std::string>{"Self Test"});
+    EXPECT_EQ(app->capabilities, 0u);
+    EXPECT_EQ(app->enableLastState, 1);
+}
+
+TEST_F(StartUp, WithoutAProgrammerTheRunIsInDemoMode) {
+    ASSERT_EQ(Start(none), 1);
+    EXPECT_EQ(theSystemState.demoMode, 1);
+    EXPECT_STREQ(theSystemState.machineSerial, "");
+    EXPECT_STREQ(WindowPlacementSection, "Window size");
+    EXPECT_EQ(Title(), WindowTitleText());
+    EXPECT_EQ(theSystemState.driverVersionText, "");
+    ASSERT_FALSE(Lines().empty());
+    EXPECT_EQ(Lines().back().level, 4);
+    EXPECT_EQ(Lines().back().text, ProductNameText() + " not found! System force to Demo mode!");
+    std::string name = fs::path(LogPath()).filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("Message_[0-9]{14}\\.log"))) << name;
+    EXPECT_EQ(theProgrammer->m_hDevice, 0u);
+}
+
+TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
+    ExclusiveLockFile other;
+    ASSERT_EQ(other.Open(theSystemState.lockFilePath), 1);
+    ASSERT_EQ(Start(sim), 1);
+    EXPECT_EQ(theSystemState.demoMode, 1);
+    EXPECT_EQ(theProgrammer->m_hDevice, 0u); // start-up did not open it behind the lock
+    EXPECT_STREQ(theSystemState.machineSerial, "");
+    EXPECT_EQ(Title(), WindowTitleText());
+    EXPECT_EQ(fs::path(LogPath()).filename(), "Message.log");
+    EXPECT_TRUE(Lines().empty());
+    other.Close(true);
+
+    // Once the other copy is done, Search Machine finds the programmer.
+    app->OnCommand(ID_OPTIONS_SEARCH_MACHINE);
+    EXPECT_EQ(theSystemState.demoMode, 0);
+    EXPECT_EQ(Title(), "AB01020304ef - " + WindowTitleText());
+}
+
+TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew) {
+    ASSERT_EQ(Start(sim), 1);
+    std::string first = LogPath();
+    sim.DropLink();
+    clock.Advance(2'000'000);
+    app->OnCommand(ID_OPTIONS_SEARCH_MACHINE);
+    EXPECT_EQ(theSystemState.demoMode, 1);
+    EXPECT_NE(LogPath(), first);
+    EXPECT_EQ(fs::path(LogPath()).filename().string().rfind("Message_", 0), 0u);
+    EXPECT_EQ(Title(), WindowTitleText());
+    // Serial and placement section stay those of the last programmer found.
+    EXPECT_STREQ(theSystemState.machineSerial, "AB01020304ef");
+}
+
+TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
+    ASSERT_EQ(Start(sim), 1);
+    ASSERT_NE(theProgrammer->m_hDevice, 0u);
+    std::string log = LogPath();
+    app->MainFrame()->close();
+    EXPECT_NE(FileText(log).find("Current Summary"), std::string::npos);
+    EXPECT_EQ(app->ExitInstance(3), 3);
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    EXPECT_EQ(theProgrammer->m_hDevice, 0u);
+    EXPECT_EQ(LogView, nullptr);
+}
+
+// Device commands reach the group only through the guard.
+class Guard : public StartUp {
+protected:
+    void SetUp() override {
+        StartUp::SetUp();
+        GroupCalls().runCommand = [this](uint16_t id, QWidget*) {
+            ran.push_back(id);
+            CMainFrame* frame = app->MainFrame();
+            busy = frame->OperationRunning();
+            dropEnabled = frame->Action(ID_DEVICE_CHANGE)->isEnabled() ||
+                          frame->Action(ID_OPTIONS_SEARCH_MACHINE)->isEnabled() ||
+                          frame->Action(ID_PROJECT_LOAD)->isEnabled();
+            return 1;
+        };
+    }
+    std::vector<std::string> NewLines(size_t from) const {
+        std::vector<std::string> out;
+        for (size_t i = from; i < Lines().size(); ++i)
+            out.push_back(std::to_string(Lines()[i].level) + " " + Lines()[i].text);
+        return out;
+    }
+    std::vector<uint16_t> ran;
+    bool busy = false;
+    bool dropEnabled = true;
+    int fakeGroup = 0;
+};
+
+TEST_F(Guard, WithoutAGroupDeviceCommandsDoNothing) {
+    ASSERT_EQ(Start(none), 1);
+    size_t before = Lines().size();
+    for (uint16_t id : {ID_DEVICE_READ, ID_DEVICE_PROGRAM, ID_DEVICE_MASS_PRODUCTION, ID_FILE_LOAD, ID_DEVICE_EDIT,
+                        ID_OPTIONS_PARAMETERS, ID_PROJECT_SAVE})
+        app->OnCommand(id);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(NewLines(before).empty());
+}
+
+TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder) {
+    ASSERT_EQ(Start(none), 1);
+    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    size_t before = Lines().size();
+    app->OnCommand(ID_DEVICE_READ); // demo mode
+    theSystemState.demoMode = 0;
+    app->OnCommand(ID_DEVICE_READ); // still no device data
+    theSystemState.noDeviceData = 0;
+    theSystemState.moduleActive = 0;
+    app->OnCommand(ID_DEVICE_ERASE);
+    theSystemState.moduleActive = 1;
+    app->OnCommand(ID_DEVICE_VERIFY); // no programmer answers
+    theSystemState.demoMode = 1;
+    app->OnCommand(ID_DIAG_SELF_TEST);
+    EXPECT_EQ(NewLines(before), (std::vector<std::string>{
+                                    "3 This function is not supported in demo mode !",
+                                    "3 This function is not supported in demo mode !",
+                                    "3 No Active Module Found!!",
+                                    "3 Power on Quorvex-R720 and check USB port interface !",
+                                    "3 This function is not supported in demo mode !",
+                                }));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
+    ASSERT_EQ(Start(sim), 1);
+    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    theSystemState.noDeviceData = 0;
+    app->OnCommand(ID_DEVICE_PROGRAM);
+    EXPECT_EQ(ran, std::vector<uint16_t>{ID_DEVICE_PROGRAM});
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(dropEnabled);
+    CMainFrame* frame = app->MainFrame();
+    EXPECT_FALSE(frame->OperationRunning());
+    EXPECT_TRUE(frame->Action(ID_DEVICE_CHANGE)->isEnabled());
+
+    // A close request while the group works is refused.
+    GroupCalls().runCommand = [&](uint16_t, QWidget*) { return frame->close() ? 1 : 0; };
+    app->OnCommand(ID_DEVICE_READ);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_NE(theDeviceGroup, nullptr);
+}
+
+TEST_F(Guard, ChangeWithoutTheLibraryLogsWhereItLooked) {
+    ASSERT_EQ(Start(none), 1);
+    bool asked = false;
+    GroupCalls().selectDevice = [&](const char*, DeviceSelection&, QWidget*) { return asked = true, 1; };
+    theSystemState.targetCount = 7;
+    size_t before = Lines().size();
+    app->OnCommand(ID_DEVICE_CHANGE);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(theSystemState.targetCount, 7);
+    ASSERT_EQ(NewLines(before).size(), 1u);
+    EXPECT_NE(NewLines(before)[0].find(DeviceLibraryPath()), std::string::npos);
+}
+
+TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
+    fs::path dir = fs::temp_directory_path() / "qv_shell_change";
+    fs::create_directories(dir);
+    std::ofstream(dir / "devR720.rez") << "x";
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    ASSERT_EQ(Start(none), 1);
+    fs::current_path(old);
+
+    GroupCalls().selectDevice = [](const char* path, DeviceSelection& chosen, QWidget*) {
+        EXPECT_EQ(fs::path(path).filename(), "devR720.rez");
+        std::strcpy(chosen.vendorName, "WINBOND");
+        std::strcpy(chosen.deviceName, "W25Q64");
+        return 1;
+    };
+    int targetAtLoad = 0;
+    GroupCalls().loadDeviceDataFile = [&](DeviceSelection& selection) {
+        EXPECT_STREQ(selection.deviceName, "W25Q64");
+        targetAtLoad = theSystemState.targetCount;
+        theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    };
+    GroupCalls().capabilityFlags = [] { return 0x200u; };
+    theSystemState.targetCount = 7;
+    app->OnCommand(ID_DEVICE_CHANGE);
+    EXPECT_EQ(targetAtLoad, 1000);
+    EXPECT_STREQ(app->deviceSelection.vendorName, "WINBOND");
+    EXPECT_EQ(app->capabilities, 0x200u);
+    EXPECT_TRUE(app->MainFrame()->Action(ID_DEVICE_READ)->isEnabled());
+
+    // Shutdown with a group releases it.
+    bool released = false;
+    GroupCalls().releaseAndDelete = [&] { released = true; };
+    app->SaveLastState();
+    EXPECT_TRUE(released);
+    EXPECT_EQ(theDeviceGroup, nullptr);
+    fs::remove_all(dir);
+}
+
+TEST_F(Guard, EnableLastStateTogglesItsCheckMark) {
+    ASSERT_EQ(Start(none), 1);
+    QAction* item = app->MainFrame()->Action(ID_OPTIONS_LAST_STATE);
+    EXPECT_TRUE(item->isChecked());
+    app->OnCommand(ID_OPTIONS_LAST_STATE);
+    EXPECT_EQ(app->enableLastState, 0);
+    EXPECT_FALSE(item->isChecked());
+    app->OnCommand(ID_OPTIONS_LAST_STATE);
+    EXPECT_TRUE(item->isChecked());
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// The sample library's seam: the 25-series family's kernel functions for the SPI flash
+// family file. Other kernel kinds keep the writer's placeholder rows.
+#include "tools/family_algorithms.h"
+
+#include "tools/bytecode/spi25_family.h"
+#include "tools/family_writer.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int16_t kSpiFlashKind = 0;
+
+} // namespace
+
+int FillFamilyAlgorithms(FamilyFileWriter& writer, int16_t kernelKind, TFamCode* const* codes, int codeCount)
+{
+    if (kernelKind != kSpiFlashKind)
+        return 0;
+    const qvbc::BuiltFamily f = qvbc::BuildSpi25Family();
+    if (!f.error.empty())
+        return 0;
+    const qvbc::Declarations& d = f.names;
+
+    KernelHeader& h = writer.Header();
+    if (h.pinMapSize < f.pinMapSize || h.pinListCount < f.pinListCount)
+        return 0;
+    h.familyVariableCount = static_cast<int16_t>(d.VariableCount());
+    h.bufferVariableCount = static_cast<int16_t>(d.BufferCount());
+    h.kernelFunctionCount = static_cast<int16_t>(d.FunctionCount());
+    writer.SetVariableNames(d.VariableNames());
+    writer.SetBufferVariableNames(d.BufferNames());
+    // The shared names are already there with the same numbers; the rest are added.
+    for (const auto& [name, value] : d.DefinedNames()) {
+        const bool shared = (name.rfind("_BUF_", 0) == 0 && value < f.sharedBuffers) ||
+                            (name.rfind("_VAR_", 0) == 0 && value < f.sharedVariables);
+        if (!shared && !writer.AddDefinedName(name, value))
+            return 0;
+    }
+
+    for (const qvbc::BuiltFunction& fn : f.functions) {
+        const auto id = static_cast<uint16_t>(fn.number);
+        if (!writer.AddWave(id, 0, fn.row))
+            return 0;
+        for (int c = 0; c < codeCount; ++c)
+            codes[c]->waves.push_back({id, id, nullptr});
+    }
+    // This family's own variables follow the shared ones in every family code.
+    for (int c = 0; c < codeCount; ++c) {
+        TFamCode& code = *codes[c];
+        for (const FamVarRecord& r : d.VariableRecords()) {
+            if (r.slot < code.varRecords.size())
+                continue;
+            code.varRecords.push_back(r);
+            code.vars.push_back(std::make_unique<TFamVar>());
+        }
+    }
+    return 1;
+}
