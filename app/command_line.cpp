@@ -1,21 +1,9 @@
 #include "app/command_line.h"
 
 #include "app/app_texts.h"
+#include "buffer/file_utils.h"
 
-#include <cstdio>
 #include <filesystem>
-
-namespace {
-
-bool OpensForReading(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
-} // namespace
 
 std::string CommandLineProject(const QStringList& arguments) {
     bool options = true;
@@ -57,7 +45,7 @@ std::string ResolveCommandLineProject(const std::string& text, const std::string
     if (paths.empty())
         return {};
     for (const std::string& path : paths)
-        if (OpensForReading(path))
+        if (FileExists(path.c_str()))
             return path;
     return paths.back();
 }

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QSizePolicy>
 
 #include <cstdarg>
 #include <cstdio>
@@ -97,6 +98,8 @@ CColorStatic* CDevView::AddValue(int id, const QColor& colour) {
     field->setObjectName(QString::number(id));
     field->textColour = colour;
     field->SetBackColour(palette().color(QPalette::Button));
+    // Long texts (a deep file path) are cut at the pane's edge, never widen the window.
+    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     field->setMinimumWidth(40);
     field->setTextFormat(Qt::PlainText);
     controls_.insert(id, field);

@@ -48,8 +48,9 @@ MenuItem SeparatorItem() { return MenuItem{}; }
 MenuModel LoadMenuResource() {
     MenuModel m;
     m.drops.push_back(Drop("&File", {ID_FILE_SAVE, ID_FILE_LOAD, 0, ID_APP_EXIT}));
-    m.drops.push_back(Drop("Pro&ject", {ID_PROJECT_SAVE, ID_PROJECT_LOAD, 0, ID_PROJECT_SAVE_NAND,
-                                         ID_PROJECT_LOAD_NAND}));
+    // The NAND setting file items exist only while a NAND family is chosen (the rebuild
+    // inserts them): without a device group there are no NAND settings to save or load.
+    m.drops.push_back(Drop("Pro&ject", {ID_PROJECT_SAVE, ID_PROJECT_LOAD}));
     m.drops.push_back(Drop("&Device",
                            {ID_DEVICE_CHANGE, ID_DEVICE_MASS_PRODUCTION, 0, ID_DEVICE_EDIT, ID_DEVICE_EDIT_ENCRYPTION,
                             ID_DEVICE_EDIT_EXTRA, ID_DEVICE_TEST_BUFFER, 0, ID_DEVICE_READ, ID_DEVICE_BLANK_CHECK,

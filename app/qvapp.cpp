@@ -9,6 +9,7 @@
 #include "app/group_calls.h"
 #include "app/main_frame.h"
 #include "app/msg_log.h"
+#include "app/search_lock.h"
 #include "app/window_placement.h"
 #include "buffer/file_utils.h"
 #include "devlib/engsect/static_record_list.h"
@@ -46,6 +47,12 @@ std::string LogFileBase(const char* serial) {
 }
 
 CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
+
+// The two outcomes of a search as the log shows them.
+void LogProgrammerFound() {
+    LogMessage(1, "Found %s - %s", ProductNameText().c_str(), theSystemState.machineSerial);
+}
+void LogDemoMode() { LogMessage(4, "%s not found! System force to Demo mode!", ProductNameText().c_str()); }
 
 } // namespace
 
@@ -89,16 +96,14 @@ int QVAPP::InitInstance(const QStringList& arguments) {
 }
 
 void QVAPP::ConnectAtStartUp() {
-    // The programmer is opened only under the lock file; the lock stays held until the
-    // machine search, so no other copy can take the programmer in between.
-    connectedAtStartUp_ = 0;
-    if (!searchLock_.Open(theSystemState.lockFilePath))
+    // The programmer is opened only under the lock file, so no other copy opens it at
+    // the same time; the lock is let go at once, the machine search takes it again.
+    MachineSearchLock lock(theSystemState.lockFilePath);
+    if (!lock.Held())
         return;
     ProgrammerSerial serial;
-    if (ConnectProgrammer(&serial)) {
+    if (ConnectProgrammer(&serial))
         SetMachineIdentity(serial);
-        connectedAtStartUp_ = 1;
-    }
 }
 
 // The main frame with its panes; the document it would open holds no data.
@@ -114,10 +119,10 @@ int QVAPP::ProcessShellCommand() {
 }
 
 void QVAPP::OnSearchMachine() {
-    if (!searchLock_.Open(theSystemState.lockFilePath))
+    MachineSearchLock lock(theSystemState.lockFilePath);
+    if (!lock.Held())
         return; // another copy is searching: nothing changes
     SystemState& s = theSystemState;
-    const std::string product = ProductNameText();
     CMsgLog* log = frame_ ? frame_->LogPane() : nullptr;
 
     ProgrammerSerial serial;
@@ -132,7 +137,7 @@ void QVAPP::OnSearchMachine() {
                       (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
         s.driverVersionText = text;
         theProgrammer->LoadVccCalibration(&theProgrammer->m_bCalibrated);
-        LogMessage(1, "Found %s - %s", product.c_str(), s.machineSerial);
+        LogProgrammerFound();
         if (frame_)
             frame_->setWindowTitle(QString::fromStdString(MainWindowTitle(s.machineSerial)));
         SetGroupBufferName(s.machineSerial);
@@ -145,21 +150,19 @@ void QVAPP::OnSearchMachine() {
         SetGroupBufferName("mainbuf");
         s.driverVersionText.clear();
         s.machineInfoText.clear();
-        LogMessage(4, "%s not found! System force to Demo mode!", product.c_str());
+        LogDemoMode();
         s.demoMode = 1;
     }
-    searchLock_.Close(true);
-    connectedAtStartUp_ = 0;
+    // Leaving the scope deletes the lock file and lets go of it.
 }
 
 void QVAPP::LogSearchResult() {
-    const std::string product = ProductNameText();
     if (!theSystemState.demoMode) {
-        LogMessage(1, "Found %s - %s", product.c_str(), theSystemState.machineSerial);
+        LogProgrammerFound();
         if (theSystemState.noDeviceData)
             LogMessage(3, "CF card size limited!!");
     } else {
-        LogMessage(4, "%s not found! System force to Demo mode!", product.c_str());
+        LogDemoMode();
     }
 }
 

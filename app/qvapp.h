@@ -3,7 +3,6 @@
 // the device selection, the menus, the recent lists and the main frame.
 #pragma once
 #include "app/core/device_selection.h"
-#include "app/core/lock_file.h"
 #include "app/menu_model.h"
 
 #include <QStringList>
@@ -80,9 +79,7 @@ private:
     void WriteLastStateProject();
 
     std::unique_ptr<CMainFrame> frame_;
-    ExclusiveLockFile searchLock_;
     std::string commandLineText_;
-    int connectedAtStartUp_ = 0;
 };
 
 // The application object of the process.

@@ -8,21 +8,8 @@
 #include "app/dev_view.h"
 #include "app/group_calls.h"
 #include "app/main_frame.h"
+#include "buffer/file_utils.h"
 #include "hardware/link_checks.h"
-
-#include <cstdio>
-
-namespace {
-
-bool LibraryOpens(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
-} // namespace
 
 void QVAPP::OnCommand(uint16_t id) {
     SystemState& s = theSystemState;
@@ -127,10 +114,8 @@ void QVAPP::RunGuardedOperation(uint16_t id) {
 
 void QVAPP::OnChangeDevice() {
     std::string path = DeviceLibraryPath();
-    if (!LibraryOpens(path)) {
-        LogMessage(3, "Device library not found: %s", path.c_str());
-        return;
-    }
+    if (!FileExists(path.c_str()))
+        return; // no device library: nothing happens
     DeviceSelection chosen = deviceSelection;
     if (!SelectDevice(path.c_str(), chosen, frame_.get()))
         return;

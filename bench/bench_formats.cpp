@@ -119,6 +119,16 @@ void FillRandom(TBuffer& buffer, uint64_t count)
     buffer.Flush();
 }
 
+void FillAll(TBuffer& buffer, uint8_t value)
+{
+    BufferRange fill;
+    fill.from = 0;
+    fill.to = buffer.size - 1;
+    fill.value = value;
+    buffer.Fill(fill);
+    buffer.Flush();
+}
+
 int RunLoad(const char* formatName, const char* file)
 {
     int format = FormatCode(formatName);
@@ -192,13 +202,8 @@ void BufferFigures()
     const uint64_t size = 1024 * MiB;
     {
         TBuffer buffer(size, "benchbuf");
-        BufferRange fill;
-        fill.from = 0;
-        fill.to = size - 1;
-        fill.value = 0x5A;
         double t0 = Now();
-        buffer.Fill(fill);
-        buffer.Flush();
+        FillAll(buffer, 0x5A);
         Figure("buffer-fill", static_cast<double>(size) / MiB / (Now() - t0), "MB/s");
     }
     // Opened again on the same files: no sums are known yet.
@@ -221,11 +226,7 @@ void PeakRss()
     const uint64_t size = 4096 * MiB;
     {
         TBuffer buffer(size, "benchbig");
-        BufferRange fill;
-        fill.from = 0;
-        fill.to = size - 1;
-        fill.value = 0x33;
-        buffer.Fill(fill);
+        FillAll(buffer, 0x33);
         buffer.Checksum();
     }
     struct rusage ru {};

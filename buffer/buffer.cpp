@@ -113,44 +113,52 @@ int TBuffer::SetSize(uint64_t newSize)
     return 1;
 }
 
+namespace {
+
+// Splits [address, address + count) at the segment ends: move(segment index, offset in
+// the segment, bytes before the piece, piece length) for each piece while it succeeds.
+template <class Move>
+bool EachPiece(uint64_t address, size_t count, uint64_t segmentSize, Move move)
+{
+    for (size_t done = 0; done < count;) {
+        const uint64_t at = address + done;
+        const uint64_t offset = at % segmentSize;
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(count - done, segmentSize - offset));
+        if (!move(at / segmentSize, offset, done, piece))
+            return false;
+        done += piece;
+    }
+    return true;
+}
+
+} // namespace
+
 int TBuffer::ReadRaw(void* destination, uint64_t address, size_t count)
 {
     uint8_t* d = static_cast<uint8_t*>(destination);
-    while (count > 0) {
-        uint64_t index = address / segmentSize;
-        uint64_t offset = address % segmentSize;
-        size_t piece = static_cast<size_t>(std::min<uint64_t>(count, segmentSize - offset));
-        if (index >= segmentCount || !segments[index]->ReadAt(d, offset, piece)) {
-            LogMessage(4, "Buffer file read error : %s !", path);
-            return 0;
-        }
-        d += piece;
-        address += piece;
-        count -= piece;
-    }
-    return 1;
+    if (EachPiece(address, count, segmentSize, [&](uint64_t index, uint64_t offset, size_t done, size_t piece) {
+            return index < segmentCount && segments[index]->ReadAt(d + done, offset, piece);
+        }))
+        return 1;
+    LogMessage(4, "Buffer file read error : %s !", path);
+    return 0;
 }
 
 int TBuffer::WriteRaw(const void* source, uint64_t address, size_t count)
 {
     const uint8_t* s = static_cast<const uint8_t*>(source);
-    while (count > 0) {
-        uint64_t index = address / segmentSize;
-        uint64_t offset = address % segmentSize;
-        size_t piece = static_cast<size_t>(std::min<uint64_t>(count, segmentSize - offset));
-        if (index >= segmentCount || !segments[index]->WriteAt(s, offset, piece)) {
-            // The blocks may hold part of the data now: their sums are unknown.
-            uint64_t b0 = address / blockSize_, b1 = (address + count + blockSize_ - 1) / blockSize_;
-            for (uint64_t b = b0; b < b1 && b < blocks_.size(); ++b)
-                blocks_[b].valid = 0;
-            LogMessage(4, "Buffer file write error : %s !", path);
-            return 0;
-        }
-        s += piece;
-        address += piece;
-        count -= piece;
-    }
-    return 1;
+    uint64_t failedAt = address;
+    if (EachPiece(address, count, segmentSize, [&](uint64_t index, uint64_t offset, size_t done, size_t piece) {
+            failedAt = address + done;
+            return index < segmentCount && segments[index]->WriteAt(s + done, offset, piece);
+        }))
+        return 1;
+    // The blocks may hold part of the data now: their sums are unknown.
+    const uint64_t b0 = failedAt / blockSize_, b1 = (address + count + blockSize_ - 1) / blockSize_;
+    for (uint64_t b = b0; b < b1 && b < blocks_.size(); ++b)
+        blocks_[b].valid = 0;
+    LogMessage(4, "Buffer file write error : %s !", path);
+    return 0;
 }
 
 uint32_t TBuffer::Read(void* destination, uint64_t address, uint32_t count)

@@ -126,6 +126,8 @@ private:
     int WriteRaw(const void* source, uint64_t address, size_t count);
     void NoteWrite(const uint8_t* data, uint64_t address, size_t count);
     void NoteFill(uint8_t value, uint64_t address, uint64_t count);
+    template <class Known>
+    void NoteBlocks(uint64_t address, uint64_t count, Known known);
     const Block* ValidBlock(uint64_t index);
     int CacheBlocks(uint64_t firstBlock, uint64_t endBlock);
     int SumDirect(uint64_t address, uint64_t count, uint32_t& sum);

@@ -8,13 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-constexpr size_t kPendingFirst = 0x10000;
-constexpr size_t kPendingMax = 0x100000;
-
-} // namespace
-
 BufferImageSink::BufferImageSink(TBuffer& buffer, const FileIOParam& param, uint64_t skip)
     : buffer_(buffer), to_(param.toBufferAddress), limit_(param.bufferSize), skip_(skip)
 {
@@ -24,52 +17,7 @@ BufferImageSink::BufferImageSink(TBuffer& buffer, const FileIOParam& param, uint
     h_ = file.index;
     l_ = lane.stride;
     k_ = lane.index;
-    size_ = skip_ + ImageLaneGroups(buffer, param) * g_;
-}
-
-int BufferImageSink::Write(uint64_t offset, const uint8_t* data, size_t count)
-{
-    if (failed_ || offset > size_)
-        return 0;
-    while (count > 0) {
-        const bool follows = pendingLength_ > 0 && offset == pendingOffset_ + pendingLength_;
-        if (!follows) {
-            if (!FlushPending())
-                return 0;
-            pendingOffset_ = offset;
-        }
-        if (pendingLength_ == capacity_) {
-            if (capacity_ < kPendingMax) {
-                // Small loads touch little memory: the block grows with the data.
-                const size_t grown = capacity_ ? capacity_ * 2 : kPendingFirst;
-                std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
-                if (pendingLength_)
-                    std::memcpy(bigger.get(), pending_.get(), pendingLength_);
-                pending_ = std::move(bigger);
-                capacity_ = grown;
-            } else {
-                if (!FlushPending())
-                    return 0;
-                pendingOffset_ = offset;
-            }
-        }
-        const size_t n = std::min(count, capacity_ - pendingLength_);
-        std::memcpy(pending_.get() + pendingLength_, data, n);
-        pendingLength_ += n;
-        offset += n;
-        data += n;
-        count -= n;
-        size_ = std::max(size_, offset);
-    }
-    return 1;
-}
-
-int BufferImageSink::FlushPending()
-{
-    if (pendingLength_ > 0 && !failed_ && !Place(pendingOffset_, pending_.get(), pendingLength_))
-        failed_ = 1;
-    pendingLength_ = 0;
-    return failed_ ? 0 : 1;
+    Reset(skip_ + ImageLaneGroups(buffer, param) * g_);
 }
 
 int BufferImageSink::Reach(uint64_t end)

@@ -13,32 +13,25 @@
 // takes image byte skip + j*g + h into that buffer byte. So a write to image offset
 // skip + j*g + h goes to the buffer byte, a write to any other offset is never loaded,
 // and Finish grows the buffer to the span FileIO::LoadImage would give the image.
-class BufferImageSink : public formats::ImageSink {
+class BufferImageSink : public formats::BlockImageSink {
 public:
     BufferImageSink(TBuffer& buffer, const FileIOParam& param, uint64_t skip);
     BufferImageSink(const BufferImageSink&) = delete;
     BufferImageSink& operator=(const BufferImageSink&) = delete;
 
-    uint64_t Size() override { return size_; }
-    int Write(uint64_t offset, const uint8_t* data, size_t count) override;
     // Writes what is pending and grows the buffer to the image's span; 1 when every byte
     // reached the buffer.
     int Finish();
 
+protected:
+    int Place(uint64_t offset, const uint8_t* data, size_t count) override;
+
 private:
-    int FlushPending();
-    int Place(uint64_t offset, const uint8_t* data, size_t count);
     int Reach(uint64_t end); // grows the buffer to toBufferAddress + end
 
     TBuffer& buffer_;
     uint64_t to_, limit_, skip_;
     uint64_t g_, h_, l_, k_;
-    uint64_t size_ = 0; // image end
-    int failed_ = 0;
-    std::unique_ptr<uint8_t[]> pending_;
-    size_t capacity_ = 0;
-    uint64_t pendingOffset_ = 0;
-    size_t pendingLength_ = 0;
     std::unique_ptr<uint8_t[]> work_; // lane gathering
     size_t workCapacity_ = 0;
 };

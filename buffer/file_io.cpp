@@ -54,6 +54,23 @@ int StorePath(FileIOParam& param, const std::string& path)
     return 1;
 }
 
+// An error box and the same text in the log (level 4); 0.
+int ReportFailure(const char* text)
+{
+    ShowError("%s", text);
+    LogMessage(4, "%s", text);
+    return 0;
+}
+
+// The data file of a load, open for binary reading; null (logged) when it cannot be read.
+std::FILE* OpenDataFile(const char* path)
+{
+    std::FILE* in = FileExists(path) ? std::fopen(path, "rb") : nullptr;
+    if (!in)
+        LogMessage(4, "Cannot not open file : %s !", path);
+    return in;
+}
+
 } // namespace
 
 FileIO::FileIO(FileIOParam& p, TBuffer& b, int ones, int16_t width)
@@ -77,11 +94,9 @@ int FileIO::Load(int)
         return 0;
     }
     SetLastDataDir(param->path);
-    std::FILE* in = std::fopen(param->path, "rb");
-    if (!in) {
-        LogMessage(4, "Cannot not open file : %s !", param->path);
+    std::FILE* in = OpenDataFile(param->path);
+    if (!in)
         return 0;
-    }
     param->fileFormat = static_cast<uint16_t>(DetectFileFormat(param->path));
     FileIOParam edited = *param;
     if (!dialogs->EditLoadParam(edited)) {
@@ -106,11 +121,8 @@ int FileIO::ReadOpenFile(std::FILE* in, int report, int allowImageFormat)
         fileBase = 0;
         ok = param->fileFormat == FormatBinary ? LoadImage(in, report) : ReadTextFormat(in);
     }
-    if (!ok) {
-        ShowError("File read incomplete !");
-        LogMessage(4, "File read incomplete !");
-        return 0;
-    }
+    if (!ok)
+        return ReportFailure("File read incomplete !");
     LogMessage(2, "Read file complete !");
     return 1;
 }
@@ -150,11 +162,8 @@ int FileIO::Save()
     if (!dialogs->EditSaveParam(edited))
         return 0;
     *param = edited;
-    if (!ValidFileIOParam(*param) || param->fileFormat == FormatMicrosoftBin) {
-        ShowError("File write error !");
-        LogMessage(4, "File write error !");
-        return 0;
-    }
+    if (!ValidFileIOParam(*param) || param->fileFormat == FormatMicrosoftBin)
+        return ReportFailure("File write error !");
 
     // Written to a temporary file beside the target and renamed over it on success, so a
     // failing writer never loses the old file.
@@ -190,9 +199,7 @@ int FileIO::Save()
         ok = 0;
     if (!ok) {
         ::unlink(temp.c_str());
-        ShowError("File write error !");
-        LogMessage(4, "File write error !");
-        return 0;
+        return ReportFailure("File write error !");
     }
     LogMessage(2, "Write file complete !");
     return 1;
@@ -231,15 +238,9 @@ int RecentFileIn::Load(int interactive)
 {
     if (!presetPath || !StorePath(*param, presetPath))
         return 0;
-    if (!FileExists(param->path)) {
-        LogMessage(4, "Cannot not open file : %s !", param->path);
+    std::FILE* in = OpenDataFile(param->path);
+    if (!in)
         return 0;
-    }
-    std::FILE* in = std::fopen(param->path, "rb");
-    if (!in) {
-        LogMessage(4, "Cannot not open file : %s !", param->path);
-        return 0;
-    }
     if (interactive) {
         param->fileFormat = static_cast<uint16_t>(DetectFileFormat(param->path));
         FileIODialogs* dialogs = CurrentFileIODialogs();

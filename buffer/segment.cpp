@@ -84,34 +84,33 @@ int TBufferSegment::WriteAt(const void* source, uint64_t offset, size_t count)
     return WriteFd(fd, source, offset, count);
 }
 
-int TBufferSegment::ReadFd(int f, void* destination, uint64_t offset, size_t count)
+namespace {
+
+// pread or pwrite until every byte moved; 1, or 0 on an error or an early end.
+template <class Io, class Pointer>
+int MoveAll(Io io, int f, Pointer p, uint64_t offset, size_t count)
 {
-    uint8_t* d = static_cast<uint8_t*>(destination);
     while (count > 0) {
-        ssize_t r = ::pread(f, d, count, static_cast<off_t>(offset));
-        if (r < 0 && errno == EINTR)
+        ssize_t n = io(f, p, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
+        if (n <= 0)
             return 0;
-        d += r;
-        offset += static_cast<uint64_t>(r);
-        count -= static_cast<size_t>(r);
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        count -= static_cast<size_t>(n);
     }
     return 1;
 }
 
+} // namespace
+
+int TBufferSegment::ReadFd(int f, void* destination, uint64_t offset, size_t count)
+{
+    return MoveAll(::pread, f, static_cast<uint8_t*>(destination), offset, count);
+}
+
 int TBufferSegment::WriteFd(int f, const void* source, uint64_t offset, size_t count)
 {
-    const uint8_t* s = static_cast<const uint8_t*>(source);
-    while (count > 0) {
-        ssize_t w = ::pwrite(f, s, count, static_cast<off_t>(offset));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return 0;
-        s += w;
-        offset += static_cast<uint64_t>(w);
-        count -= static_cast<size_t>(w);
-    }
-    return 1;
+    return MoveAll(::pwrite, f, static_cast<const uint8_t*>(source), offset, count);
 }

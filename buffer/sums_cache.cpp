@@ -9,18 +9,18 @@ namespace {
 constexpr uint64_t kMapBlocks = 64;
 }
 
-void TBuffer::NoteWrite(const uint8_t* data, uint64_t address, size_t count)
+// Blocks that [address, address + count) covers whole get their sums from `known`
+// (block, offset of the block in the range); blocks it covers in part become unknown.
+template <class Known>
+void TBuffer::NoteBlocks(uint64_t address, uint64_t count, Known known)
 {
     const uint64_t bs = blockSize_;
     const uint64_t end = address + count;
     for (uint64_t b = address / bs; b * bs < end && b < blocks_.size(); ++b) {
-        uint64_t start = b * bs;
+        const uint64_t start = b * bs;
         Block& blk = blocks_[b];
         if (start >= address && start + bs <= end) {
-            const uint8_t* p = data + (start - address);
-            SumAndDiff(p, bs, p[0], blk.sum, blk.diff);
-            blk.first = p[0];
-            blk.last = p[bs - 1];
+            known(blk, start - address);
             blk.valid = 1;
         } else {
             blk.valid = 0;
@@ -28,22 +28,25 @@ void TBuffer::NoteWrite(const uint8_t* data, uint64_t address, size_t count)
     }
 }
 
+void TBuffer::NoteWrite(const uint8_t* data, uint64_t address, size_t count)
+{
+    const uint64_t bs = blockSize_;
+    NoteBlocks(address, count, [&](Block& blk, uint64_t at) {
+        const uint8_t* p = data + at;
+        SumAndDiff(p, bs, p[0], blk.sum, blk.diff);
+        blk.first = p[0];
+        blk.last = p[bs - 1];
+    });
+}
+
 void TBuffer::NoteFill(uint8_t value, uint64_t address, uint64_t count)
 {
     const uint64_t bs = blockSize_;
-    const uint64_t end = address + count;
-    for (uint64_t b = address / bs; b * bs < end && b < blocks_.size(); ++b) {
-        uint64_t start = b * bs;
-        Block& blk = blocks_[b];
-        if (start >= address && start + bs <= end) {
-            blk.sum = static_cast<uint32_t>(value * bs);
-            blk.diff = 0;
-            blk.first = blk.last = value;
-            blk.valid = 1;
-        } else {
-            blk.valid = 0;
-        }
-    }
+    NoteBlocks(address, count, [&](Block& blk, uint64_t) {
+        blk.sum = static_cast<uint32_t>(value * bs);
+        blk.diff = 0;
+        blk.first = blk.last = value;
+    });
 }
 
 int TBuffer::CacheBlocks(uint64_t firstBlock, uint64_t endBlock)

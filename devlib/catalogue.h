@@ -146,8 +146,15 @@ public:
     TStreamable* Read(ipstream& is) override;
     void Write(opstream& os) const override;
 
+    // Rebuilds the device list for DeviceSearchText and DeviceTypeFilter (nothing is rebuilt
+    // while both are unchanged); true when the list is not empty.
     bool FilterDevices();
+    // Whether a device passes, without building any: a text that the vendor's name takes up
+    // whole, with type filter 0, passes at once. Empties the device list and drops the
+    // cache. A vendor without a pool has no match.
     bool HasMatch();
+    // The first listed device whose key begins with the search text (mode 0 vendor and
+    // device name, 1 the device name from its first digit, any other the device name).
     bool FindDevice(int mode, int& index);
 
     // The pool, read on first use from the current device library (null when missing).

@@ -159,7 +159,7 @@ bool TVendor::HasMatch() {
         return false;
     std::string rest = InOrderMatchRest(DeviceSearchText, name);
     if (rest.empty() && DeviceTypeFilter == 0)
-        return p->Count() > 0;
+        return true;
     for (int i = 0; i < p->Count(); ++i)
         if (Passes(*p, i, rest))
             return true;

@@ -82,6 +82,7 @@ private:
     bool EmitPinListPin(const uint8_t* in);
     bool EmitDacPinSet(int op, const uint8_t* in);
     bool MappedPin(uint8_t logical, int& position);
+    const PinList* List(uint8_t number); // null (and a failure) outside the table
 
     bool PopBlockEntry(FixupEntry& e);
     bool CloseWhileLoop();
@@ -346,15 +347,24 @@ bool Translator::MappedPin(uint8_t logical, int& position)
     return true;
 }
 
+const PinList* Translator::List(uint8_t number)
+{
+    if (number >= PinListCount(tables_)) {
+        Fail("pin list outside the table");
+        return nullptr;
+    }
+    return &tables_.pinLists[number];
+}
+
 bool Translator::EmitPinList(const uint8_t* in)
 {
-    if (in[2] >= PinListCount(tables_))
-        return Fail("pin list outside the table");
-    const PinList& list = tables_.pinLists[in[2]];
+    const PinList* list = List(in[2]);
+    if (list == nullptr)
+        return false;
     const uint8_t m = in[1];
-    bool ok = Put(45) && Put(m & 0x0F) && Put(PinListPinCount(list));
-    for (int i = 0; ok && i < PinListPinCount(list); ++i) {
-        const int p = list.bytes[1 + i];
+    bool ok = Put(45) && Put(m & 0x0F) && Put(PinListPinCount(*list));
+    for (int i = 0; ok && i < PinListPinCount(*list); ++i) {
+        const int p = list->bytes[1 + i];
         ok = Put(p >= 64 ? 0x10 : 0) && Put((p * 4) | ((m >> 4) & 3));
     }
     return ok;
@@ -362,22 +372,23 @@ bool Translator::EmitPinList(const uint8_t* in)
 
 bool Translator::EmitPinListPin(const uint8_t* in)
 {
-    if (in[2] >= PinListCount(tables_))
-        return Fail("pin list outside the table");
-    const PinList& list = tables_.pinLists[in[2]];
+    const PinList* list = List(in[2]);
+    if (list == nullptr)
+        return false;
     const uint8_t m = in[1];
     const int i = in[3];
-    if (i >= PinListPinCount(list))
+    if (i >= PinListPinCount(*list))
         return true; // nothing emitted, nothing said
-    const int p = list.bytes[1 + i];
+    const int p = list->bytes[1 + i];
     return Put(44) && Put((m & 0x0F) | (p >= 64 ? 0x10 : 0)) && Put(((m >> 4) & 3) | (p * 4));
 }
 
 bool Translator::EmitDacPinSet(int op, const uint8_t* in)
 {
-    if (in[1] >= PinListCount(tables_))
-        return Fail("pin list outside the table");
-    const PinList& list = tables_.pinLists[in[1]];
+    const PinList* found = List(in[1]);
+    if (found == nullptr)
+        return false;
+    const PinList& list = *found;
     int dac = in[2];
     if (op == 61) {
         if (in[2] >= FamVarCount(tables_) || tables_.familyVariables[in[2]] == nullptr)

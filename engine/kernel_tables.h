@@ -31,7 +31,8 @@ TFamVar* KernelFamVar(KernelTables& t, int slot);
 PinList* KernelPinList(KernelTables& t, int n);
 KernelFunction* KernelFunctionAt(KernelTables& t, int n);
 
-inline int PinListPinCount(const PinList& l) { return l.bytes[0]; }
+// Never more pins than the list holds.
+inline int PinListPinCount(const PinList& l) { return l.bytes[0] <= kMaxPinListPins ? l.bytes[0] : kMaxPinListPins; }
 
 // Enters a family variable at its slot; 0 and nothing written outside the table.
 int EnterFamilyVariable(KernelTables& t, int slot, TFamVar* var);

@@ -30,7 +30,6 @@ struct RunBudget {
     int depth = 0;
     uint64_t instructions = 0;
     uint32_t startTick = 0;
-    bool stopped = false;
 };
 
 uint32_t Le32(const uint8_t* b)
@@ -116,6 +115,13 @@ private:
             return false;
         value = v[0];
         return true;
+    }
+    // An offset, bit position or count: operand byte i itself, or byte 0 of the variable
+    // it names when `held`.
+    bool Operand(int i, bool held, int& value)
+    {
+        value = B(i);
+        return !held || Held(i, value);
     }
     TFamVar* Fvar(int i)
     {
@@ -281,7 +287,7 @@ void Machine::Stage(uint8_t byte, bool asFlag)
         return;
     uint32_t& length = h->StageLength();
     if (length >= kStageCapacity) {
-        const int written = h->SpiWrite(length, h->StageBuffer());
+        const int written = h->SpiWrite(kStageCapacity, h->StageBuffer());
         length = 0;
         HardwareResult(asFlag ? (written != 0 ? 1 : 0) : written);
     }
@@ -355,27 +361,16 @@ bool Machine::Step(int op)
             v[B(1) + i] = static_cast<uint8_t>(i & 1 ? p_[ip_ + 4 + i / 2] >> 8 : p_[ip_ + 4 + i / 2]);
         break;
     }
-    case 8: {
+    case 8: case 9: case 10: case 11: {
+        // Which of destination offset, source offset and count come from variables.
+        static const bool held[4][3] = {{true, true, true}, {true, false, false}, {false, true, false},
+                                        {false, false, false}};
+        const bool* h = held[op - 8];
         int d = 0, s = 0, n = 0;
-        if (Held(1, d) && Held(3, s) && Held(4, n))
+        if (Operand(1, h[0], d) && Operand(3, h[1], s) && Operand(4, h[2], n))
             ByteCopy(W(0), d, W(2), s, n);
         break;
     }
-    case 9: {
-        int d = 0;
-        if (Held(1, d))
-            ByteCopy(W(0), d, W(2), B(3), B(4));
-        break;
-    }
-    case 10: {
-        int s = 0;
-        if (Held(3, s))
-            ByteCopy(W(0), B(1), W(2), s, B(4));
-        break;
-    }
-    case 11:
-        ByteCopy(W(0), B(1), W(2), B(3), B(4));
-        break;
     case 12: {
         uint8_t* d = Var(W(1));
         const uint8_t* s = d ? Var(W(2)) : nullptr;
@@ -432,15 +427,15 @@ bool Machine::Step(int op)
     }
     case 19: case 21: {
         uint8_t* v = Var(W(0));
-        int bit = B(1);
-        if (v != nullptr && (op == 21 || Held(1, bit)))
+        int bit = 0;
+        if (v != nullptr && Operand(1, op == 19, bit))
             SetBit(v, bit, B(2) != 0);
         break;
     }
     case 20: case 22: {
         uint8_t* v = Var(W(0));
-        int bit = B(1);
-        if (v != nullptr && (op == 22 || Held(1, bit)))
+        int bit = 0;
+        if (v != nullptr && Operand(1, op == 20, bit))
             for (int i = 0; i < B(3); ++i)
                 SetBit(v, bit + i, W(2) & 1);
         break;
@@ -451,22 +446,13 @@ bool Machine::Step(int op)
     case 24:
         Bits(W(0), B(1), W(2), B(3), W(4));
         break;
-    case 25: {
+    case 25: case 26: case 27: {
+        // Which of destination bit and source bit come from variables; the count always does.
+        static const bool held[3][2] = {{true, true}, {true, false}, {false, true}};
+        const bool* h = held[op - 25];
         int d = 0, s = 0, n = 0;
-        if (Held(1, d) && Held(3, s) && Held(4, n))
+        if (Operand(1, h[0], d) && Operand(3, h[1], s) && Held(4, n))
             Bits(W(0), d, W(2), s, n);
-        break;
-    }
-    case 26: {
-        int d = 0, n = 0;
-        if (Held(1, d) && Held(4, n))
-            Bits(W(0), d, W(2), B(3), n);
-        break;
-    }
-    case 27: {
-        int s = 0, n = 0;
-        if (Held(3, s) && Held(4, n))
-            Bits(W(0), B(1), W(2), s, n);
         break;
     }
     case 28: {
@@ -489,14 +475,18 @@ bool Machine::Step(int op)
             ShowVariable(B(0), B(1), s);
         break;
     }
-    case 31:
+    case 31: {
+        // The operator's time at the box does not count against the run's time budget.
+        const uint32_t shown = GetTickCount();
         ShowInfo("Pause %d", static_cast<int>(W(0)));
+        budget_.startTick += GetTickCount() - shown;
         break;
+    }
     case 32:
+        // The operation's end shows the message by this index: keep it inside the table.
         if (W(0) >= kKernelMessageCount)
-            Fail("message index above 7", W(0));
-        else
-            theSystemState.kernelMessageIndex = static_cast<int16_t>(W(0));
+            LogMessage(4, "%s: message index %d above %d", RcodeName(op), W(0), kKernelMessageCount - 1);
+        theSystemState.kernelMessageIndex = static_cast<int16_t>(W(0) < kKernelMessageCount ? W(0) : kKernelMessageCount - 1);
         break;
     case 33:
         if (W(0) >= kDeviceNoteCount)
@@ -638,7 +628,10 @@ int Machine::Run()
             r_ = 0;
             break;
         }
-        if ((budget_.instructions & 0xFFF) == 0 && GetTickCount() - budget_.startTick > runLimits.maxMilliseconds) {
+        // The clock is read every few thousand instructions and before every delay, so a
+        // loop that sleeps stops on time as well.
+        const bool clockDue = (budget_.instructions & 0xFFF) == 0 || op == 68 || op == 69;
+        if (clockDue && GetTickCount() - budget_.startTick > runLimits.maxMilliseconds) {
             LogMessage(4, "Kernel function stopped: it ran longer than %u s", runLimits.maxMilliseconds / 1000);
             r_ = 0;
             break;

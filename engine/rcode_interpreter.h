@@ -7,6 +7,9 @@
 struct KernelTables;
 class TBuffer;
 
+// Texts of the kernel message table; RCODE_SetErrCode keeps its index below this.
+constexpr int kKernelMessageCount = 8;
+
 // Limits that keep a run from taking the user-interface thread for ever: nested calls,
 // instructions executed and milliseconds spent by one outermost run.
 struct KernelRunLimits {

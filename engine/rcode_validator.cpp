@@ -99,8 +99,6 @@ bool Checker::Instruction(uint32_t pc)
         return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Bytes(B(2), B(1));
     case 30:
         return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Var(2);
-    case 32:
-        return W(0) < kKernelMessageCount || Fail("message index above 7");
     case 33:
         return W(0) < kDeviceNoteCount || Fail("note index above 193");
     case 34: case 36:
@@ -143,25 +141,33 @@ int ValidateRcode(const uint16_t* program, size_t words, const KernelTables& tab
     }
     const uint32_t end = n + 1;
     std::vector<uint8_t> starts(end + 1, 0);
+    std::vector<uint32_t> jumps;
     Checker check(program, tables, why);
     for (uint32_t pc = 1; pc < end;) {
+        const int op = program[pc];
+        if (op < kRcodeFirstOp || op > kRcodeLastOp) {
+            // The run stops here with its own message; what follows is never reached in
+            // sequence and is no instruction a jump may land on.
+            starts[pc] = 1;
+            break;
+        }
         const int size = RcodeInstructionWords(program, pc, end);
         if (size == 0 || pc + size > end) {
             char line[96];
-            std::snprintf(line, sizeof line, "%s at word %u", size == 0 ? "unknown or cut-off instruction" : "instruction past the end", pc);
+            std::snprintf(line, sizeof line, "instruction cut off at word %u", pc);
             why = line;
             return 0;
         }
         if (!check.Instruction(pc))
             return 0;
         starts[pc] = 1;
+        if (op == 1 || op == 2 || op == 3)
+            jumps.push_back(pc);
         pc += size;
     }
     starts[end] = 1;
-    for (uint32_t pc = 1; pc < end; pc += RcodeInstructionWords(program, pc, end)) {
+    for (uint32_t pc : jumps) {
         const int op = program[pc];
-        if (op != 1 && op != 2 && op != 3)
-            continue;
         const uint32_t word = pc + (op == 1 ? 6 : op == 2 ? 8 : 1);
         const int64_t target = int64_t(word) + static_cast<int16_t>(program[word]);
         if (target < 1 || target > int64_t(end) || !starts[target]) {

@@ -27,35 +27,40 @@ uint8_t Sum8(const uint8_t* bytes, int count) {
 
 } // namespace
 
+// A failed pin write or read skips the later pin steps of the byte; the fast-mode brackets
+// still run, so that the bridge never stays in fast mode.
 int CSPI25XX::SendControllerByte(uint8_t value) {
     auto& lib = Lib();
     const Handle h = m_hDevice;
-    bool ok = lib.SPI_SetGPIOFast(h, 1, 0) == 0;
-    for (int bit = 7; ok && bit >= 0; --bit) {
-        ok = SetPin(h, proto::kPinCtrlDataIn, (value >> bit) & 1) && SetPin(h, proto::kPinCtrlClock, 1) &&
-             SetPin(h, proto::kPinCtrlClock, 0);
+    bool brackets = lib.SPI_SetGPIOFast(h, 1, 0) == 0;
+    bool pins = true;
+    for (int bit = 7; pins && bit >= 0; --bit) {
+        pins = SetPin(h, proto::kPinCtrlDataIn, (value >> bit) & 1) && SetPin(h, proto::kPinCtrlClock, 1) &&
+               SetPin(h, proto::kPinCtrlClock, 0);
     }
-    ok = ok && lib.SPI_SetGPIOFast(h, 1, 1) == 0;
-    ok = ok && SetPin(h, proto::kPinCtrlDataIn, 2);
-    ok = ok && lib.SPI_SetGPIOFast(h, 0, 0) == 0;
-    return ok ? 1 : 0;
+    brackets = lib.SPI_SetGPIOFast(h, 1, 1) == 0 && brackets;
+    pins = pins && SetPin(h, proto::kPinCtrlDataIn, 2);
+    brackets = lib.SPI_SetGPIOFast(h, 0, 0) == 0 && brackets;
+    return pins && brackets ? 1 : 0;
 }
 
 int CSPI25XX::ReceiveControllerByte(uint8_t* out) {
     auto& lib = Lib();
     const Handle h = m_hDevice;
     uint8_t value = 0;
-    bool ok = true;
-    for (int bit = 0; ok && bit < 8; ++bit) {
+    bool brackets = true, pins = true;
+    for (int bit = 0; bit < 8; ++bit) {
         uint8_t level = 0;
-        ok = lib.SPI_SetGPIOFast(h, 1, 0) == 0 && SetPin(h, proto::kPinCtrlClock, 0) &&
-             SetPin(h, proto::kPinCtrlClock, 0) && lib.SPI_SetGPIOFast(h, 1, 1) == 0 &&
-             SetPin(h, proto::kPinCtrlClock, 1) && lib.SPI_SetGPIOFast(h, 0, 0) == 0 &&
-             GetPin(h, proto::kPinCtrlDataOut, &level);
+        brackets = lib.SPI_SetGPIOFast(h, 1, 0) == 0 && brackets;
+        pins = pins && SetPin(h, proto::kPinCtrlClock, 0) && SetPin(h, proto::kPinCtrlClock, 0);
+        brackets = lib.SPI_SetGPIOFast(h, 1, 1) == 0 && brackets;
+        pins = pins && SetPin(h, proto::kPinCtrlClock, 1);
+        brackets = lib.SPI_SetGPIOFast(h, 0, 0) == 0 && brackets;
+        pins = pins && GetPin(h, proto::kPinCtrlDataOut, &level);
         value = static_cast<uint8_t>((value << 1) | (level & 1));
     }
-    ok = ok && SetPin(h, proto::kPinCtrlClock, 0);
-    if (!ok) return 0;
+    pins = pins && SetPin(h, proto::kPinCtrlClock, 0);
+    if (!pins || !brackets) return 0;
     if (out) *out = value;
     return 1;
 }

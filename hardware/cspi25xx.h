@@ -1,7 +1,9 @@
 // The hardware link: the one object through which the program reaches the programmer over
 // the bridge library (platform/bridge/bridge.h). Operations return 1 for success and 0 for
-// failure (SetI2cMode and SetI2cChipType return the library status, 0 = success). They
-// write no messages; callers report.
+// failure (SetI2cMode and SetI2cChipType return the library status, 0 = success). The pin,
+// controller and opening operations write no messages (callers report); the target bus
+// transfers log a level-4 line where they fail (a failing library call, a refused length,
+// an unknown opcode or control byte, a chip that never gets ready).
 #pragma once
 #include <cstdint>
 #include <string>

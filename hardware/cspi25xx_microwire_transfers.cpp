@@ -111,11 +111,7 @@ int MicrowireRead(uint8_t command, uint64_t address, uint32_t commandBytesLessOn
                   uint32_t addressBits, uint32_t width) {
     if (!theProgrammer) return NoProgrammer();
     CSPI25XX& p = *theProgrammer;
-    if (p.m_nStageLength > 0) {
-        const int sent = p.SpiWrite(std::min<uint32_t>(p.m_nStageLength, CSPI25XX::kStageCapacity), p.m_StageBuffer);
-        p.m_nStageLength = 0;
-        if (!sent) return 0;
-    }
+    if (!FlushStage(p)) return 0;
     if (!CheckShape(addressBits, width)) return 0;
     if (count > 0 && !out) return Refused("Microwire read refused: no buffer !");
     if (width == 16 && count % 2) return Refused("Microwire read refused: odd byte count for 16-bit words !");

@@ -32,6 +32,13 @@ int NoProgrammer() {
     return 0;
 }
 
+int FlushStage(CSPI25XX& p) {
+    if (p.m_nStageLength == 0) return 1;
+    const int result = p.SpiWrite(std::min<uint32_t>(p.m_nStageLength, CSPI25XX::kStageCapacity), p.m_StageBuffer);
+    p.m_nStageLength = 0;
+    return result;
+}
+
 } // namespace qv::transfer
 
 using namespace qv::transfer;
@@ -129,14 +136,6 @@ int SpiPrefixedWrite(uint8_t first, uint8_t opcode, uint64_t address, uint32_t a
 
 namespace {
 
-// Sends what is staged before a read; a failed send fails the read.
-int FlushStage(CSPI25XX& p) {
-    if (p.m_nStageLength == 0) return 1;
-    const int result = p.SpiWrite(std::min<uint32_t>(p.m_nStageLength, CSPI25XX::kStageCapacity), p.m_StageBuffer);
-    p.m_nStageLength = 0;
-    return result;
-}
-
 // Chunked read with a fixed command layout: opcode, address bytes, dummy bytes.
 int ChunkedFlashRead(CSPI25XX& p, uint8_t sendOpcode, uint64_t address, uint32_t addressBytes, uint32_t dummy,
                      uint8_t* out, uint64_t length) {
@@ -155,9 +154,25 @@ int ChunkedFlashRead(CSPI25XX& p, uint8_t sendOpcode, uint64_t address, uint32_t
     return 1;
 }
 
-int UnknownReadOpcode(uint8_t opcode) {
-    LogMessage(4, "Unknown serial flash read command 0x%02X !", opcode);
-    return 0;
+// Dummy bytes after the address for a read opcode; -1 when it is no read.
+int ReadDummyBytes(uint8_t opcode) {
+    switch (opcode) {
+    case 0x03: case 0x13: return 0;
+    case 0x0B: case 0x48: case 0x4B: case 0x68: case 0x88: return 1;
+    case 0x77: return 2;
+    default: return -1;
+    }
+}
+
+// Reads with the opcode's own layout; an opcode that reads nothing fails the read.
+int ReadByOpcode(CSPI25XX& p, uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out,
+                 uint64_t length) {
+    const int dummy = ReadDummyBytes(opcode);
+    if (dummy < 0) {
+        LogMessage(4, "Unknown serial flash read command 0x%02X !", opcode);
+        return 0;
+    }
+    return ChunkedFlashRead(p, opcode, address, addressBytes, static_cast<uint32_t>(dummy), out, length);
 }
 
 } // namespace
@@ -166,16 +181,7 @@ int SpiFlashRead(uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_
     if (!theProgrammer) return NoProgrammer();
     CSPI25XX& p = *theProgrammer;
     if (!FlushStage(p)) return 0;
-    switch (opcode) {
-    case 0x03: case 0x13:
-        return ChunkedFlashRead(p, opcode, address, addressBytes, 0, out, length);
-    case 0x0B: case 0x48: case 0x4B: case 0x68: case 0x88:
-        return ChunkedFlashRead(p, opcode, address, addressBytes, 1, out, length);
-    case 0x77:
-        return ChunkedFlashRead(p, opcode, address, addressBytes, 2, out, length);
-    default:
-        return UnknownReadOpcode(opcode);
-    }
+    return ReadByOpcode(p, opcode, address, addressBytes, out, length);
 }
 
 int SpiFlashReadAlt(uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length,
@@ -183,18 +189,9 @@ int SpiFlashReadAlt(uint8_t opcode, uint64_t address, uint32_t addressBytes, uin
     if (!theProgrammer) return NoProgrammer();
     CSPI25XX& p = *theProgrammer;
     if (!FlushStage(p)) return 0;
-    switch (opcode) {
-    case 0x00:
-        return ChunkedFlashRead(p, altOpcode, address, addressBytes, 0, out, length);
-    case 0x03: case 0x13: case 0x83:
-        return ChunkedFlashRead(p, opcode, address, addressBytes, 0, out, length);
-    case 0x0B: case 0x48: case 0x4B: case 0x68: case 0x88:
-        return ChunkedFlashRead(p, opcode, address, addressBytes, 1, out, length);
-    case 0x77:
-        return ChunkedFlashRead(p, opcode, address, addressBytes, 2, out, length);
-    default:
-        return UnknownReadOpcode(opcode);
-    }
+    if (opcode == 0x00) return ChunkedFlashRead(p, altOpcode, address, addressBytes, 0, out, length);
+    if (opcode == 0x83) return ChunkedFlashRead(p, opcode, address, addressBytes, 0, out, length);
+    return ReadByOpcode(p, opcode, address, addressBytes, out, length);
 }
 
 int CSPI25XX::ReadChipId(uint8_t opcode, const uint8_t address[3], uint16_t expectedId, uint8_t expectedByte,

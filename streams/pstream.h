@@ -148,28 +148,13 @@ public:
     template <class T>
     int ReadObjectAs(T*& object)
     {
-        object = nullptr;
-        TStreamable* raw = nullptr;
-        if (!ReadObject(raw)) return 0;
-        if (!raw) return 1;
-        object = dynamic_cast<T*>(raw);
-        if (object) return 1;
-        DisposeStreamable(raw);
-        Fail("stored object of an unexpected class");
-        return 0;
+        return ReadObjectOfClass(object, true);
     }
     // ReadObjectRef with the same check (the object is not disposed: it has its owner).
     template <class T>
     int ReadObjectRefAs(T*& object)
     {
-        object = nullptr;
-        TStreamable* raw = nullptr;
-        if (!ReadObjectRef(raw)) return 0;
-        if (!raw) return 1;
-        object = dynamic_cast<T*>(raw);
-        if (object) return 1;
-        Fail("referenced object of an unexpected class");
-        return 0;
+        return ReadObjectOfClass(object, false);
     }
 
     // Reads '[' and the class name and finds its registration; null (stream failed) when
@@ -197,6 +182,19 @@ private:
         return 1;
     }
     int ReadTaggedObject(TStreamable*& object, bool owning);
+    template <class T>
+    int ReadObjectOfClass(T*& object, bool owning)
+    {
+        object = nullptr;
+        TStreamable* raw = nullptr;
+        if (!ReadTaggedObject(raw, owning)) return 0;
+        if (!raw) return 1;
+        object = dynamic_cast<T*>(raw);
+        if (object) return 1;
+        if (owning) DisposeStreamable(raw);
+        Fail(owning ? "stored object of an unexpected class" : "referenced object of an unexpected class");
+        return 0;
+    }
     // Moves over n bytes inside the stretch; fails when they are not all there.
     int SkipBytes(size_t n);
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-// A sample device: catalogue entry and definition. The samples are the chips the simulated
-// programmer can seat, named as it names them.
+// A sample device: catalogue entry and definition, named as the simulated programmer names
+// its chips.
 struct SampleDevice {
     const char* vendor;
     const char* name;
@@ -25,7 +25,7 @@ struct SampleDevice {
     int16_t dataWidth;
     uint64_t sectorWords;  // uniform sector size
     uint16_t configSetId;
-    int32_t pageBytes;     // "_VAR_Page"
+    int32_t page;          // "_VAR_Page": page size in words
 };
 
 constexpr uint64_t KiB = 1024;
@@ -69,11 +69,11 @@ struct SampleVariable {
 };
 
 // The variables every sample family shares; the page size is the device's.
-std::vector<SampleVariable> Variables(int32_t pageBytes = 256) {
+std::vector<SampleVariable> Variables(int32_t page = 256) {
     return {
         {"_VAR_VCC", "VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0)},
         {"_VAR_VPP", "VPP", FamVarRecord::Voltage(1, 0, 3300, 0, 0)},
-        {"_VAR_Page", "Page", FamVarRecord::Constant(2, 0, pageBytes)},
+        {"_VAR_Page", "Page", FamVarRecord::Constant(2, 0, page)},
         {"_VAR_ClockRate", "ClockRate", FamVarRecord::Constant(3, 1, 6)},
         {"_VAR_tWP", "tWP", FamVarRecord::Timing(4, 1, 1, 50)},
         {"_VAR_tW", "tW", FamVarRecord::Timing(5, 1, 1, 50)},
@@ -142,7 +142,7 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
         if (d.kernelKind == kernelKind) {
             auto code = std::make_unique<TFamCode>();
             code->varRecords.clear();
-            for (const SampleVariable& v : Variables(d.pageBytes)) {
+            for (const SampleVariable& v : Variables(d.page)) {
                 code->varRecords.push_back(v.record);
                 code->vars.push_back(std::make_unique<TFamVar>());
             }

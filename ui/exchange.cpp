@@ -55,23 +55,60 @@ void ShowExchangeBox(ExchangeBox kind, const std::string& text)
     box.exec();
 }
 
-void ExchangeNumberField(CDataExchange& dx, int id, uint64_t& value, int radix)
+namespace {
+
+// The field a helper reads, or null: when the exchange has stopped, when the dialog has
+// no such field, and when loading (the field then shows `shown()`).
+template <class Shown>
+QLineEdit* FieldToRead(CDataExchange& dx, int id, Shown shown)
 {
     if (dx.failed)
-        return;
+        return nullptr;
     QLineEdit* edit = dx.PrepareEditCtrl(id);
+    if (edit && !dx.saveAndValidate) {
+        edit->setText(QString::fromStdString(shown()));
+        return nullptr;
+    }
+    return edit;
+}
+
+void Refuse(CDataExchange& dx, ExchangeBox kind, const std::string& text)
+{
+    ShowExchangeBox(kind, text);
+    dx.Fail();
+}
+
+void Refuse(CDataExchange& dx, exchange::Refusal r)
+{
+    if (r == exchange::Refusal::Range)
+        Refuse(dx, ExchangeBox::Warning, exchange::Range32Message());
+    else
+        Refuse(dx, ExchangeBox::Plain, exchange::kInvalidCharacters);
+}
+
+// A value with a unit: stored and shown again as typed (case folded) when accepted.
+template <class Parse>
+void ExchangeUnitField(CDataExchange& dx, QLineEdit* edit, int32_t& value, Parse parse)
+{
+    int32_t v = 0;
+    std::string canonical;
+    exchange::Refusal r = parse(Text(edit, 31).toStdString(), v, canonical);
+    if (r != exchange::Refusal::None)
+        return Refuse(dx, r);
+    value = v;
+    edit->setText(QString::fromStdString(canonical));
+}
+
+} // namespace
+
+void ExchangeNumberField(CDataExchange& dx, int id, uint64_t& value, int radix)
+{
+    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatNumber(value, radix); });
     if (!edit)
         return;
-    if (!dx.saveAndValidate) {
-        edit->setText(QString::fromStdString(exchange::FormatNumber(value, radix)));
-        return;
-    }
     uint64_t v = 0;
-    if (!exchange::ParseNumber(Text(edit, 64).toStdString(), radix, v)) {
-        ShowExchangeBox(ExchangeBox::Plain, exchange::kInvalidCharacters);
-        dx.Fail();
-        return;
-    }
+    if (!exchange::ParseNumber(Text(edit, 64).toStdString(), radix, v))
+        return Refuse(dx, ExchangeBox::Plain, exchange::kInvalidCharacters);
     value = v;
 }
 
@@ -79,79 +116,33 @@ void ValidateRange64(CDataExchange& dx, uint64_t value, uint64_t minimum, uint64
 {
     if (dx.failed || !dx.saveAndValidate)
         return;
-    if (value < minimum || value > maximum) {
-        ShowExchangeBox(ExchangeBox::Warning, exchange::RangeMessage(minimum, maximum));
-        dx.Fail();
-    }
+    if (value < minimum || value > maximum)
+        Refuse(dx, ExchangeBox::Warning, exchange::RangeMessage(minimum, maximum));
 }
 
 void ExchangeDecimalField(CDataExchange& dx, int id, uint32_t& value)
 {
-    if (dx.failed)
-        return;
-    QLineEdit* edit = dx.PrepareEditCtrl(id);
+    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatDecimal(value); });
     if (!edit)
         return;
-    if (!dx.saveAndValidate) {
-        edit->setText(QString::fromStdString(exchange::FormatDecimal(value)));
-        return;
-    }
     uint32_t v = 0;
-    if (!exchange::ParseDecimal(Text(edit, 31).toStdString(), v)) {
-        ShowExchangeBox(ExchangeBox::CaptionedWarning, exchange::kInvalidCharacters);
-        dx.Fail();
-        return;
-    }
+    if (!exchange::ParseDecimal(Text(edit, 31).toStdString(), v))
+        return Refuse(dx, ExchangeBox::CaptionedWarning, exchange::kInvalidCharacters);
     value = v;
 }
 
-namespace {
-
-void Refuse(CDataExchange& dx, exchange::Refusal r)
-{
-    ShowExchangeBox(r == exchange::Refusal::Range ? ExchangeBox::Warning : ExchangeBox::Plain,
-                    r == exchange::Refusal::Range ? exchange::Range32Message() : exchange::kInvalidCharacters);
-    dx.Fail();
-}
-
-} // namespace
-
 void ExchangeVoltageField(CDataExchange& dx, int id, int32_t& millivolts)
 {
-    if (dx.failed)
-        return;
-    QLineEdit* edit = dx.PrepareEditCtrl(id);
-    if (!edit)
-        return;
-    if (!dx.saveAndValidate) {
-        edit->setText(QString::fromStdString(exchange::FormatVoltage(millivolts)));
-        return;
-    }
-    int32_t mv = 0;
-    std::string canonical;
-    exchange::Refusal r = exchange::ParseVoltage(Text(edit, 31).toStdString(), mv, canonical);
-    if (r != exchange::Refusal::None)
-        return Refuse(dx, r);
-    millivolts = mv;
-    edit->setText(QString::fromStdString(canonical));
+    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatVoltage(millivolts); });
+    if (edit)
+        ExchangeUnitField(dx, edit, millivolts, exchange::ParseVoltage);
 }
 
 void ExchangeTimeField(CDataExchange& dx, int id, int32_t& value, int32_t unit)
 {
-    if (dx.failed)
-        return;
-    QLineEdit* edit = dx.PrepareEditCtrl(id);
-    if (!edit)
-        return;
-    if (!dx.saveAndValidate) {
-        edit->setText(QString::fromStdString(exchange::FormatTime(value, unit)));
-        return;
-    }
-    int32_t v = 0;
-    std::string canonical;
-    exchange::Refusal r = exchange::ParseTime(Text(edit, 31).toStdString(), unit, v, canonical);
-    if (r != exchange::Refusal::None)
-        return Refuse(dx, r);
-    value = v;
-    edit->setText(QString::fromStdString(canonical));
+    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatTime(value, unit); });
+    if (edit)
+        ExchangeUnitField(dx, edit, value, [unit](const std::string& text, int32_t& v, std::string& canonical) {
+            return exchange::ParseTime(text, unit, v, canonical);
+        });
 }

@@ -43,16 +43,6 @@ QComboBox* AddCombo(QFormLayout* form, const char* label, int id, int count, con
 
 const char* LaneText(int mode, int) { return LaneModeText(mode); }
 
-void AddButtons(QDialog* dialog, QVBoxLayout* layout)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
 void ExchangeCombo(bool save, QComboBox* combo, uint16_t& code)
 {
     if (save)
@@ -69,22 +59,88 @@ void ExchangeHex(CDataExchange& dx, int id, uint64_t& value, uint64_t maximum)
 
 } // namespace
 
-CLoadFileDialog::CLoadFileDialog(QWidget* parent) : QDialog(parent)
+CFileParamDialog::CFileParamDialog(QWidget* parent, const char* id, const char* title, const char* pathId)
+    : QDialog(parent)
 {
-    setObjectName("105");
-    setWindowTitle("Load A File To Buffer");
-    auto* layout = new QVBoxLayout(this);
+    setObjectName(id);
+    setWindowTitle(title);
+    layout_ = new QVBoxLayout(this);
     path_ = new CColorStatic;
-    path_->setObjectName("1027");
-    layout->addWidget(path_);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    format_ = AddCombo(form, "File Format", 1206, 7, FileFormatText, 0);
-    fileMode_ = AddCombo(form, "From File Mode", 1207, kLaneModeCount, LaneText, 0);
-    bufferMode_ = AddCombo(form, "To Buffer Mode", 1208, kLaneModeCount, LaneText, 0);
-    AddEdit(form, "From File Address", 1210);
-    AddEdit(form, "To Buffer Address", 1211);
-    AddEdit(form, "Buffer Size", 1220);
+    path_->setObjectName(pathId);
+    layout_->addWidget(path_);
+    form_ = new QFormLayout;
+    layout_->addLayout(form_);
+}
+
+void CFileParamDialog::SetParam(const FileIOParam& param)
+{
+    param_ = param;
+    loaded_ = false;
+}
+
+void CFileParamDialog::GetParam(FileIOParam& param) const
+{
+    param = param_;
+}
+
+bool CFileParamDialog::DoDataExchange(bool save)
+{
+    FileIOParam p = param_;
+    CDataExchange dx(this, save);
+    ExchangeFields(dx, p);
+    if (dx.failed)
+        return false;
+    path_->setText(QString::fromLocal8Bit(p.path));
+    param_ = p;
+    loaded_ = true;
+    return true;
+}
+
+void CFileParamDialog::LoadOnce()
+{
+    if (!loaded_) {
+        DoDataExchange(false);
+        loaded_ = true;
+    }
+}
+
+void CFileParamDialog::showEvent(QShowEvent* event)
+{
+    LoadOnce();
+    QDialog::showEvent(event);
+}
+
+void CFileParamDialog::accept()
+{
+    LoadOnce();
+    if (DoDataExchange(true))
+        QDialog::accept();
+}
+
+namespace {
+
+// OK (1) and Cancel (2) at the end of the dialog.
+void AddButtons(QDialog* dialog, QVBoxLayout* layout)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+} // namespace
+
+CLoadFileDialog::CLoadFileDialog(QWidget* parent)
+    : CFileParamDialog(parent, "105", "Load A File To Buffer", "1027")
+{
+    format_ = AddCombo(form_, "File Format", 1206, 7, FileFormatText, 0);
+    fileMode_ = AddCombo(form_, "From File Mode", 1207, kLaneModeCount, LaneText, 0);
+    bufferMode_ = AddCombo(form_, "To Buffer Mode", 1208, kLaneModeCount, LaneText, 0);
+    AddEdit(form_, "From File Address", 1210);
+    AddEdit(form_, "To Buffer Address", 1211);
+    AddEdit(form_, "Buffer Size", 1220);
     clear_ = new QButtonGroup(this);
     const int ids[kClearModeCount] = {1296, 1054, 1055, 1056};
     const char* texts[kClearModeCount] = {"Disable", "Clear buffer with blank state", "Clear buffer with zeros (0x00)",
@@ -93,26 +149,14 @@ CLoadFileDialog::CLoadFileDialog(QWidget* parent) : QDialog(parent)
         auto* radio = new QRadioButton(QString::fromLatin1(texts[i]));
         radio->setObjectName(QString::number(ids[i]));
         clear_->addButton(radio, i);
-        layout->addWidget(radio);
+        layout_->addWidget(radio);
     }
-    AddButtons(this, layout);
+    AddButtons(this, layout_);
 }
 
-void CLoadFileDialog::SetParam(const FileIOParam& param)
+void CLoadFileDialog::ExchangeFields(CDataExchange& dx, FileIOParam& p)
 {
-    param_ = param;
-    loaded_ = false;
-}
-
-void CLoadFileDialog::GetParam(FileIOParam& param) const
-{
-    param = param_;
-}
-
-bool CLoadFileDialog::DoDataExchange(bool save)
-{
-    FileIOParam p = param_;
-    CDataExchange dx(this, save);
+    const bool save = dx.saveAndValidate;
     ExchangeCombo(save, format_, p.fileFormat);
     ExchangeCombo(save, fileMode_, p.fromFileMode);
     ExchangeCombo(save, bufferMode_, p.toBufferMode);
@@ -123,94 +167,25 @@ bool CLoadFileDialog::DoDataExchange(bool save)
     ExchangeHex(dx, 1220, p.bufferSize, MaxDialogBufferValue());
     ExchangeHex(dx, 1211, p.toBufferAddress, MaxDialogBufferValue());
     ExchangeHex(dx, 1210, p.fromFileAddress, MaxDialogFileAddress());
-    if (dx.failed)
-        return false;
-    path_->setText(QString::fromLocal8Bit(p.path));
-    param_ = p;
-    loaded_ = true;
-    return true;
 }
 
-void CLoadFileDialog::showEvent(QShowEvent* event)
+CSaveBufDialog::CSaveBufDialog(QWidget* parent)
+    : CFileParamDialog(parent, "149", "Save Buffer To A File", "1064")
 {
-    if (!loaded_) {
-        DoDataExchange(false);
-        loaded_ = true;
-    }
-    QDialog::showEvent(event);
+    format_ = AddCombo(form_, "File Format", 1221, 7, FileFormatText, 1);
+    bufferMode_ = AddCombo(form_, "Buffer Mode", 1222, kLaneModeCount, LaneText, 0);
+    AddEdit(form_, "From Buffer Address", 1223);
+    AddEdit(form_, "Buffer Size", 1058);
+    AddButtons(this, layout_);
 }
 
-void CLoadFileDialog::accept()
+void CSaveBufDialog::ExchangeFields(CDataExchange& dx, FileIOParam& p)
 {
-    if (!loaded_) {
-        DoDataExchange(false);
-        loaded_ = true;
-    }
-    if (DoDataExchange(true))
-        QDialog::accept();
-}
-
-CSaveBufDialog::CSaveBufDialog(QWidget* parent) : QDialog(parent)
-{
-    setObjectName("149");
-    setWindowTitle("Save Buffer To A File");
-    auto* layout = new QVBoxLayout(this);
-    path_ = new CColorStatic;
-    path_->setObjectName("1064");
-    layout->addWidget(path_);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    format_ = AddCombo(form, "File Format", 1221, 7, FileFormatText, 1);
-    bufferMode_ = AddCombo(form, "Buffer Mode", 1222, kLaneModeCount, LaneText, 0);
-    AddEdit(form, "From Buffer Address", 1223);
-    AddEdit(form, "Buffer Size", 1058);
-    AddButtons(this, layout);
-}
-
-void CSaveBufDialog::SetParam(const FileIOParam& param)
-{
-    param_ = param;
-    loaded_ = false;
-}
-
-void CSaveBufDialog::GetParam(FileIOParam& param) const
-{
-    param = param_;
-}
-
-bool CSaveBufDialog::DoDataExchange(bool save)
-{
-    FileIOParam p = param_;
-    CDataExchange dx(this, save);
+    const bool save = dx.saveAndValidate;
     ExchangeCombo(save, bufferMode_, p.toBufferMode);
     ExchangeCombo(save, format_, p.fileFormat);
     ExchangeHex(dx, 1058, p.bufferSize, MaxDialogBufferValue());
     ExchangeHex(dx, 1223, p.toBufferAddress, MaxDialogBufferValue());
-    if (dx.failed)
-        return false;
-    path_->setText(QString::fromLocal8Bit(p.path));
-    param_ = p;
-    loaded_ = true;
-    return true;
-}
-
-void CSaveBufDialog::showEvent(QShowEvent* event)
-{
-    if (!loaded_) {
-        DoDataExchange(false);
-        loaded_ = true;
-    }
-    QDialog::showEvent(event);
-}
-
-void CSaveBufDialog::accept()
-{
-    if (!loaded_) {
-        DoDataExchange(false);
-        loaded_ = true;
-    }
-    if (DoDataExchange(true))
-        QDialog::accept();
 }
 
 namespace {
@@ -251,9 +226,12 @@ int QtFileIODialogs::ChooseSavePath(const char* title, const char* folder, std::
     return Choose(title, folder, path, true);
 }
 
-int QtFileIODialogs::EditLoadParam(FileIOParam& param)
+namespace {
+
+template <class Dialog>
+int EditParam(FileIOParam& param)
 {
-    CLoadFileDialog dialog(QApplication::activeWindow());
+    Dialog dialog(QApplication::activeWindow());
     dialog.SetParam(param);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
@@ -261,14 +239,16 @@ int QtFileIODialogs::EditLoadParam(FileIOParam& param)
     return 1;
 }
 
+} // namespace
+
+int QtFileIODialogs::EditLoadParam(FileIOParam& param)
+{
+    return EditParam<CLoadFileDialog>(param);
+}
+
 int QtFileIODialogs::EditSaveParam(FileIOParam& param)
 {
-    CSaveBufDialog dialog(QApplication::activeWindow());
-    dialog.SetParam(param);
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    dialog.GetParam(param);
-    return 1;
+    return EditParam<CSaveBufDialog>(param);
 }
 
 void InstallFileIODialogs()

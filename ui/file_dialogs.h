@@ -8,6 +8,8 @@
 class CColorStatic;
 class QButtonGroup;
 class QComboBox;
+class QFormLayout;
+class QVBoxLayout;
 class QLineEdit;
 class CDataExchange;
 
@@ -15,13 +17,11 @@ class CDataExchange;
 uint64_t MaxDialogBufferValue();
 uint64_t MaxDialogFileAddress();
 
-// "Load A File To Buffer": path 1027, combos 1206 format, 1207 From File Mode, 1208 To
-// Buffer Mode; edits 1210 From File Address, 1211 To Buffer Address, 1220 Buffer Size;
-// radio buttons 1296, 1054, 1055, 1056 (ClearMode 0..3); OK 1, Cancel 2.
-class CLoadFileDialog : public QDialog {
+// What the two parameter dialogs share: the FileIOParam they edit, its path shown in a
+// CColorStatic, and the exchange run when they are shown and when OK is pressed.
+class CFileParamDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CLoadFileDialog(QWidget* parent = nullptr);
     void SetParam(const FileIOParam& param);
     void GetParam(FileIOParam& param) const;
     // Reads the fields; false (dialog stays open) on a refused field.
@@ -29,12 +29,32 @@ public:
     void accept() override;
 
 protected:
+    CFileParamDialog(QWidget* parent, const char* id, const char* title, const char* pathId);
     void showEvent(QShowEvent* event) override;
+    // The dialog's own fields, in its exchange order, before the path text.
+    virtual void ExchangeFields(CDataExchange& dx, FileIOParam& param) = 0;
+    QFormLayout* form_;
+    QVBoxLayout* layout_;
 
 private:
+    void LoadOnce();
     FileIOParam param_;
     bool loaded_ = false;
     CColorStatic* path_;
+};
+
+// "Load A File To Buffer": path 1027, combos 1206 format, 1207 From File Mode, 1208 To
+// Buffer Mode; edits 1210 From File Address, 1211 To Buffer Address, 1220 Buffer Size;
+// radio buttons 1296, 1054, 1055, 1056 (ClearMode 0..3); OK 1, Cancel 2.
+class CLoadFileDialog : public CFileParamDialog {
+    Q_OBJECT
+public:
+    explicit CLoadFileDialog(QWidget* parent = nullptr);
+
+protected:
+    void ExchangeFields(CDataExchange& dx, FileIOParam& param) override;
+
+private:
     QComboBox* format_;
     QComboBox* fileMode_;
     QComboBox* bufferMode_;
@@ -43,22 +63,15 @@ private:
 
 // "Save Buffer To A File": path 1064, combo 1221 format, combo 1222 Buffer Mode; edits
 // 1223 From Buffer Address, 1058 Buffer Size; OK 1, Cancel 2.
-class CSaveBufDialog : public QDialog {
+class CSaveBufDialog : public CFileParamDialog {
     Q_OBJECT
 public:
     explicit CSaveBufDialog(QWidget* parent = nullptr);
-    void SetParam(const FileIOParam& param);
-    void GetParam(FileIOParam& param) const;
-    bool DoDataExchange(bool save);
-    void accept() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void ExchangeFields(CDataExchange& dx, FileIOParam& param) override;
 
 private:
-    FileIOParam param_;
-    bool loaded_ = false;
-    CColorStatic* path_;
     QComboBox* format_;
     QComboBox* bufferMode_;
 };

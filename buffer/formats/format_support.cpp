@@ -101,6 +101,17 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
             i += 16;
             n += 8;
         }
+        // The last digits (before the line end) as the end of 16 digits that overlap the
+        // ones already taken.
+        size_t end = length;
+        while (end > i && IsCleaned(t[end - 1])) --end;
+        const size_t rest = end - i;
+        // (Byte b holds characters 2b and 2b + 1, so the overlap rewrites equal bytes.)
+        if (rest > 0 && rest < 16 && rest % 2 == 0 && end >= 16 && end / 2 <= capacity &&
+            Decode16(t + end - 16, fold, bytes + end / 2 - 8)) {
+            n = end / 2;
+            i = end;
+        }
     }
 #endif
     while (i + 1 < length && n < capacity) {
@@ -177,7 +188,6 @@ TextInput::~TextInput()
 
 bool TextInput::Fill()
 {
-    for (bool& k : hitKnown_) k = false;
     if (eof_ || !buf_) return false;
     if (pos_ > 0) {
         std::memmove(buf_, buf_ + pos_, len_ - pos_);
@@ -228,42 +238,60 @@ void TextInput::TakePendingLf()
     if (buf_[pos_] == '\n') ++pos_;
 }
 
+namespace {
+
+// Place of the first stop character in [from, end), or end.
+size_t FindStop(const char* buf, size_t from, size_t end, const char* stops, size_t count)
+{
+    if (from >= end) return end;
+    if (count == 1) {
+        const void* hit = std::memchr(buf + from, stops[0], end - from);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - buf) : end;
+    }
+#if defined(__SSE2__)
+    if (count == 2) {
+        const __m128i a = _mm_set1_epi8(stops[0]), b = _mm_set1_epi8(stops[1]);
+        size_t i = from;
+        for (; i + 16 <= end; i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + i));
+            const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, a), _mm_cmpeq_epi8(c, b)));
+            if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        for (; i < end; ++i)
+            if (buf[i] == stops[0] || buf[i] == stops[1]) return i;
+        return end;
+    }
+#endif
+    size_t best = end;
+    for (size_t k = 0; k < count; ++k) {
+        const void* hit = std::memchr(buf + from, stops[k], best - from);
+        if (hit) best = static_cast<size_t>(static_cast<const char*>(hit) - buf);
+    }
+    return best;
+}
+
+} // namespace
+
 int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf)
 {
     TakePendingLf();
     piece = Piece();
-    size_t stopCount = std::min<size_t>(std::strlen(stops), sizeof stops_ - 1);
-    if (stopCount != stopCount_ || std::memcmp(stops, stops_, stopCount) != 0) {
-        std::memcpy(stops_, stops, stopCount);
-        stopCount_ = stopCount;
-        for (bool& k : hitKnown_) k = false;
-    }
+    const size_t stopCount = !stops[0] ? 0 : !stops[1] ? 1 : !stops[2] ? 2 : std::strlen(stops);
     limit = std::min(limit, InputKeep);
     size_t rel = 0;
     bool tooLong = false;
     for (;;) {
-        size_t avail = len_ - pos_;
-        size_t from = pos_ + rel;
-        size_t best = len_;
-        for (size_t k = 0; k < stopCount; ++k) {
-            if (!hitKnown_[k] || hit_[k] < from) {
-                const void* h = std::memchr(buf_ + from, stops_[k], len_ - from);
-                hit_[k] = h ? static_cast<size_t>(static_cast<const char*>(h) - buf_) : len_;
-                hitKnown_[k] = true;
-            }
-            best = std::min(best, hit_[k]);
-        }
-        if (best < len_) {
-            rel = best - pos_;
+        const size_t at = FindStop(buf_, pos_ + rel, len_, stops, stopCount);
+        if (at < len_) {
+            rel = at - pos_;
             break;
         }
-        rel = avail;
+        rel = len_ - pos_;
         if (rel > limit) {
             // Keep the first `limit` characters, drop the rest up to the stop.
             tooLong = true;
             len_ = pos_ + limit;
             rel = limit;
-            for (bool& k : hitKnown_) k = false;
         }
         if (!Fill()) break;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace formats {
 
@@ -65,6 +66,22 @@ struct ByteRun {
 };
 ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t* bytes, size_t capacity);
 
+// Byte sum, modulo 2^32.
+uint32_t SumBytes(const uint8_t* data, size_t count);
+
+// Copies a record's few bytes in 16-byte moves (a variable-length copy of a few dozen
+// bytes costs more than the record's parsing).
+inline void CopyRecordBytes(uint8_t* to, const uint8_t* from, size_t count)
+{
+    if (count < 16) {
+        for (size_t i = 0; i < count; ++i) to[i] = from[i];
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) std::memcpy(to + i, from + i, 16);
+    if (i < count) std::memcpy(to + count - 16, from + count - 16, 16);
+}
+
 // Reads a file in large blocks and hands out the text between stop characters.
 class TextInput {
 public:
@@ -98,10 +115,6 @@ private:
     size_t pos_ = 0, len_ = 0;
     bool eof_ = false, failed_ = false;
     bool pendingLf_ = false; // an LF right after the last CR stop is still to be dropped
-    char stops_[8] = {};     // the stop characters of the last Next
-    size_t stopCount_ = 0;
-    size_t hit_[8] = {};     // next place of each stop character at or after the scan
-    bool hitKnown_[8] = {};  // hit_ valid (until the block moves)
 };
 
 // Common placement of record data in the file image.

@@ -1,12 +1,12 @@
 // Data-file format readers and writers, their record parsers and formatters, and format
-// detection. FileIO (buffer/) drives them: it opens the input or creates the output, builds
-// the file image and loads it into the buffer afterwards; the code here only converts
-// between a data file and the file image (reading) or an image source (writing).
+// detection. FileIO (buffer/) drives them: it opens the input or creates the output and
+// hands over the file image (kept in the buffer); the code here only converts between a
+// data file and the file image (reading) or an image source (writing).
 //
 // Readers: called with the data file open for binary reading and the file image as an
 // ImageSink. Each places the records' data in the image (blank-filling gaps), logs its
 // messages at level 3 and returns 1 for success, 0 for failure. Records placed before a
-// failure stay in the image: the caller still loads it (`fileBase` is set in any case).
+// failure stay in the image and so reach the buffer (`fileBase` is set in any case).
 //
 // Writers: called with the created output file and a WriteJob naming where the data is
 // read from (the buffer or a lane work buffer) and the first file address. They return 1
@@ -74,9 +74,38 @@ public:
     virtual int Write(uint64_t offset, const uint8_t* data, size_t count) = 0;
 };
 
-// The file image on disk, opened for reading and writing without truncation. Writes are
-// gathered into large blocks. Close (or the destructor) writes what is pending.
-class FileImageSink : public ImageSink {
+// An ImageSink that gathers writes that follow each other into blocks (of up to 1 MiB,
+// growing with the data) and hands each block to Place. The length is Size().
+class BlockImageSink : public ImageSink {
+public:
+    BlockImageSink() = default;
+    ~BlockImageSink() override;
+    BlockImageSink(const BlockImageSink&) = delete;
+    BlockImageSink& operator=(const BlockImageSink&) = delete;
+    uint64_t Size() override { return size_; }
+    int Write(uint64_t offset, const uint8_t* data, size_t count) override;
+
+protected:
+    // Puts one block where it belongs; 1 or 0.
+    virtual int Place(uint64_t offset, const uint8_t* data, size_t count) = 0;
+    // Places what is pending; 0 once any block failed.
+    int FlushPending();
+    // Starts over with an image of `size` bytes.
+    void Reset(uint64_t size);
+    void ReleaseBlock();
+    uint64_t size_ = 0;
+    int failed_ = 0;
+
+private:
+    uint8_t* pending_ = nullptr;
+    size_t capacity_ = 0;
+    uint64_t pendingOffset_ = 0;
+    size_t pendingLength_ = 0;
+};
+
+// The file image on disk, opened for reading and writing without truncation. Close (or
+// the destructor) writes what is pending.
+class FileImageSink : public BlockImageSink {
 public:
     FileImageSink();
     ~FileImageSink() override;
@@ -84,17 +113,12 @@ public:
     FileImageSink& operator=(const FileImageSink&) = delete;
     int Open(const char* path); // 1 or 0
     int Close();                // 1 when every write reached the file
-    uint64_t Size() override;
-    int Write(uint64_t offset, const uint8_t* data, size_t count) override;
+
+protected:
+    int Place(uint64_t offset, const uint8_t* data, size_t count) override;
 
 private:
-    int FlushPending();
     int fd_ = -1;
-    int failed_ = 0;
-    uint64_t size_ = 0;
-    uint8_t* pending_ = nullptr;
-    uint64_t pendingOffset_ = 0;
-    size_t pendingLength_ = 0;
 };
 
 // What every reader needs from the load parameters.

@@ -1,4 +1,4 @@
-// The file image on disk, written in large blocks.
+// Image sinks that write in blocks, and the file image on disk.
 #include "buffer/formats/formats.h"
 
 #include <algorithm>
@@ -11,17 +11,85 @@
 
 namespace formats {
 namespace {
-constexpr size_t PendingCapacity = 1 << 20;
+constexpr size_t kFirstBlock = 1 << 16;
+constexpr size_t kLargestBlock = 1 << 20;
+} // namespace
+
+// ---- BlockImageSink ----
+
+BlockImageSink::~BlockImageSink() { ReleaseBlock(); }
+
+void BlockImageSink::Reset(uint64_t size)
+{
+    size_ = size;
+    failed_ = 0;
+    pendingLength_ = 0;
 }
 
-FileImageSink::FileImageSink() = default;
+void BlockImageSink::ReleaseBlock()
+{
+    std::free(pending_);
+    pending_ = nullptr;
+    capacity_ = 0;
+    pendingLength_ = 0;
+}
+
+int BlockImageSink::FlushPending()
+{
+    if (pendingLength_ > 0 && !failed_ && !Place(pendingOffset_, pending_, pendingLength_))
+        failed_ = 1;
+    pendingLength_ = 0;
+    return failed_ ? 0 : 1;
+}
+
+int BlockImageSink::Write(uint64_t offset, const uint8_t* data, size_t count)
+{
+    if (failed_ || offset > size_) return 0;
+    while (count > 0) {
+        const bool follows = pendingLength_ > 0 && offset == pendingOffset_ + pendingLength_;
+        if (!follows) {
+            if (!FlushPending()) return 0;
+            pendingOffset_ = offset;
+        }
+        if (pendingLength_ == capacity_) {
+            if (capacity_ < kLargestBlock) {
+                // Small loads touch little memory: the block grows with the data.
+                const size_t grown = capacity_ ? capacity_ * 2 : kFirstBlock;
+                auto* bigger = static_cast<uint8_t*>(std::realloc(pending_, grown));
+                if (!bigger) {
+                    failed_ = 1;
+                    return 0;
+                }
+                pending_ = bigger;
+                capacity_ = grown;
+            } else {
+                if (!FlushPending()) return 0;
+                pendingOffset_ = offset;
+            }
+        }
+        const size_t n = std::min(count, capacity_ - pendingLength_);
+        std::memcpy(pending_ + pendingLength_, data, n);
+        pendingLength_ += n;
+        offset += n;
+        data += n;
+        count -= n;
+        size_ = std::max(size_, offset);
+    }
+    return 1;
+}
+
+// ---- FileImageSink ----
+
+FileImageSink::FileImageSink()
+{
+    failed_ = 1; // nothing is written before Open
+}
 
 FileImageSink::~FileImageSink() { Close(); }
 
 int FileImageSink::Open(const char* path)
 {
     Close();
-    failed_ = 0;
     fd_ = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) return 0;
     struct stat st {};
@@ -29,9 +97,8 @@ int FileImageSink::Open(const char* path)
         Close();
         return 0;
     }
-    size_ = static_cast<uint64_t>(st.st_size);
-    if (!pending_) pending_ = static_cast<uint8_t*>(std::malloc(PendingCapacity));
-    return pending_ ? 1 : 0;
+    Reset(static_cast<uint64_t>(st.st_size));
+    return 1;
 }
 
 int FileImageSink::Close()
@@ -42,46 +109,18 @@ int FileImageSink::Close()
         if (::close(fd_) != 0) ok = 0;
         fd_ = -1;
     }
-    std::free(pending_);
-    pending_ = nullptr;
-    pendingLength_ = 0;
+    ReleaseBlock();
     return ok && !failed_ ? 1 : 0;
 }
 
-uint64_t FileImageSink::Size() { return size_; }
-
-int FileImageSink::FlushPending()
+int FileImageSink::Place(uint64_t offset, const uint8_t* data, size_t count)
 {
     size_t done = 0;
-    while (done < pendingLength_) {
-        ssize_t n = ::pwrite(fd_, pending_ + done, pendingLength_ - done, static_cast<off_t>(pendingOffset_ + done));
+    while (done < count) {
+        ssize_t n = ::pwrite(fd_, data + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = 1;
-            break;
-        }
+        if (n <= 0) return 0;
         done += static_cast<size_t>(n);
-    }
-    pendingLength_ = 0;
-    return failed_ ? 0 : 1;
-}
-
-int FileImageSink::Write(uint64_t offset, const uint8_t* data, size_t count)
-{
-    if (fd_ < 0 || failed_ || offset > size_) return 0;
-    while (count > 0) {
-        bool follows = pendingLength_ > 0 && offset == pendingOffset_ + pendingLength_;
-        if (!follows || pendingLength_ == PendingCapacity) {
-            if (!FlushPending()) return 0;
-            pendingOffset_ = offset;
-        }
-        size_t n = std::min(count, PendingCapacity - pendingLength_);
-        std::memcpy(pending_ + pendingLength_, data, n);
-        pendingLength_ += n;
-        offset += n;
-        data += n;
-        count -= n;
-        size_ = std::max(size_, offset);
     }
     return 1;
 }

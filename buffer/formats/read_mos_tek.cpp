@@ -39,7 +39,8 @@ int ReadLeadRecords(std::FILE* in, ImageSink& image, const ReadParams& params, c
             return 0;
         }
         if (piece.tooLong) {
-            LogMessage(3, "Unexpected code reached !");
+            // The first characters taken cannot hold the whole record.
+            LogMessage(3, "Record length error !");
             return 0;
         }
         if (!parse(piece.text, piece.length, rec)) {

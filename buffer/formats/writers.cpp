@@ -31,6 +31,14 @@ struct Run {
     }
 };
 
+// The 32-bit address formats: a range that ends past 4 GiB is refused (logged).
+bool Within4G(const WriteJob& job, const char* text)
+{
+    if (job.fileAddress < Limit4G && job.count <= Limit4G - job.fileAddress) return true;
+    LogMessage(3, "%s", text);
+    return false;
+}
+
 void PutBe16(uint8_t* p, uint32_t v)
 {
     p[0] = static_cast<uint8_t>(v >> 8);
@@ -72,10 +80,7 @@ int Write16BitRecords(std::FILE* file, const WriteJob& job, Formatter format, co
 int WriteIntelHex(std::FILE* file, const WriteJob& job)
 {
     if (job.count == 0) return 1;
-    if (job.fileAddress >= Limit4G || job.count > Limit4G - job.fileAddress) {
-        LogMessage(3, "Intel HEX file can be 4 GB maximum !");
-        return 0;
-    }
+    if (!Within4G(job, "Intel HEX file can be 4 GB maximum !")) return 0;
     StartWriteProgress("Write buffer to a Intel HEX file...", job.count, 32);
     Run run(file, job);
     uint64_t address = job.fileAddress;
@@ -102,10 +107,7 @@ int WriteIntelHex(std::FILE* file, const WriteJob& job)
 int WriteMotorolaS(std::FILE* file, const WriteJob& job)
 {
     if (job.count == 0) return 1;
-    if (job.fileAddress >= Limit4G || job.count > Limit4G - job.fileAddress) {
-        LogMessage(3, "Motorola S file can be 4 GB maximum !");
-        return 0;
-    }
+    if (!Within4G(job, "Motorola S file can be 4 GB maximum !")) return 0;
     const uint64_t end = job.fileAddress + job.count;
     const uint32_t type = end < 0x10000 ? 1 : end >= 0x1000000 ? 3 : 2;
     StartWriteProgress("Write buffer to a Motorola_S file...", job.count, 32);
@@ -128,10 +130,7 @@ int WriteMotorolaS(std::FILE* file, const WriteJob& job)
 int WriteHp64000Abs(std::FILE* file, const WriteJob& job)
 {
     if (job.count == 0) return 1;
-    if (job.fileAddress >= Limit4G || job.count > Limit4G - job.fileAddress) {
-        LogMessage(3, "HP64000ABS file can be 4 GB maximum !");
-        return 0;
-    }
+    if (!Within4G(job, "HP64000ABS file can be 4 GB maximum !")) return 0;
     StartWriteProgress("Write buffer to a HP6400ABS file...", job.count, 250);
     Run run(file, job);
     uint8_t header[28] = {};
@@ -162,28 +161,46 @@ int WriteHp64000Abs(std::FILE* file, const WriteJob& job)
     return run.Finish();
 }
 
-int WriteMosHex(std::FILE* file, const WriteJob& job)
+namespace {
+
+// MOS Technology and Tektronix: the data records, then the end record (given the number
+// of data records written).
+using EndFormatter = size_t (*)(char*, uint32_t);
+
+int WriteShortFormat(std::FILE* file, const WriteJob& job, const char* progress, Formatter format,
+                     const char* limitText, EndFormatter end)
 {
     if (job.count == 0) return 1;
-    StartWriteProgress("Write buffer to a MOS Technology hex file...", job.count, 32);
+    StartWriteProgress(progress, job.count, 32);
     uint32_t records = 0;
-    int ok = Write16BitRecords(file, job, FormatMosRecord, "MOS Technology hex file can be 64 KB maximum !", records);
+    int ok = Write16BitRecords(file, job, format, limitText, records);
     if (job.fileAddress > 0xFFFF) return 0;
-    char end[32];
-    size_t n = FormatMosRecord(end, static_cast<uint16_t>(records), nullptr, 0);
-    if (std::fwrite(end, 1, n, file) != n || std::fflush(file) != 0) ok = 0;
+    char text[32];
+    size_t n = end(text, records);
+    if (std::fwrite(text, 1, n, file) != n || std::fflush(file) != 0) ok = 0;
     return ok;
+}
+
+size_t MosEnd(char* out, uint32_t records) { return FormatMosRecord(out, static_cast<uint16_t>(records), nullptr, 0); }
+
+size_t TekEnd(char* out, uint32_t)
+{
+    std::memcpy(out, "/0000000000\r\n", 13);
+    return 13;
+}
+
+} // namespace
+
+int WriteMosHex(std::FILE* file, const WriteJob& job)
+{
+    return WriteShortFormat(file, job, "Write buffer to a MOS Technology hex file...", FormatMosRecord,
+                            "MOS Technology hex file can be 64 KB maximum !", MosEnd);
 }
 
 int WriteTekHex(std::FILE* file, const WriteJob& job)
 {
-    if (job.count == 0) return 1;
-    StartWriteProgress("Write buffer to a Tektronic hex file...", job.count, 32);
-    uint32_t records = 0;
-    int ok = Write16BitRecords(file, job, FormatTekRecord, "Tektronic hex file can be 64 KB maximum !", records);
-    if (job.fileAddress > 0xFFFF) return 0;
-    if (std::fwrite("/0000000000\r\n", 1, 13, file) != 13 || std::fflush(file) != 0) ok = 0;
-    return ok;
+    return WriteShortFormat(file, job, "Write buffer to a Tektronic hex file...", FormatTekRecord,
+                            "Tektronic hex file can be 64 KB maximum !", TekEnd);
 }
 
 int WriteStraightHex(std::FILE* file, const WriteJob& job)

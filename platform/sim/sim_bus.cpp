@@ -67,6 +67,7 @@ bridge::BridgeStatus SimProgrammer::WriteFrame(const char* name, BridgeHandle ha
     std::vector<uint8_t> bits;
     if (!CollectBits(bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
     if (writeData && !CollectBits(bits, dataBits, dataBytes, dataCount)) return bridge::kStatusInvalidParameter;
+    SpendBits(bits.size(), clockHz_); // the chip acts when the last bit is in
     RunFrame(start, bits, 0, nullptr);
     return kStatusOk;
 }
@@ -104,6 +105,7 @@ bridge::BridgeStatus SimProgrammer::SPI_ReadHiSpeedDevice(BridgeHandle handle, c
     if (!readBuffer || !readCount || readBits > kMaxFrameBytes * 8) return bridge::kStatusInvalidParameter;
     std::vector<uint8_t> bits;
     if (!CollectBits(bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
+    SpendBits(bits.size() + uint64_t(readBits), clockHz_);
     RunFrame(start, bits, readBits, readBuffer);
     *readCount = (readBits + 7) / 8;
     return kStatusOk;
@@ -119,7 +121,7 @@ bridge::BridgeStatus SimProgrammer::SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle ha
     std::snprintf(line, sizeof line, "SPI_AddHiSpeedDeviceWriteCmd cs=%u ctl=%u data=%u", start.chipSelectLine,
                   controlBits, writeData ? dataBits : 0);
     Record(line);
-    if (auto s = Check(handle)) return s;
+    if (auto s = Check(handle, 0)) return s; // queued in the library
     if (queue_.size() >= 64) return bridge::kStatusBufferTooSmall;
     QueuedFrame frame{start, {}};
     if (!CollectBits(frame.bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
@@ -136,7 +138,10 @@ bridge::BridgeStatus SimProgrammer::SPI_ExecuteDeviceCmdSequence(BridgeHandle ha
         queue_.clear();
         return s;
     }
-    for (const auto& frame : queue_) RunFrame(frame.start, frame.bits, 0, nullptr);
+    for (const auto& frame : queue_) {
+        SpendBits(frame.bits.size(), clockHz_);
+        RunFrame(frame.start, frame.bits, 0, nullptr);
+    }
     queue_.clear();
     if (readCount) *readCount = 0;
     return kStatusOk;
@@ -145,17 +150,11 @@ bridge::BridgeStatus SimProgrammer::SPI_ExecuteDeviceCmdSequence(BridgeHandle ha
 // ---- I2C -------------------------------------------------------------------------------
 
 bridge::BridgeStatus SimProgrammer::I2C_SetMode(BridgeHandle handle, uint32_t mode) {
-    Record("I2C_SetMode " + std::to_string(mode));
-    if (auto s = Check(handle)) return s;
-    i2cMode_ = mode;
-    return kStatusOk;
+    return StoreSetting("I2C_SetMode " + std::to_string(mode), handle, i2cMode_, mode);
 }
 
 bridge::BridgeStatus SimProgrammer::I2C_SetChipType(BridgeHandle handle, uint32_t type) {
-    Record("I2C_SetChipType " + std::to_string(type));
-    if (auto s = Check(handle)) return s;
-    i2cChipType_ = type;
-    return kStatusOk;
+    return StoreSetting("I2C_SetChipType " + std::to_string(type), handle, i2cChipType_, type);
 }
 
 bool SimProgrammer::I2cControl(BusChip* chip, uint8_t control, uint32_t retries) {
@@ -177,6 +176,9 @@ bridge::BridgeStatus SimProgrammer::I2C_GHKFF(BridgeHandle handle, const uint8_t
     if (!writeBytes || writeCount == 0 || writeCount > kMaxFrameBytes || readCount > kMaxFrameBytes ||
         (readCount && !readBuffer))
         return bridge::kStatusInvalidParameter;
+    // Each byte is 8 bits and an acknowledge; a repeated start adds the control byte again.
+    const uint64_t bytes = uint64_t(writeCount) + readCount + (writeCount > 1 && readCount > 0 ? 1 : 0);
+    SpendBits(bytes * 9 + 2, kI2cHz);
     BusChip* chip = socket_.ChipOn(ChipBus::I2c);
     if (!chip) return bridge::kStatusNack;
     const uint32_t retries = ackRetries > 100 ? 100 : ackRetries;
@@ -236,6 +238,7 @@ bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t
             address += offset;
             for (uint32_t i = controlCount - 1; i >= 1; --i, address >>= 8) command[i] = static_cast<uint8_t>(address);
         }
+        SpendBits((uint64_t(controlCount) + pages->size) * 9 + 2, kI2cHz);
         bool ok = chip && I2cControl(chip, command[0], retries);
         for (uint32_t i = 1; ok && i < controlCount; ++i) ok = chip->I2cWrite(command[i]);
         for (uint32_t i = 0; ok && i < pages->size; ++i) ok = chip->I2cWrite(data[offset + i]);

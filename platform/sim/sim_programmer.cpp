@@ -30,7 +30,7 @@ std::string Hex8(const bridge::GpioLine lines[8]) {
 
 } // namespace
 
-SimProgrammer::SimProgrammer() = default;
+SimProgrammer::SimProgrammer() : clockHz_(bridge::ClockForDivisor(0)) {}
 SimProgrammer::~SimProgrammer() = default;
 
 void SimProgrammer::Record(const std::string& line) {
@@ -52,7 +52,17 @@ void SimProgrammer::RestoreLink() {
     socket_.UpdatePower(false, false);
 }
 
-bridge::BridgeStatus SimProgrammer::Check(BridgeHandle handle) {
+void SimProgrammer::Spend(uint64_t micros) {
+    if (micros == 0) return;
+    if (auto* virtualClock = dynamic_cast<qv::VirtualClock*>(&qv::CurrentClock())) virtualClock->Advance(micros);
+}
+
+void SimProgrammer::SpendBits(uint64_t bits, uint32_t hz) {
+    if (bits > 0 && hz > 0) Spend((bits * 1'000'000 + hz - 1) / hz);
+}
+
+bridge::BridgeStatus SimProgrammer::Check(BridgeHandle handle, uint64_t micros) {
+    Spend(micros);
     if (!linkUp_) return bridge::kStatusIoError;
     if (handle == 0 || handle != open_) return bridge::kStatusInvalidHandle;
     if (failAfter_ > 0 && --failAfter_ == 0) return bridge::kStatusIoError;
@@ -93,6 +103,7 @@ bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_
 bridge::BridgeStatus SimProgrammer::SPI_OpenHiSpeedDevice(const char* name, uint32_t location,
                                                           const char* channel, BridgeHandle* handle) {
     Record("SPI_OpenHiSpeedDevice");
+    Spend(kCallMicros);
     if (!name || !channel || !handle) return bridge::kStatusInvalidParameter;
     if (!linkUp_ || deviceCount_ == 0 || name_ != name || location != location_ || channel_ != channel)
         return bridge::kStatusDeviceNotFound;
@@ -128,24 +139,33 @@ bridge::BridgeStatus SimProgrammer::SPI_GetDriverVersion(BridgeHandle handle, ui
 
 // ---- engine set-up ---------------------------------------------------------------------
 
-bridge::BridgeStatus SimProgrammer::SPI_SetBitMode(BridgeHandle handle, uint32_t mask, uint32_t mode) {
-    Record("SPI_SetBitMode " + std::to_string(mask) + " " + std::to_string(mode));
+bridge::BridgeStatus SimProgrammer::StoreSetting(const std::string& line, BridgeHandle handle, uint32_t& setting,
+                                                 uint32_t value) {
+    Record(line);
     if (auto s = Check(handle)) return s;
-    bitMode_ = mode;
+    setting = value;
     return kStatusOk;
+}
+
+bridge::BridgeStatus SimProgrammer::SPI_SetBitMode(BridgeHandle handle, uint32_t mask, uint32_t mode) {
+    return StoreSetting("SPI_SetBitMode " + std::to_string(mask) + " " + std::to_string(mode), handle, bitMode_,
+                        mode);
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_InitDevice(BridgeHandle handle, uint32_t divisor) {
     Record("SPI_InitDevice " + std::to_string(divisor));
     if (auto s = Check(handle)) return s;
-    return divisor > 0xFFFF ? bridge::kStatusInvalidParameter : kStatusOk;
+    if (divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
+    clockHz_ = divideByFive_ ? bridge::ClockForDivisor(divisor) / 5 : bridge::ClockForDivisor(divisor);
+    return kStatusOk;
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_SetClock(BridgeHandle handle, uint32_t divisor, uint32_t* hz) {
     Record("SPI_SetClock " + std::to_string(divisor));
     if (auto s = Check(handle)) return s;
     if (!hz || divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
-    *hz = divideByFive_ ? bridge::ClockForDivisor(divisor) / 5 : bridge::ClockForDivisor(divisor);
+    clockHz_ = divideByFive_ ? bridge::ClockForDivisor(divisor) / 5 : bridge::ClockForDivisor(divisor);
+    *hz = clockHz_;
     return kStatusOk;
 }
 
@@ -232,7 +252,7 @@ bridge::BridgeStatus SimProgrammer::SPI_SetHiSpeedGPIOs(BridgeHandle handle, con
                                                         const GpioLine high[8]) {
     if (!low || !high) return bridge::kStatusInvalidParameter;
     Record("SPI_SetHiSpeedGPIOs " + Hex8(low) + " " + Hex8(high));
-    if (auto s = Check(handle)) return s;
+    if (auto s = Check(handle, fastGpio_ ? kFastWriteMicros : kCallMicros)) return s;
     for (int k = 0; k < 8; ++k) {
         low_[k] = {low[k].direction ? 1u : 0u, low[k].level ? 1u : 0u};
         high_[k] = {high[k].direction ? 1u : 0u, high[k].level ? 1u : 0u};
@@ -263,7 +283,7 @@ bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceGPIOs(BridgeHandle handl
 
 bridge::BridgeStatus SimProgrammer::SPI_SetGPIOFast(BridgeHandle handle, uint32_t a, uint32_t b) {
     Record("SPI_SetGPIOFast " + std::to_string(a) + " " + std::to_string(b));
-    if (auto s = Check(handle)) return s;
+    if (auto s = Check(handle, 0)) return s; // a mode of the library: nothing goes to the device
     if (a > 1 || b > 1 || (a == 0 && b == 1)) return bridge::kStatusInvalidParameter;
     fastGpio_ = a == 1;
     return kStatusOk;

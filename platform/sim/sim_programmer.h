@@ -111,13 +111,26 @@ public:
     // Largest frame the simulated engine takes, in bytes each way.
     static constexpr uint32_t kMaxFrameBytes = 0x10000 + 16;
 
+    // Time the calls take on the bus. It passes only on a qv::VirtualClock (Advance): with
+    // the system clock the simulator never holds the program up.
+    static constexpr uint64_t kCallMicros = 100;     // USB turnaround of a call on the device
+    static constexpr uint64_t kFastWriteMicros = 50; // a line write in fast mode
+    static constexpr uint32_t kI2cHz = 400'000;      // I2C bus clock
+    // SPI and Microwire bit clock as the last SPI_InitDevice or SPI_SetClock set it.
+    uint32_t SpiClockHz() const { return clockHz_; }
+
 private:
     struct QueuedFrame {
         SpiStart start;
         std::vector<uint8_t> bits; // one entry per bit, MSB first
     };
 
-    BridgeStatus Check(BridgeHandle handle);
+    // Validates a call on a handle and lets its turnaround pass.
+    BridgeStatus Check(BridgeHandle handle, uint64_t micros = kCallMicros);
+    static void Spend(uint64_t micros);
+    // A call that only stores a setting of the bridge.
+    BridgeStatus StoreSetting(const std::string& line, BridgeHandle handle, uint32_t& setting, uint32_t value);
+    static void SpendBits(uint64_t bits, uint32_t hz);
     void Record(const std::string& line);
     void LinesChanged();
     uint32_t LineLevel(bool highPort, int bit) const;
@@ -147,6 +160,7 @@ private:
     uint32_t bitMode_ = 0;
     uint8_t latency_ = 16;
     bool divideByFive_ = false;
+    uint32_t clockHz_;
     bool fastGpio_ = false;
     uint32_t i2cMode_ = 0;
     uint32_t i2cChipType_ = 0;

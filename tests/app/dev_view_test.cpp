@@ -184,4 +184,14 @@ TEST_F(DevViewTest, FileTextCountersAndLamp) {
     EXPECT_EQ(static_cast<CColorStatic*>(view.Control(1171))->textColour, QColor(90, 90, 110));
 }
 
+TEST_F(DevViewTest, ALongFilePathDoesNotWidenThePane) {
+    view.OnPaint();
+    int before = view.minimumSizeHint().width();
+    view.fileName = "/data/" + std::string(2000, 'f') + ".hex";
+    view.OnPaint();
+    EXPECT_EQ(Text(1171), view.fileName);
+    EXPECT_LE(view.minimumSizeHint().width(), before);
+    EXPECT_LT(before, 720);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +31,7 @@ protected:
 
 TEST_F(MenuTest, BeforeAnyDevice) {
     EXPECT_EQ(Ids(menu.drops[kMenuFile]), V({ID_APP_EXIT}));
-    EXPECT_EQ(Ids(menu.drops[kMenuProject]), V({ID_PROJECT_LOAD, 0, ID_PROJECT_SAVE_NAND, ID_PROJECT_LOAD_NAND}));
+    EXPECT_EQ(Ids(menu.drops[kMenuProject]), V({ID_PROJECT_LOAD}));
     EXPECT_EQ(Ids(menu.drops[kMenuDevice]), V({ID_DEVICE_CHANGE}));
     EXPECT_EQ(Ids(menu.drops[kMenuOptions]), V({ID_OPTIONS_SEARCH_MACHINE}));
     EXPECT_EQ(Ids(menu.drops[kMenuDiagnostics]), V({ID_DIAG_SELF_TEST}));
@@ -108,6 +110,40 @@ TEST(Commands, TableAcceleratorsAndToolbar) {
     ASSERT_EQ(n, 31u);
     for (size_t i = 0; i < n; ++i)
         EXPECT_NE(FindCommand(keys[i].id), nullptr) << keys[i].key;
+    // Accelerator table 128, in its order.
+    const std::vector<std::pair<std::string, uint16_t>> expectedKeys = {
+        {"Alt+X", 57665}, {"Shift+F1", 57669}, {"F1", 57670},    {"Alt+S", 32773}, {"Alt+L", 32774},
+        {"Alt+F1", 32775}, {"Alt+F2", 32776}, {"Alt+C", 32778}, {"Alt+M", 32779}, {"Alt+E", 32780},
+        {"Alt+R", 32786}, {"Alt+B", 32787},   {"Alt+P", 32788}, {"Alt+T", 32789}, {"Alt+V", 32790},
+        {"Alt+Y", 32791}, {"Alt+K", 32792},   {"Alt+N", 32793}, {"Alt+G", 32794}, {"Alt+U", 32795},
+        {"F3", 32797},    {"F4", 32798},      {"F5", 32799},    {"F6", 32800},    {"F7", 32801},
+        {"F8", 32802},    {"Alt+1", 32804},   {"Alt+2", 32805}, {"Alt+3", 32806}, {"Alt+4", 32807},
+        {"Alt+9", 32811}};
+    std::vector<std::pair<std::string, uint16_t>> actualKeys;
+    for (size_t i = 0; i < n; ++i)
+        actualKeys.emplace_back(keys[i].key, keys[i].id);
+    EXPECT_EQ(actualKeys, expectedKeys);
+    for (uint16_t id : {32804, 32805, 32806, 32807, 32811})
+        EXPECT_FALSE(CommandHasHandler(id)) << id;
+
+    // Menu texts, letter for letter.
+    const std::vector<std::pair<uint16_t, std::string>> texts = {
+        {32773, "&Save File\tAlt+S"}, {32774, "&Load File\tAlt+L"}, {32775, "Save Project\tAlt+F1"},
+        {32776, "Load Project\tAlt+F2"}, {32814, "Save NAND Define File"}, {32815, "Load NAND Define File"},
+        {32778, "&Change\tAlt+C"}, {32779, "&Mass Production Mode\tAlt+M"}, {32780, "Edit\tAlt+E"},
+        {32781, "Edit Encryption Array"}, {32782, "Edit Extra Buffer"}, {32785, "Test Data Buffer"},
+        {32786, "&Read\tAlt+R"}, {32787, "&Blank Check\tAlt+B"}, {32788, "&Program\tAlt+P"},
+        {32789, "&Test\tAlt+T"}, {32790, "&Verify\tAlt+V"}, {32791, "Memor&y Prot/Prog Config\tAlt+Y"},
+        {32792, "Erase\tAlt+K"}, {32793, "&NAND Properties\tAlt+N"}, {32794, "&Get Block Information\tAlt+G"},
+        {32795, "Config&uration\tAlt+U"}, {32797, "Parameters\tF3"}, {32798, "Operation\tF4"},
+        {32799, "Module Options\tF5"}, {32800, "Search Machine\tF6"}, {32801, "Statistic\tF7"},
+        {32813, "Enable Last State"}, {32802, "Self Test\tF8"}, {57664, "&About"}, {57665, "E&xit\tAlt+X"}};
+    for (const auto& [id, text] : texts) {
+        const CommandInfo* c = FindCommand(id);
+        ASSERT_NE(c, nullptr) << id;
+        ASSERT_NE(c->menuText, nullptr) << id;
+        EXPECT_EQ(std::string(c->menuText), text) << id;
+    }
     EXPECT_STREQ(FindCommand(ID_FILE_SAVE)->prompt, "Save the memory buffer to a file");
     EXPECT_STREQ(FindCommand(ID_FILE_SAVE)->toolTip, "Save");
     const uint16_t* bar = ToolbarLayout(&n);

@@ -3,7 +3,6 @@
 #include "app/app_texts.h"
 #include "app/commands.h"
 #include "app/core/device_group.h"
-#include "app/core/lock_file.h"
 #include "app/core/system_state.h"
 #include "app/group_calls.h"
 #include "app/main_frame.h"
@@ -12,6 +11,7 @@
 #include "app/qvapp.h"
 #include "app/window_placement.h"
 #include "hardware/cspi25xx.h"
+#include "hardware/link_checks.h"
 #include "platform/bridge/bridge.h"
 #include "platform/bridge/no_bridge.h"
 #include "platform/clock.h"
@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -112,6 +113,7 @@ TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial) {
     QMenuBar* bar = app->MainFrame()->menuBar();
     ASSERT_EQ(bar->actions().size(), 6);
     EXPECT_EQ(MenuTexts(bar, kMenuFile), std::vector<std::string>{"E&xit"});
+    EXPECT_EQ(MenuTexts(bar, kMenuProject), std::vector<std::string>{"Load Project"});
     EXPECT_EQ(MenuTexts(bar, kMenuDevice), std::vector<std::string>{"&Change"});
     EXPECT_EQ(MenuTexts(bar, kMenuOptions), std::vector<std::string>{"Search Machine"});
     EXPECT_EQ(MenuTexts(bar, kMenuDiagnostics), std::vector<std::string>{"Self Test"});
@@ -135,8 +137,9 @@ TEST_F(StartUp, WithoutAProgrammerTheRunIsInDemoMode) {
 }
 
 TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
-    ExclusiveLockFile other;
-    ASSERT_EQ(other.Open(theSystemState.lockFilePath), 1);
+    std::optional<LinkLockFile> other;
+    other.emplace(theSystemState.lockFilePath);
+    ASSERT_TRUE(other->Held());
     ASSERT_EQ(Start(sim), 1);
     EXPECT_EQ(theSystemState.demoMode, 1);
     EXPECT_EQ(theProgrammer->m_hDevice, 0u); // start-up did not open it behind the lock
@@ -144,7 +147,7 @@ TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
     EXPECT_EQ(Title(), WindowTitleText());
     EXPECT_EQ(fs::path(LogPath()).filename(), "Message.log");
     EXPECT_TRUE(Lines().empty());
-    other.Close(true);
+    other.reset();
 
     // Once the other copy is done, Search Machine finds the programmer.
     app->OnCommand(ID_OPTIONS_SEARCH_MACHINE);
@@ -258,7 +261,30 @@ TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
     EXPECT_NE(theDeviceGroup, nullptr);
 }
 
-TEST_F(Guard, ChangeWithoutTheLibraryLogsWhereItLooked) {
+TEST_F(Guard, TheSearchNeverKeepsTheLockFromTheLinkReopen) {
+    ASSERT_EQ(Start(sim), 1);
+    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    theSystemState.noDeviceData = 0;
+    // The link is lost and back: the guard re-opens it under the same lock file.
+    sim.DropLink();
+    sim.RestoreLink();
+    size_t before = Lines().size();
+    app->OnCommand(ID_DEVICE_PROGRAM);
+    EXPECT_EQ(ran, std::vector<uint16_t>{ID_DEVICE_PROGRAM});
+    EXPECT_TRUE(NewLines(before).empty());
+    EXPECT_EQ(EnsureDeviceLink(), 1);
+
+    // The re-open leaves its lock file in place; the next search takes it and deletes it.
+    EXPECT_TRUE(fs::exists(theSystemState.lockFilePath));
+    app->OnCommand(ID_OPTIONS_SEARCH_MACHINE);
+    EXPECT_EQ(theSystemState.demoMode, 0);
+    EXPECT_FALSE(fs::exists(theSystemState.lockFilePath));
+    sim.DropLink();
+    sim.RestoreLink();
+    EXPECT_EQ(EnsureDeviceLink(), 1);
+}
+
+TEST_F(Guard, ChangeWithoutTheLibraryDoesNothing) {
     ASSERT_EQ(Start(none), 1);
     bool asked = false;
     GroupCalls().selectDevice = [&](const char*, DeviceSelection&, QWidget*) { return asked = true, 1; };
@@ -267,8 +293,7 @@ TEST_F(Guard, ChangeWithoutTheLibraryLogsWhereItLooked) {
     app->OnCommand(ID_DEVICE_CHANGE);
     EXPECT_FALSE(asked);
     EXPECT_EQ(theSystemState.targetCount, 7);
-    ASSERT_EQ(NewLines(before).size(), 1u);
-    EXPECT_NE(NewLines(before)[0].find(DeviceLibraryPath()), std::string::npos);
+    EXPECT_TRUE(NewLines(before).empty());
 }
 
 TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {

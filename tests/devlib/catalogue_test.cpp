@@ -155,6 +155,35 @@ TEST_F(Catalogue, VendorsAreOwnedOnlyByTheRegistry) {
     copy.ReleaseContents();
 }
 
+TEST(VendorMatch, WholeVendorNameMatchesWithoutLookingAtTheDevices) {
+    qvtest::MessageRecorder rec;
+    TDevPool empty;
+    TVendor v1("EMPTY"), v2("NOPOOL");
+    TVendorCollection list(2, 10);
+    list.SetOwnsItems(0);
+    list.Append(&v1);
+    list.Append(&v2);
+    auto library = MakeResourceFile([&](TResourceFileWriter& w) {
+        w.Put("AllDevice", &list);
+        w.Put("EMPTY", &empty);
+    });
+    list.ReleaseContents();
+    SetCurrentDeviceLibrary(library.get());
+    TVendorCollection* all = library->GetAs<TVendorCollection>("AllDevice");
+    ASSERT_NE(all, nullptr);
+    SetDeviceSearchText("");
+    DeviceTypeFilter = 0;
+    EXPECT_TRUE(all->Vendor(0)->HasMatch());   // the text is used up by the name: at once
+    EXPECT_FALSE(all->Vendor(0)->FilterDevices());
+    DeviceTypeFilter = 2;
+    EXPECT_FALSE(all->Vendor(0)->HasMatch());  // a type filter looks at the devices
+    DeviceTypeFilter = 0;
+    EXPECT_FALSE(all->Vendor(1)->HasMatch());  // no pool: no devices
+    DisposeObject(all);
+    ResetVendorRegistry();
+    SetCurrentDeviceLibrary(nullptr);
+}
+
 TEST(VendorRegistryLimit, MoreThanAThousandVendorsAreRefused) {
     qvtest::MessageRecorder rec;
     std::vector<std::unique_ptr<TVendor>> made;

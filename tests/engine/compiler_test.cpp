@@ -210,7 +210,6 @@ const BadRow kBadRows[] = {
     {"DacPinOutsideSocket", {64, 3, 3, 0}},
     {"VariableOutsideTable", {1, 200, 0, 0, 4}},
     {"NoteIndex", {39, 194, 1}},
-    {"MessageIndex", {38, 8}},
     {"CallOutsideTable", {14, 8}},
     {"GetVarCount", {15, 0, 0, 5, 0}},
     {"SetBufBytePastVariable", {16, 0, 31, 2, 1, 2}},

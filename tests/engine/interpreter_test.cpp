@@ -1,4 +1,5 @@
 #include "app/core/system_state.h"
+#include "buffer/buffer.h"
 #include "devlib/config_state.h"
 #include "devlib/name_records.h"
 #include "engine/kernel_services.h"
@@ -9,6 +10,10 @@
 #include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 using enginetest::FakeHardware;
 using enginetest::Tables;
@@ -98,6 +103,10 @@ const VarCase kVarCases[] = {
     {"MoveBit", {23, 1, 3, 0, 0}, {{0, {1}}}, 1, {{1, {0x08}}}},
     {"MoveBitsOverlap", {24, 0, 4, 0, 0, 8}, {{0, {0x0F, 0x00}}}, 1, {{0, {0xFF, 0x00}}}},
     {"MoveBitsHeld", {25, 1, 2, 0, 3, 4}, {{0, {0xA5}}, {2, {0}}, {3, {4}}, {4, {4}}}, 1, {{1, {0x0A}}}},
+    {"MoveBitsHeldDestination", {26, 1, 2, 0, 4, 3}, {{0, {0xA5}}, {2, {8}}, {3, {4}}}, 1, {{1, {0, 0x0A}}}},
+    {"MoveBitsHeldSource", {27, 1, 8, 0, 2, 3}, {{0, {0xA5}}, {2, {4}}, {3, {4}}}, 1, {{1, {0, 0x0A}}}},
+    {"MoveBufByteHeldDestination", {9, 1, 2, 0, 1, 2}, {{0, {7, 8, 9}}, {2, {3}}}, 1, {{1, {0, 0, 0, 8, 9, 0}}}},
+    {"MoveBufByteHeldSource", {10, 1, 1, 0, 2, 2}, {{0, {7, 8, 9}}, {2, {1}}}, 1, {{1, {0, 8, 9, 0}}}},
     {"ReverseByte", {28, 0, 8}, {{0, {0x01}}}, 1, {{0, {0x80}}}},
     {"ReverseWord", {28, 0, 16}, {{0, {0x01, 0x00}}}, 1, {{0, {0x00, 0x80}}}},
     {"CurrentLimitStepsOverItsWord", {67, 16, 16, 1}, {}, 1, {{1, {1}}}},
@@ -164,9 +173,21 @@ TEST_F(Interpreter, EndlessLoopsEndOnTheirBudget)
     EXPECT_TRUE(rec.Logged("more than 10000 instructions"));
     CurrentKernelRunLimits() = KernelRunLimits{};
     rec.Clear();
-    // A polling loop that sleeps: the time budget ends it.
+    // A polling loop that sleeps: the time budget ends it on time.
+    const uint64_t before = clock.TotalSleptMicros();
     EXPECT_EQ(RunBody(k, {69, 0x4240, 0x000F, 3, Neg(-4)}), 0); // 1 s delay, jump back
     EXPECT_TRUE(rec.Logged("ran longer than"));
+    EXPECT_LE(clock.TotalSleptMicros() - before, (15 * 60 + 1) * 1000000ull);
+    // The operator's time at a "Pause" box is not the function's.
+    struct SlowOperator : qvtest::MessageRecorder {
+        int Show(BoxIcon icon, BoxButtons buttons, const std::string& text) override
+        {
+            Sleep(20 * 60 * 1000);
+            return MessageRecorder::Show(icon, buttons, text);
+        }
+    } slow;
+    EXPECT_EQ(RunBody(k, {31, 1, 69, 1000, 0}), 1) << slow.AllText();
+    EXPECT_TRUE(slow.Boxed("Pause 1"));
 }
 
 TEST_F(Interpreter, DelaysSleepWholeMilliseconds)
@@ -260,6 +281,13 @@ TEST_F(Interpreter, MessagesAndNotes)
     EXPECT_EQ(theSystemState.kernelMessageIndex, 5);
     theSystemState.kernelMessageIndex = 0;
     EXPECT_TRUE(rec.Boxed("Pause 7"));
+    // An index past the kernel message table is held to its last text; the run goes on.
+    rec.Clear();
+    EXPECT_EQ(RunBody(k, {32, 300, 16, 0}), 1);
+    EXPECT_EQ(theSystemState.kernelMessageIndex, 7);
+    EXPECT_EQ(k.Var(0)[0], 1);
+    EXPECT_TRUE(rec.Logged("RCODE_SetErrCode: message index 300 above 7"));
+    theSystemState.kernelMessageIndex = 0;
     UseKernelTables(&k.t);
     delete names;
 }
@@ -292,6 +320,34 @@ TEST_F(Interpreter, ConfigurationTransfers)
     theConfigState = nullptr;
 }
 
+TEST_F(Interpreter, DataBufferTransfersUseTheAddressUnit)
+{
+    char dirTemplate[] = "/tmp/qvengine.XXXXXX";
+    const std::string dir = std::string(::mkdtemp(dirTemplate)) + "/";
+    std::snprintf(theSystemState.dataDir, sizeof theSystemState.dataDir, "%s", dir.c_str());
+    TBuffer::SetDefaultSegmentSize(4096);
+    {
+        TBuffer buffer(64, "enginebuf");
+        ASSERT_TRUE(buffer.IsOpen());
+        SetKernelDataBuffer(&buffer, 2);
+        k.Var(1)[0] = 0x11;
+        k.Var(1)[1] = 0x22;
+        k.Var(1)[2] = 0x33;
+        k.Var(3)[0] = 3; // address 3 = byte 6
+        // WriteBuffer at address 3 from var 1, then ReadBufferV at the address in var 3.
+        EXPECT_EQ(RunBody(k, {43, 3, 0, 0, 0, 1, 3, 40, 3, 2, 3}), 1) << rec.AllText();
+        uint8_t bytes[4] = {};
+        ASSERT_EQ(buffer.Read(bytes, 5, 4), 4u);
+        EXPECT_EQ((std::vector<uint8_t>(bytes, bytes + 4)), (std::vector<uint8_t>{0xFF, 0x11, 0x22, 0x33}));
+        EXPECT_EQ((std::vector<uint8_t>(k.Var(2), k.Var(2) + 4)), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0}));
+        // A negative count is refused before the buffer is touched.
+        EXPECT_EQ(RunBody(k, {41, 0, 0, 0, 0, 1, Neg(-1)}), 0);
+        SetKernelDataBuffer(nullptr, 1);
+    }
+    TBuffer::SetDefaultSegmentSize(0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Interpreter, GetVarCopiesTheComputedValue)
 {
     k.SetVar(3, 2, 0x01020304);
@@ -301,14 +357,27 @@ TEST_F(Interpreter, GetVarCopiesTheComputedValue)
     EXPECT_TRUE(rec.Logged("family variable missing"));
 }
 
+TEST_F(Interpreter, UnknownOpcodeStopsTheRunWhereItStands)
+{
+    EXPECT_EQ(RunBody(k, {16, 0, 74, 16, 1}), 0);
+    EXPECT_EQ(k.Var(0)[0], 1);
+    EXPECT_EQ(k.Var(1)[0], 0);
+    ASSERT_EQ(rec.lines.size(), 1u) << rec.AllText();
+    EXPECT_EQ(rec.lines[0].level, 2);
+    EXPECT_EQ(rec.lines[0].text, "Unknow runtime command reached ! (74 = 0x4a)");
+    rec.Clear();
+    EXPECT_EQ(RunBody(k, {0}), 0);
+    EXPECT_TRUE(rec.Logged("Unknow runtime command reached ! (0 = 0x0)"));
+}
+
 TEST_F(Interpreter, MalformedProgramsAreRefused)
 {
     const std::vector<std::vector<uint16_t>> bad = {
         {0, 1},               // length word wrong (N = 0, two words)
         {2, 3, 5},            // jump past the end
-        {1, 74},              // unknown opcode
         {2, 7, 0},            // operands past the end
         {3, 3, Neg(-2), 4},   // jump into an operand
+        {4, 3, 2, 74, 4},     // jump past an unknown opcode
     };
     for (const auto& p : bad) {
         rec.Clear();

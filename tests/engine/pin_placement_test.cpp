@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using enginetest::Tables;
 
 namespace {
@@ -76,6 +78,36 @@ TEST(PinPlacement, OutOfRangeCodesAreRefusedBeforeWriting)
     }
     EXPECT_EQ(m.first[0], 0x55u);
     EXPECT_EQ(k.t.pinMap, std::vector<uint8_t>(4, 0));
+}
+
+TEST(KernelTables, BufferVariablesStartZeroAndClearByTheirFlags)
+{
+    TKernel kernel;
+    kernel.header.bufferVariableCount = 3;
+    kernel.header.pinListCount = 2;
+    kernel.CreateTables();
+    KernelTables& t = kernel.tables;
+    ASSERT_EQ(BufVarCount(t), 3);
+    EXPECT_EQ(t.clearFlags, std::vector<uint8_t>(3, 1));
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(std::vector<uint8_t>(t.bufferVariables[n].bytes, t.bufferVariables[n].bytes + 32),
+                  std::vector<uint8_t>(32, 0));
+        std::fill(t.bufferVariables[n].bytes, t.bufferVariables[n].bytes + 32, 0xA5);
+    }
+    ClearBufferVariables(t);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(std::vector<uint8_t>(t.bufferVariables[n].bytes, t.bufferVariables[n].bytes + 32),
+                  std::vector<uint8_t>(32, 0));
+    // Checked access stays inside the tables.
+    EXPECT_EQ(KernelVar(t, 3), nullptr);
+    EXPECT_EQ(KernelVar(t, -1), nullptr);
+    EXPECT_EQ(KernelPinList(t, 2), nullptr);
+    EXPECT_EQ(KernelFamVar(t, 0), nullptr);
+    EXPECT_EQ(KernelFunctionAt(t, 0), nullptr);
+    EXPECT_EQ(EnterFamilyVariable(t, 0, nullptr), 0);
+    // A pin list never claims more pins than it can hold.
+    t.pinLists[0].bytes[0] = 200;
+    EXPECT_EQ(PinListPinCount(t.pinLists[0]), kMaxPinListPins);
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 #include "devlib/registration.h"
 #include "engine/kernel_load.h"
 #include "engine/rcode_interpreter.h"
-#include "hardware/cspi25xx.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/sim_programmer.h"
+#include "sim_link.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 #include "tests/support/message_recorder.h"
@@ -56,15 +56,8 @@ TEST(SampleSpiFamily, LoadsCompilesAndPowersTheChip)
             EXPECT_FALSE(f.program.empty());
 
         SimProgrammer sim;
-        qv::bridge::ScopedBridge scopedBridge{sim};
-        CSPI25XX link;
-        CSPI25XX* saved = theProgrammer;
-        theProgrammer = &link;
-        char name[100] = {}, channel[5] = {};
-        uint32_t location = 0, type = 0;
-        ASSERT_EQ(sim.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type), 0u);
-        ASSERT_EQ(sim.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice), 0u);
-        ASSERT_EQ(link.InitDevice(), 1);
+        enginetest::SimulatedLink link(sim);
+        ASSERT_TRUE(link.Open());
         sim.Socket().Seat(MakeDefaultSpiFlash());
 
         EXPECT_EQ(RunKernelFunction(number("_FUN_POWERON")), 1) << rec.AllText();
@@ -72,7 +65,6 @@ TEST(SampleSpiFamily, LoadsCompilesAndPowersTheChip)
         EXPECT_EQ(RunKernelFunction(number("_FUN_DEVINIT")), 1);
         EXPECT_EQ(RunKernelFunction(number("_FUN_POWEROFF")), 1);
         EXPECT_FALSE(sim.Socket().Powered());
-        theProgrammer = saved;
         DisposeObject(names);
         EXPECT_TRUE(rec.lines.empty() && rec.boxes.empty()) << rec.AllText();
     }

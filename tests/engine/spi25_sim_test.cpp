@@ -2,10 +2,10 @@
 // flash in its socket.
 #include "engine/rcode_interpreter.h"
 #include "family_loader.h"
-#include "hardware/cspi25xx.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/sim_programmer.h"
+#include "sim_link.h"
 #include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
@@ -22,34 +22,23 @@ protected:
     qv::VirtualClock clock;
     qv::ScopedClock scopedClock{clock};
     SimProgrammer sim;
-    qv::bridge::ScopedBridge scopedBridge{sim};
+    enginetest::SimulatedLink simLink{sim};
+    CSPI25XX& link = simLink.link;
     qvtest::MessageRecorder rec;
-    CSPI25XX link;
-    CSPI25XX* saved = nullptr;
     qvbc::BuiltFamily family = qvbc::BuildSpi25Family();
     std::unique_ptr<enginetest::Tables> k;
     SpiFlashChip* chip = nullptr;
 
     void SetUp() override
     {
-        saved = theProgrammer;
-        theProgrammer = &link;
-        char name[100] = {}, channel[5] = {};
-        uint32_t location = 0, type = 0;
-        ASSERT_EQ(sim.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type), 0u);
-        ASSERT_EQ(sim.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice), 0u);
-        ASSERT_EQ(link.InitDevice(), 1);
+        ASSERT_TRUE(simLink.Open());
         auto c = MakeDefaultSpiFlash();
         chip = c.get();
         std::fill(chip->Memory().begin(), chip->Memory().end(), 0x00);
         sim.Socket().Seat(std::move(c));
         k.reset(enginetest::LoadFamily(family));
     }
-    void TearDown() override
-    {
-        k.reset();
-        theProgrammer = saved;
-    }
+    void TearDown() override { k.reset(); }
     int Run(const char* name) { return RunKernelFunction(k->t, static_cast<int16_t>(enginetest::FunctionNumber(family, name))); }
     uint8_t* Buf(const std::string& name)
     {

@@ -186,6 +186,7 @@ std::vector<Case> Cases()
         {"MosEmptyRecord", ReadMosHex, Mos(0, d4) + ";;rest\r\n", 0, 0, "rest", 0, d4, 4},
         {"MosLetterG", ReadMosHex, ";0400001G22334400AA", 0, 0, "Unexpected code reached !", 0, {}, 0},
         {"MosNoRecord", ReadMosHex, "0011", 0, 0, "Unexpected end of file reached !", 0, {}, 0},
+        {"MosTooLong", ReadMosHex, Mos(0, d4) + ";" + std::string(600, '0') + "\r\n", 0, 0, "Record length error !", 0, d4, 4},
 
         // Tektronix hex: loads.
         {"TekPlain", ReadTekHex, Tek(2, d4) + "/0000000000\r\n", 0, 1, nullptr, 0, {0xFF, 0xFF, 0x11}, 6},
@@ -194,6 +195,7 @@ std::vector<Case> Cases()
         {"TekHeaderChecksum", ReadTekHex, Tek(0, d4, 1), 0, 0, "Record checksum error !", 0, {}, 0},
         {"TekDataChecksum", ReadTekHex, Tek(0, d4, 0, 1), 0, 0, "Record checksum error !", 0, {}, 0},
         {"TekLength", ReadTekHex, "/0000040411223344\r\n", 0, 0, "Record length error !", 0, {}, 0},
+        {"TekTooLong", ReadTekHex, "/00000404" + std::string(600, '0') + "\r\n", 0, 0, "Record length error !", 0, {}, 0},
         {"TekLowerCase", ReadTekHex, "/00000404aa2233440E\r\n", 0, 0, "Unexpected code reached !", 0, {}, 0},
 
         // Straight hex: loads.

@@ -86,6 +86,29 @@ TEST_F(ControllerTest, FailedFrameIsZeroAndEndsWithPin13High) {
     EXPECT_EQ(link->SendControllerCommand(17), 1); // the next frame starts clean
 }
 
+TEST_F(ControllerTest, AFailedPinStepStillLeavesFastMode) {
+    // Calls of a code frame: pin 13, then per bit fast(1,0) and three pin writes.
+    struct Case { int failAt; } cases[] = {{3}, {7}, {30}, {60}, {120}};
+    for (const Case& c : cases) {
+        sim.ClearTrace();
+        sim.SetTracing(true);
+        sim.FailCallAfter(c.failAt);
+        EXPECT_EQ(link->SendControllerCommand(17), 0) << c.failAt;
+        sim.SetTracing(false);
+        std::string lastBracket;
+        int open = 0;
+        for (const auto& line : sim.Trace()) {
+            if (line == "SPI_SetGPIOFast 1 0") ++open;
+            if (line == "SPI_SetGPIOFast 0 0") --open;
+            if (line.rfind("SPI_SetGPIOFast", 0) == 0) lastBracket = line;
+        }
+        EXPECT_EQ(lastBracket, "SPI_SetGPIOFast 0 0") << c.failAt;
+        EXPECT_EQ(open, 0) << c.failAt;
+        EXPECT_EQ(sim.HighLines()[4].level, 1u) << c.failAt; // the frame ended
+    }
+    EXPECT_EQ(link->SendControllerCommand(17), 1);
+}
+
 TEST_F(ControllerTest, LostLinkFailsEveryFrame) {
     sim.DropLink();
     EXPECT_EQ(link->SendControllerCommand(1), 0);

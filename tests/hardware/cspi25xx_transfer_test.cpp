@@ -100,6 +100,31 @@ TEST_F(TransferTest, SpiFlashRoundTripAndIds) {
     }
 }
 
+TEST_F(TransferTest, PageProgramIsDoneAfterAFewPollsWithoutWaits) {
+    // The bus takes time on the virtual clock, so a busy flash gets ready while the range
+    // worker's polls (72 status bytes each, no wait between them) run.
+    SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
+    const Bytes data = Pattern(256, 4);
+    for (uint32_t divisor : {0u, 29u}) { // 30 MHz and 1 MHz
+        link.m_nClockDivisor = divisor;
+        ASSERT_EQ(link.InitDevice(), 1); // resets the controller: power the socket again
+        ASSERT_EQ(link.SendControllerCommand(17), 1);
+        ASSERT_EQ(link.SendControllerCommand(33), 1);
+        const uint32_t address = divisor * 0x100;
+        ASSERT_EQ(SpiPrefixedWrite(0x06, 0x02, address, 3, 256, data.data()), 1);
+        Bytes status(72, 0xFF);
+        int polls = 0;
+        while (polls < 101 && (status[71] & 1)) {
+            ASSERT_EQ(SpiSendCommandRead(0x05, 72, status.data()), 1);
+            ++polls;
+        }
+        EXPECT_EQ(status[71] & 1, 0) << divisor;
+        EXPECT_GE(polls, 2) << "the 0.7 ms page program is not over at the first poll";
+        EXPECT_LE(polls, 10) << divisor;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), chip->Memory().begin() + address));
+    }
+}
+
 TEST_F(TransferTest, LongReadsAreChunkedWithAdvancingAddress) {
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
     const Bytes data = Pattern(0x10001, 9);
@@ -109,6 +134,37 @@ TEST_F(TransferTest, LongReadsAreChunkedWithAdvancingAddress) {
     ASSERT_EQ(SpiFlashRead(0x03, 0x100, 3, back.data(), back.size()), 1);
     EXPECT_EQ(Count("SPI_ReadHiSpeedDevice"), 3);
     EXPECT_EQ(back, data);
+}
+
+TEST_F(TransferTest, ReadOpcodeTables) {
+    SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
+    const Bytes data = Pattern(16, 21);
+    std::copy(data.begin(), data.end(), chip->Memory().begin() + 0x40);
+    struct Case { bool alt; uint8_t opcode; int ok; int controlBits; bool sameData; } cases[] = {
+        {false, 0x03, 1, 32, true}, {false, 0x13, 1, 32, true}, {false, 0x0B, 1, 40, true},
+        {false, 0x77, 1, 48, false}, {false, 0x83, 0, 0, false}, {false, 0x02, 0, 0, false},
+        {true, 0x00, 1, 32, true},  {true, 0x83, 1, 32, false}, {true, 0x68, 1, 40, true},
+        {true, 0x77, 1, 48, false}, {true, 0x93, 0, 0, false},  {true, 0x05, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.alt ? "alt " : "") + std::to_string(c.opcode));
+        Bytes back(16, 0);
+        sim.ClearTrace();
+        sim.SetTracing(true);
+        const int result = c.alt ? SpiFlashReadAlt(c.opcode, 0x40, 3, back.data(), 16, 0x03)
+                                 : SpiFlashRead(c.opcode, 0x40, 3, back.data(), 16);
+        sim.SetTracing(false);
+        EXPECT_EQ(result, c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(Count("SPI_ReadHiSpeedDevice"), 0);
+            continue;
+        }
+        ASSERT_EQ(sim.Trace().size(), 1u);
+        EXPECT_EQ(sim.Trace()[0], "SPI_ReadHiSpeedDevice cs=0 idle=1 ctl=" + std::to_string(c.controlBits) + " read=128");
+        if (c.sameData) {
+            EXPECT_EQ(back, data);
+        }
+    }
 }
 
 TEST_F(TransferTest, StagedBytesGoOutFirst) {
@@ -235,7 +291,13 @@ TEST_F(TransferTest, I2cRoundTripAcrossBlocks) {
 TEST_F(TransferTest, I2cTwoAddressBytesAndNeverReady) {
     auto* big = Seat(std::make_unique<I2cEepromChip>(I2cEepromSettings{"t", 8192, 32, 2, 0, 5000}));
     const Bytes data = Pattern(70, 2);
+    sim.SetTracing(true);
     ASSERT_EQ(I2cPageWrite(0xA0, 0x1000, 2, data.size(), data.data(), 32, 5), 1);
+    sim.SetTracing(false);
+    // Two pages in one call, then the last 6 bytes one by one.
+    ASSERT_EQ(Count("I2C_JGHGH"), 7);
+    EXPECT_EQ(sim.Trace()[0], "I2C_JGHGH 3 64 2x32");
+    EXPECT_EQ(sim.Trace()[1], "I2C_JGHGH 3 1 1x1");
     Bytes back(70, 0);
     ASSERT_EQ(I2cRead(0xA1, 0x1000, 2, back.data(), back.size()), 1);
     EXPECT_EQ(back, data);

@@ -122,3 +122,49 @@ TEST(SimProgrammer, I2cCallsAsBusTransactions) {
 }
 
 } // namespace
+
+TEST(SimProgrammer, CallsTakeBusTimeOnAVirtualClock) {
+    qv::VirtualClock clock{0, 0};
+    qv::ScopedClock guard(clock);
+    SimProgrammer sim;
+    BridgeHandle h = OpenFirst(sim);
+    ASSERT_NE(h, 0u);
+    auto spent = [&](auto call) {
+        const uint64_t before = clock.PeekMicros();
+        call();
+        return clock.PeekMicros() - before;
+    };
+    GpioLine low[8] = {}, high[8] = {};
+    uint32_t hz = 0;
+    EXPECT_EQ(spent([&] { sim.SPI_SetHiSpeedGPIOs(h, low, high); }), SimProgrammer::kCallMicros);
+    EXPECT_EQ(spent([&] { sim.SPI_SetGPIOFast(h, 1, 0); }), 0u);
+    EXPECT_EQ(spent([&] { sim.SPI_SetHiSpeedGPIOs(h, low, high); }), SimProgrammer::kFastWriteMicros);
+    sim.SPI_SetGPIOFast(h, 0, 0);
+
+    // An SPI frame adds its bits at the set clock: 3 MHz, 8 + 24 bits = 11 us (rounded up).
+    ASSERT_EQ(sim.SPI_SetClock(h, 9, &hz), 0u);
+    EXPECT_EQ(hz, 3'000'000u);
+    const uint8_t cmd = 0x9F;
+    uint8_t id[3] = {};
+    uint32_t n = 0;
+    EXPECT_EQ(spent([&] { sim.SPI_ReadHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &cmd, 1, 1, 0, 24, id, &n, {}); }),
+              SimProgrammer::kCallMicros + 11);
+    // Queued frames take no time until the sequence runs.
+    const uint8_t data[4] = {};
+    EXPECT_EQ(spent([&] { sim.SPI_AddHiSpeedDeviceWriteCmd(h, SpiStart{}, 1, 0, 8, &cmd, 1, 1, 32, data, 4, {}); }),
+              0u);
+    EXPECT_EQ(spent([&] { sim.SPI_ExecuteDeviceCmdSequence(h, id, &n); }), SimProgrammer::kCallMicros + 14);
+
+    // Any other clock (the system clock among them) is never slept on.
+    struct WatchedClock final : qv::Clock {
+        uint64_t NowMicros() override { return 0; }
+        uint64_t PeekMicros() override { return 0; }
+        void SleepMicros(uint64_t us) override { slept += us; }
+        uint64_t slept = 0;
+    } watched;
+    qv::SetClock(&watched);
+    sim.SPI_SetHiSpeedGPIOs(h, low, high);
+    sim.SPI_ReadHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &cmd, 1, 1, 0, 24, id, &n, {});
+    EXPECT_EQ(watched.slept, 0u);
+    qv::SetClock(&clock);
+}

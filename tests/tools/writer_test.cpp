@@ -74,10 +74,20 @@ TEST(FamilyWriter, RefusesIndexesOutsideTheKernel) {
 }
 
 TEST(FamilyFileNames, BaseNameByKernelKind) {
-    EXPECT_EQ(FamilyFileName(0), "GAA____.rez");
-    EXPECT_EQ(FamilyFileName(1310), "GANA___.rez");
-    EXPECT_EQ(FamilyFileName(19110), "GTBA___.rez");
-    EXPECT_EQ(FamilyFileName(5), "Dummy__.rez");
+    const struct {
+        int16_t kind;
+        const char* base;
+    } rows[] = {
+        {0, "GAA____"},     {10, "GAAA___"},    {100, "GAB____"},   {110, "GABA___"},   {200, "GAC____"},
+        {210, "GACA___"},   {300, "GAD____"},   {310, "GADA___"},   {400, "GAE____"},   {410, "GAEA___"},
+        {1300, "GAN____"},  {1310, "GANA___"},  {1400, "GAO____"},  {1410, "GAOA___"},  {1600, "GAQ____"},
+        {1610, "GAQA___"},  {2600, "GBA____"},  {2610, "GBAA___"},  {2700, "GBB____"},  {2810, "GBCA___"},
+        {19000, "GTA____"}, {19010, "GTAA___"}, {19100, "GTB____"}, {19110, "GTBA___"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FamilyFileName(row.kind), std::string(row.base) + ".rez") << row.kind;
+    for (int16_t other : {int16_t(5), int16_t(2800), int16_t(-1), int16_t(32000)})
+        EXPECT_EQ(FamilyFileName(other), "Dummy__.rez") << other;
 }
 
 TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {

@@ -13,6 +13,37 @@ struct Vars {
     FamSlot vcc, tRamp, tPowerUp, page, clockRate, tPoll, pollLimit;
 };
 
+// A buffer variable of the family, and where its number is kept (null: declared only).
+struct BufferName {
+    const char* name;
+    BufVar Vars::*var;
+};
+// The names every memory family shares, in the sample library's order.
+const BufferName kSharedBuffers[] = {
+    {"_BUF_Address", &Vars::address}, {"_BUF_BufAddress", nullptr}, {"_BUF_ChipSize", &Vars::chipSize},
+    {"_BUF_DataIn", &Vars::dataIn}, {"_BUF_DataOut", &Vars::dataOut}, {"_BUF_DevCode", &Vars::devCode},
+    {"_BUF_DevDev", &Vars::devDev}, {"_BUF_ManCode", &Vars::manCode}, {"_BUF_ManDev", &Vars::manDev},
+    {"_BUF_Mode", &Vars::mode}, {"_BUF_OpCode", &Vars::opCode}, {"_BUF_SpiAddrCnt", &Vars::addrCnt},
+    {"_BUF_SpiBE", &Vars::be}, {"_BUF_SpiCESel", nullptr}, {"_BUF_SpiFRD", &Vars::frd},
+    {"_BUF_SpiOTPP", nullptr}, {"_BUF_SpiOTPR", nullptr}, {"_BUF_SpiPP", &Vars::pp},
+    {"_BUF_SpiRCR", &Vars::rcr}, {"_BUF_SpiRD", &Vars::rd}, {"_BUF_SpiRDID", &Vars::rdid},
+    {"_BUF_SpiRDSR", &Vars::rdsr}, {"_BUF_SpiSE", &Vars::se}, {"_BUF_SpiWRDI", &Vars::wrdi},
+    {"_BUF_SpiWREN", &Vars::wren}, {"_BUF_SpiWRR", &Vars::wrr}, {"_BUF_SysPage", nullptr},
+    {"_BUF_System", &Vars::system},
+};
+// This family's own.
+const BufferName kOwnBuffers[] = {
+    {"_BUF_Status", &Vars::status}, {"_BUF_Count", &Vars::count}, {"_BUF_Limit", &Vars::limit},
+    {"_BUF_Tmp", &Vars::tmp},
+};
+
+void Declare(Declarations& d, Vars& v, const BufferName& b)
+{
+    const BufVar n = d.Buffer(b.name);
+    if (b.var != nullptr)
+        v.*b.var = n;
+}
+
 class FamilyWriter {
 public:
     explicit FamilyWriter(BuiltFamily& f) : f_(f) {}
@@ -154,39 +185,11 @@ BuiltFamily BuildSpi25Family()
     Vars v{};
     // The names every memory family shares, in the sample library's order, then this
     // family's own.
-    v.address = d.Buffer("_BUF_Address");
-    d.Buffer("_BUF_BufAddress");
-    v.chipSize = d.Buffer("_BUF_ChipSize");
-    v.dataIn = d.Buffer("_BUF_DataIn");
-    v.dataOut = d.Buffer("_BUF_DataOut");
-    v.devCode = d.Buffer("_BUF_DevCode");
-    v.devDev = d.Buffer("_BUF_DevDev");
-    v.manCode = d.Buffer("_BUF_ManCode");
-    v.manDev = d.Buffer("_BUF_ManDev");
-    v.mode = d.Buffer("_BUF_Mode");
-    v.opCode = d.Buffer("_BUF_OpCode");
-    v.addrCnt = d.Buffer("_BUF_SpiAddrCnt");
-    v.be = d.Buffer("_BUF_SpiBE");
-    d.Buffer("_BUF_SpiCESel");
-    v.frd = d.Buffer("_BUF_SpiFRD");
-    d.Buffer("_BUF_SpiOTPP");
-    d.Buffer("_BUF_SpiOTPR");
-    v.pp = d.Buffer("_BUF_SpiPP");
-    v.rcr = d.Buffer("_BUF_SpiRCR");
-    v.rd = d.Buffer("_BUF_SpiRD");
-    v.rdid = d.Buffer("_BUF_SpiRDID");
-    v.rdsr = d.Buffer("_BUF_SpiRDSR");
-    v.se = d.Buffer("_BUF_SpiSE");
-    v.wrdi = d.Buffer("_BUF_SpiWRDI");
-    v.wren = d.Buffer("_BUF_SpiWREN");
-    v.wrr = d.Buffer("_BUF_SpiWRR");
-    d.Buffer("_BUF_SysPage");
-    v.system = d.Buffer("_BUF_System");
+    for (const BufferName& b : kSharedBuffers)
+        Declare(d, v, b);
     f.sharedBuffers = d.BufferCount();
-    v.status = d.Buffer("_BUF_Status");
-    v.count = d.Buffer("_BUF_Count");
-    v.limit = d.Buffer("_BUF_Limit");
-    v.tmp = d.Buffer("_BUF_Tmp");
+    for (const BufferName& b : kOwnBuffers)
+        Declare(d, v, b);
 
     v.vcc = d.Variable("_VAR_VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0));
     d.Variable("_VAR_VPP", FamVarRecord::Voltage(0, 0, 3300, 0, 0));

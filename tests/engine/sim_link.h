@@ -1,0 +1,37 @@
+// The hardware link over the simulated programmer, in use as theProgrammer while it lives.
+#pragma once
+#include "hardware/cspi25xx.h"
+#include "platform/bridge/bridge.h"
+#include "platform/sim/sim_programmer.h"
+
+namespace enginetest {
+
+class SimulatedLink {
+public:
+    explicit SimulatedLink(qv::sim::SimProgrammer& sim) : sim_(sim), bridge_(sim)
+    {
+        saved_ = theProgrammer;
+        theProgrammer = &link;
+    }
+    ~SimulatedLink() { theProgrammer = saved_; }
+    SimulatedLink(const SimulatedLink&) = delete;
+    SimulatedLink& operator=(const SimulatedLink&) = delete;
+
+    // Opens the first bridge device and initialises the link; true on success.
+    bool Open()
+    {
+        char name[100] = {}, channel[5] = {};
+        uint32_t location = 0, type = 0;
+        return sim_.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) == 0
+               && sim_.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice) == 0 && link.InitDevice() == 1;
+    }
+
+    CSPI25XX link;
+
+private:
+    qv::sim::SimProgrammer& sim_;
+    qv::bridge::ScopedBridge bridge_;
+    CSPI25XX* saved_ = nullptr;
+};
+
+} // namespace enginetest
