@@ -20,6 +20,8 @@ QFont LogFont() {
     if (QFontInfo(font).family() != "Courier New") {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPointSize(10);
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
     }
     font.setWeight(QFont::Normal);
     return font;

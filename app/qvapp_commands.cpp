@@ -114,8 +114,11 @@ void QVAPP::RunGuardedOperation(uint16_t id) {
 
 void QVAPP::OnChangeDevice() {
     std::string path = DeviceLibraryPath();
-    if (!FileExists(path.c_str()))
-        return; // no device library: nothing happens
+    if (!FileExists(path.c_str())) {
+        // Nothing else happens, but say where the library was looked for.
+        LogMessage(3, "Device library not found: %s", path.c_str());
+        return;
+    }
     DeviceSelection chosen = deviceSelection;
     if (!SelectDevice(path.c_str(), chosen, frame_.get()))
         return;

@@ -284,7 +284,7 @@ TEST_F(Guard, TheSearchNeverKeepsTheLockFromTheLinkReopen) {
     EXPECT_EQ(EnsureDeviceLink(), 1);
 }
 
-TEST_F(Guard, ChangeWithoutTheLibraryDoesNothing) {
+TEST_F(Guard, ChangeWithoutTheLibraryOnlySaysWhereItLooked) {
     ASSERT_EQ(Start(none), 1);
     bool asked = false;
     GroupCalls().selectDevice = [&](const char*, DeviceSelection&, QWidget*) { return asked = true, 1; };
@@ -293,7 +293,10 @@ TEST_F(Guard, ChangeWithoutTheLibraryDoesNothing) {
     app->OnCommand(ID_DEVICE_CHANGE);
     EXPECT_FALSE(asked);
     EXPECT_EQ(theSystemState.targetCount, 7);
-    EXPECT_TRUE(NewLines(before).empty());
+    auto lines = NewLines(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Device library not found: "), std::string::npos);
+    EXPECT_NE(lines[0].find("devR720.rez"), std::string::npos);
 }
 
 TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
