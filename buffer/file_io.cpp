@@ -120,6 +120,7 @@ int FileIO::ReadOpenFile(std::FILE* in, int report, int allowImageFormat)
         LogMessage(2, "Reading file : %s ...", param->path);
         fileBase = 0;
         ok = param->fileFormat == FormatBinary ? LoadImage(in, report) : ReadTextFormat(in);
+        CloseProgressMessage();
     }
     if (!ok)
         return ReportFailure("File read incomplete !");
@@ -193,6 +194,7 @@ int FileIO::Save()
 
     LogMessage(2, "Writing file : %s ...", param->path);
     int ok = param->fileFormat == FormatBinary ? WriteBinary(out, 1) : WriteFormat(out);
+    CloseProgressMessage();
     if (std::fclose(out) != 0)
         ok = 0;
     if (ok && std::rename(temp.c_str(), param->path) != 0)

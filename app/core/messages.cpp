@@ -130,3 +130,8 @@ void SetProgressTotal(int64_t total, int step) {
     if (progressSink)
         progressSink->SetProgressTotal(total, step);
 }
+
+void CloseProgressMessage() {
+    if (progressSink)
+        progressSink->CloseProgress();
+}

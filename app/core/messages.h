@@ -52,6 +52,8 @@ public:
     virtual void ShowProgressMessage(const std::string& caption, uint16_t socketPins) = 0;
     // Sets the step, the scale ProgressScale(total), the bar range 0..100 and shows 0 %.
     virtual void SetProgressTotal(int64_t total, int step) = 0;
+    // Destroys the open dialog at the end of the operation that opened it.
+    virtual void CloseProgress() {}
 };
 void SetProgressSink(ProgressSink* sink); // nullptr: the calls do nothing
 ProgressSink* CurrentProgressSink();
@@ -76,3 +78,4 @@ int AskUser(uint16_t flags, const char* format, ...) __attribute__((format(print
 
 void ShowProgressMessage(const char* caption, uint16_t socketPins);
 void SetProgressTotal(int64_t total, int step);
+void CloseProgressMessage();

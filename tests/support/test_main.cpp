@@ -1,5 +1,6 @@
 // Test entry point: every test process gets a home folder of its own, so tests that run in
 // parallel never share the data directory, the lock file, log files or buffer segments.
+// It also tells the tests where the sources and the build (with its sample library) are.
 #include "app/core/system_state.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <system_error>
 
 int main(int argc, char** argv) {
+    setenv("QV_SOURCE_DIR", QV_SOURCE_DIR_DEFAULT, 0);
+    setenv("QV_BINARY_DIR", QV_BINARY_DIR_DEFAULT, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string tmpl = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
     char* home = mkdtemp(tmpl.data());
     if (home) {

@@ -58,6 +58,11 @@ Func Declarations::Function(const std::string& name)
     return Func{n};
 }
 
+void Declarations::AbsentFunction(const std::string& name)
+{
+    Declare(name, "_FUN_", 0xFFFF);
+}
+
 std::vector<std::pair<std::string, uint16_t>> Declarations::DefinedNames() const
 {
     auto sorted = defined_;

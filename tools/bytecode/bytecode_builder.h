@@ -32,6 +32,9 @@ public:
     BufVar Buffer(const std::string& name);
     FamSlot Variable(const std::string& name, FamVarRecord record); // record's slot is set here
     Func Function(const std::string& name);
+    // A "_FUN_" name the family defines without a function (value -1): the group binds it
+    // and finds no function to run.
+    void AbsentFunction(const std::string& name);
 
     // 0 when a name was declared twice, had the wrong prefix or was too long.
     int Ok() const { return error_.empty(); }

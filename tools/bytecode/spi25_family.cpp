@@ -201,6 +201,9 @@ BuiltFamily BuildSpi25Family()
     d.Variable("_VAR_cmdCnt", FamVarRecord::Constant(0, 0, 9));
     d.Variable("_VAR_dataCnt", FamVarRecord::Constant(0, 0, 16));
     f.sharedVariables = d.VariableCount();
+    // Supplies a 25-series socket does not use.
+    for (const char* name : {"_VAR_VCCO", "_VAR_VREF", "_VAR_VCLAMP"})
+        d.Variable(name, FamVarRecord::Voltage(0, 0, 0, 0, 0));
     v.tRamp = d.Variable("_VAR_tRamp", FamVarRecord::Timing(0, 0, 1, 10));        // 1 ms
     v.tPowerUp = d.Variable("_VAR_tPowerUp", FamVarRecord::Timing(0, 1, 1, 50));  // 5 ms
     v.tPoll = d.Variable("_VAR_tPoll", FamVarRecord::Timing(0, 0, 1, 10));        // 1 ms
@@ -219,6 +222,14 @@ BuiltFamily BuildSpi25Family()
     // The range workers move the data themselves; these only report success.
     const char* const passing[] = {"_FUN_GETID", "_FUN_READ", "_FUN_BLKCHK", "_FUN_BLKCHKCFG", "_FUN_PROG",
                                    "_FUN_VERIFY", "_FUN_VERIFYCFG", "_FUN_PREUNPROTECT", "_FUN_UNLOCK"};
+
+    // Names of other families' functions: defined, with no function behind them.
+    for (const char* name : {"_FUN_ENGINEER", "_FUN_DNLDGETID", "_FUN_DNLDREAD", "_FUN_DNLDREADCFG",
+                             "_FUN_DNLDBLKCHK", "_FUN_DNLDBLKCHKCFG", "_FUN_DNLDPROG", "_FUN_DNLDPROGVER",
+                             "_FUN_DNLDVERIFY", "_FUN_DNLDVERIFYCFG", "_FUN_DNLDPREERASE", "_FUN_DNLDERASE",
+                             "_FUN_DNLDPROTECT", "_FUN_DNLDUNPROTECT", "_FUN_DNLDUNLOCK", "_FUN_DNLDENGINEER",
+                             "_FUN_XC3S50Data"})
+        d.AbsentFunction(name);
 
     FamilyWriter w(f);
     w.Add(powerOn, "_FUN_POWERON", PowerOn(v));

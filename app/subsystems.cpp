@@ -1,0 +1,120 @@
+#include "app/subsystems.h"
+
+#include "app/commands.h"
+#include "app/core/device_group.h"
+#include "app/core/messages.h"
+#include "app/dev_view.h"
+#include "app/group_calls.h"
+#include "app/qvapp.h"
+#include "devlib/config_state.h"
+#include "engine/groups/device_loader.h"
+#include "engine/groups/group_sheets.h"
+#include "engine/groups/mem_group.h"
+#include "hardware/link_checks.h"
+#include "ui/file_dialogs.h"
+#include "ui/progress_dialog.h"
+#include "ui/sel_dev_dialog.h"
+#include "ui/statistics_dialog.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CProgressDialogSink> progressSink;
+
+TMemGroup* MemGroup() { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
+
+// The device view takes the group's checksum, file name and size.
+void RefreshDeviceView(int repaint) {
+    TMemGroup* g = MemGroup();
+    if (!DeviceView || !g)
+        return;
+    DeviceView->checksum = g->checksum;
+    DeviceView->checksumText.clear();
+    char text[16];
+    std::snprintf(text, sizeof text, "%08Xh", g->checksum);
+    DeviceView->checksumText = text;
+    DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
+    DeviceView->sizeText = g->SizeText();
+    if (repaint)
+        DeviceView->RedrawNow();
+}
+
+void ShowLoadedDevice(DeviceSelection& selection) {
+    if (!DeviceView)
+        return;
+    DeviceView->ForgetDeviceGroup();
+    if (!theDeviceGroup)
+        return;
+    DeviceView->SetDeviceInfo(&selection, theDeviceGroup->definition);
+    DeviceView->SetSupplySources(&BoundKernel.vcc, &BoundKernel.vpp);
+    RefreshDeviceView(1);
+}
+
+int RunCommand(uint16_t id, QWidget* parent) {
+    TProgramableDevGroup* g = theDeviceGroup;
+    if (!g)
+        return 0;
+    char path[1024] = {};
+    switch (id) {
+    case ID_FILE_LOAD: return g->LoadFile(0, path);
+    case ID_FILE_SAVE: g->SaveFile(); return 1;
+    case ID_DEVICE_EDIT: g->EditBuffer(); return 1;
+    case ID_DEVICE_CONFIGURATION: return g->Configure(parent);
+    case ID_OPTIONS_PARAMETERS: return g->EditParameters(parent);
+    case ID_OPTIONS_OPERATION: g->EditOperationOptions(parent); return 1;
+    case ID_DEVICE_NAND_PROPERTIES: g->EditNandProperties(parent); return 1;
+    case ID_DEVICE_READ: return g->Read();
+    case ID_DEVICE_BLANK_CHECK: return g->BlankCheck();
+    case ID_DEVICE_PROGRAM: return g->Program();
+    case ID_DEVICE_VERIFY: return g->Verify();
+    case ID_DEVICE_ERASE: return g->Erase();
+    case ID_DEVICE_PROTECT: return g->Protect();
+    case ID_DEVICE_FUNCTION_TEST: return g->FunctionTest();
+    case ID_DEVICE_BLOCK_INFO: return g->GetBlockInformation();
+    case ID_DEVICE_MASS_PRODUCTION: return g->RunMassProduction(0);
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void InstallSubsystems() {
+    DeviceGroupCalls& calls = GroupCalls();
+    calls.selectDevice = SelectDeviceFromLibrary;
+    calls.loadDeviceDataFile = [](DeviceSelection& selection) {
+        LoadDeviceGroup(selection);
+        ShowLoadedDevice(selection);
+    };
+    calls.releaseAndDelete = [] { ReleaseDeviceGroup(); };
+    calls.capabilityFlags = [] { return theDeviceGroup ? theDeviceGroup->CapabilityFlags() : 0u; };
+    calls.configurationExists = [] { return theConfigState != nullptr; };
+    calls.setBufferName = [](const char* name) {
+        if (theDeviceGroup)
+            theDeviceGroup->SetBufferName(name);
+    };
+    calls.runCommand = RunCommand;
+
+    GroupSheets sheets = CurrentGroupSheets();
+    sheets.deviceViewChanged = RefreshDeviceView;
+    SetGroupSheets(sheets);
+
+    progressSink = std::make_unique<CProgressDialogSink>();
+    SetProgressSink(progressSink.get());
+    SetStatisticsDialog(RunStatisticsDialog);
+    InstallFileIODialogs();
+}
+
+void SetSubsystemsMainWindow(QWidget* mainWindow) {
+    if (progressSink)
+        progressSink->SetMainWindow(mainWindow);
+}
+
+void RemoveSubsystems() {
+    CloseProgressDialog();
+    SetProgressSink(nullptr);
+    progressSink.reset();
+    SetStatisticsDialog(nullptr);
+    GroupCalls() = DeviceGroupCalls{};
+    SetGroupSheets(GroupSheets{});
+}

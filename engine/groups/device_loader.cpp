@@ -1,0 +1,102 @@
+#include "engine/groups/device_loader.h"
+
+#include "app/core/device_group.h"
+#include "app/core/messages.h"
+#include "app/core/system_state.h"
+#include "buffer/file_utils.h"
+#include "devlib/kernel.h"
+#include "engine/device_notes.h"
+#include "engine/groups/mem_group.h"
+#include "streams/pstream.h"
+#include "streams/resource_file.h"
+
+#include <cstdio>
+#include <new>
+
+const FamilyFileRow FamilyFileTable[kFamilyFileRows + 1] = {
+    {0, "GAA____"},     {10, "GAAA___"},    {100, "GAB____"},   {110, "GABA___"},   {200, "GAC____"},
+    {210, "GACA___"},   {300, "GAD____"},   {310, "GADA___"},   {400, "GAE____"},   {410, "GAEA___"},
+    {1300, "GAN____"},  {1310, "GANA___"},  {1400, "GAO____"},  {1410, "GAOA___"},  {1600, "GAQ____"},
+    {1610, "GAQA___"},  {2600, "GBA____"},  {2610, "GBAA___"},  {2700, "GBB____"},  {2810, "GBCA___"},
+    {19000, "GTA____"}, {19010, "GTAA___"}, {19100, "GTB____"}, {19110, "GTBA___"}, {32000, "Dummy__"},
+};
+
+namespace {
+
+// The group class of a kernel kind, or null for a kind that has none.
+TProgramableDevGroup* CreateGroup(int32_t kind, DeviceSelection& selection, TResourceFile* file)
+{
+    switch (kind) {
+    case 0:
+    case 10:
+        return new (std::nothrow) TMemGroup(selection, file);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+const FamilyFileRow& FindFamilyFile(uint16_t kernelKind)
+{
+    const int32_t kind = static_cast<int16_t>(kernelKind);
+    for (int i = 0; i < kFamilyFileRows; ++i)
+        if (FamilyFileTable[i].kernelKind == kind)
+            return FamilyFileTable[i];
+    return FamilyFileTable[kFamilyFileRows];
+}
+
+void ReleaseDeviceGroup()
+{
+    TProgramableDevGroup* group = theDeviceGroup;
+    if (group == nullptr)
+        return;
+    theDeviceGroup = nullptr;
+    group->ReleaseDevice();
+    delete group;
+}
+
+int LoadDeviceGroup(DeviceSelection& selection)
+{
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s.rez", FindFamilyFile(selection.kernelKind).baseName);
+    if (!MakeProgramPath(path, sizeof path) || !FileExists(path)) {
+        ShowError("Cannot not open file : %s !", path);
+        return 0;
+    }
+
+    TResourceFile* file = new TResourceFile(new fpstream(path, 0));
+    TVersion* version = file->GetAs<TVersion>("Version");
+    if (version == nullptr || version->version != kDataFileVersion) {
+        ShowError("Data file version unmatched !");
+        DisposeObject(file);
+        DisposeObject(version);
+        return 0;
+    }
+    DisposeObject(version);
+
+    ReleaseDeviceGroup();
+    const int32_t kind = static_cast<int16_t>(selection.kernelKind);
+    TProgramableDevGroup* group = CreateGroup(kind, selection, file);
+    SystemState& ss = theSystemState;
+    if (group == nullptr) {
+        // No group takes the file over.
+        DisposeObject(file);
+        ss.noDeviceData = 0;
+        return 1;
+    }
+    if (!group->IsComplete()) {
+        // A device that could not be loaded leaves no half-made group behind.
+        group->ReleaseDevice();
+        delete group;
+        ss.noDeviceData = 1;
+        return 1;
+    }
+    theDeviceGroup = group;
+
+    const int note = 12 + selection.noteIndex;
+    if (selection.noteIndex > 0 && note < kDeviceNoteCount)
+        AskUser(0x402, "%s", DeviceNoteText(note));
+    ss.noDeviceData = 0;
+    return 1;
+}

@@ -1,0 +1,163 @@
+// The memory group's data files, buffer editor and project image of the buffer.
+#include "app/core/messages.h"
+#include "app/core/system_state.h"
+#include "buffer/file_io.h"
+#include "devlib/dev_records.h"
+#include "engine/groups/group_sheets.h"
+#include "engine/groups/mem_group.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void CopyPath(char* to, const char* from)
+{
+    if (to != nullptr && to != from)
+        std::snprintf(to, 1024, "%s", from != nullptr ? from : "");
+}
+
+} // namespace
+
+int16_t TMemGroup::DataWidth() const
+{
+    const TMemDev* d = dynamic_cast<const TMemDev*>(definition);
+    return d != nullptr ? d->dataWidth : static_cast<int16_t>(8 * bytesPerWord);
+}
+
+std::string TMemGroup::SizeText() const
+{
+    char text[64];
+    const uint64_t size = wordCount;
+    if (size >> 32)
+        std::snprintf(text, sizeof text, "%X%08XhX%d", static_cast<unsigned>(size >> 32),
+                      static_cast<unsigned>(size), DataWidth());
+    else
+        std::snprintf(text, sizeof text, "%XhX%d", static_cast<unsigned>(size), DataWidth());
+    return text;
+}
+
+void TMemGroup::LogChecksum() const
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08Xh", checksum);
+    LogMessage(2, "File CheckSum = %s ", text);
+}
+
+void TMemGroup::ShowChecksum(int repaint)
+{
+    checksum = theMainBuffer != nullptr ? theMainBuffer->Checksum() : 0;
+    bufferEdited = 0;
+    const GroupSheets& sheets = CurrentGroupSheets();
+    if (sheets.deviceViewChanged)
+        sheets.deviceViewChanged(repaint);
+}
+
+int TMemGroup::LoadFile(int fromList, char* path)
+{
+    if (theMainBuffer == nullptr || fileParam == nullptr)
+        return 0;
+    const int r = fromList ? LoadNamedFileToBuffer(theMainBuffer, fileParam, path, 1)
+                           : LoadFileToBuffer(theMainBuffer, fileParam, path);
+    return r ? 1 : 0;
+}
+
+int TMemGroup::LoadFileToBuffer(TBuffer* buffer, FileIOParam* param, char* path)
+{
+    if (buffer == nullptr || param == nullptr)
+        return 0;
+    fileIO = new FileIO(*param, *buffer, blankValue & 1, DataWidth());
+    const int r = fileIO->Load(1);
+    if (r) {
+        CopyPath(path, param->path);
+        CopyPath(fileName, param->path);
+        ShowChecksum(1);
+        LogChecksum();
+    }
+    delete fileIO;
+    fileIO = nullptr;
+    return r;
+}
+
+int TMemGroup::LoadNamedFileToBuffer(TBuffer* buffer, FileIOParam* param, const char* path, int interactive)
+{
+    if (buffer == nullptr || param == nullptr || path == nullptr)
+        return 0;
+    const std::string named = path; // the load may rewrite the caller's text
+    fileIO = new RecentFileIn(*param, *buffer, blankValue & 1, DataWidth(), named.c_str());
+    const int r = fileIO->Load(interactive);
+    if (r) {
+        CopyPath(fileName, named.c_str());
+        ShowChecksum(1);
+        LogChecksum();
+    }
+    delete fileIO;
+    fileIO = nullptr;
+    return r;
+}
+
+void TMemGroup::SaveFile()
+{
+    if (theMainBuffer != nullptr && fileParam != nullptr)
+        SaveBufferToFile(theMainBuffer, fileParam);
+}
+
+void TMemGroup::SaveBufferToFile(TBuffer* buffer, FileIOParam* param)
+{
+    if (buffer == nullptr || param == nullptr)
+        return;
+    fileIO = new FileIO(*param, *buffer, blankValue & 1, DataWidth());
+    if (fileIO->Save()) {
+        CopyPath(fileName, param->path);
+        ShowChecksum(1);
+    }
+    delete fileIO;
+    fileIO = nullptr;
+}
+
+void TMemGroup::EditBuffer()
+{
+    const GroupSheets& sheets = CurrentGroupSheets();
+    if (theMainBuffer == nullptr || !sheets.editBuffer)
+        return;
+    sheets.editBuffer(editorOffset, blankValue, &checksumRange, static_cast<uint32_t>(RangeNumber(4)));
+    if (theMainBuffer != nullptr && theMainBuffer->modified)
+        ShowChecksum(1);
+    else if (sheets.deviceViewChanged)
+        sheets.deviceViewChanged(1);
+}
+
+void TMemGroup::SaveBufferSnapshot()
+{
+    if (!theSystemState.demoMode && !theSystemState.noDeviceData && theMainBuffer != nullptr)
+        theMainBuffer->modified = 0;
+}
+
+void TMemGroup::UpdateChecksumDisplay() { ShowChecksum(1); }
+
+void TMemGroup::LoadBufferFromStream(std::FILE* stream)
+{
+    if (theMainBuffer == nullptr || stream == nullptr)
+        return;
+    FileIOParam param{};
+    param.bufferSize = RangeNumber(4);
+    FileIO io(param, *theMainBuffer, blankValue & 1, DataWidth());
+    io.LoadImage(stream, 0);
+    fileIO = nullptr;
+    ShowChecksum(1);
+    LogChecksum();
+}
+
+void TMemGroup::SaveBufferToStream(std::FILE* stream)
+{
+    if (theMainBuffer == nullptr || stream == nullptr)
+        return;
+    FileIOParam param{};
+    param.bufferSize = RangeNumber(4);
+    FileIO io(param, *theMainBuffer, blankValue & 1, DataWidth());
+    io.WriteBinary(stream, 0);
+    fileIO = nullptr;
+    const GroupSheets& sheets = CurrentGroupSheets();
+    if (sheets.deviceViewChanged)
+        sheets.deviceViewChanged(1);
+}
