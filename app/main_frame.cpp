@@ -118,10 +118,14 @@ void CMainFrame::SetMenu(const MenuModel& menu, const MenuState& state, int enab
     menu_ = menu;
     state_ = state;
     enableLastState_ = enableLastState;
-    for (QMenu* m : menus_)
-        delete m;
-    menus_.clear();
     QMenuBar* bar = menuBar();
+    // A menu command may be what rebuilds the menus: the old menus leave the bar now and
+    // are deleted once the event that triggered it is done.
+    for (QMenu* m : menus_) {
+        bar->removeAction(m->menuAction());
+        m->deleteLater();
+    }
+    menus_.clear();
     for (const MenuDrop& drop : menu_.drops) {
         auto* m = new QMenu(QString::fromStdString(drop.title), bar);
         for (const MenuItem& item : drop.items) {

@@ -10,6 +10,7 @@
 #include "app/main_frame.h"
 #include "app/msg_log.h"
 #include "app/search_lock.h"
+#include "app/state_files.h"
 #include "app/window_placement.h"
 #include "buffer/file_utils.h"
 #include "devlib/engsect/static_record_list.h"
@@ -47,6 +48,21 @@ std::string LogFileBase(const char* serial) {
 }
 
 CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
+
+// A state file in the data directory; "" while there is no data directory.
+std::string StateFilePath(const char* name) {
+    const char* dir = theSystemState.dataDir;
+    size_t len = strnlen(dir, sizeof theSystemState.dataDir);
+    if (len == 0 || len == sizeof theSystemState.dataDir)
+        return {};
+    return std::string(dir, len) + name;
+}
+
+// Writing a state file that fails is reported; reading one that is missing is not.
+void ReportStateWrite(int ok, const std::string& path) {
+    if (!ok && !path.empty())
+        LogMessage(3, "Cannot write state file : %s !", path.c_str());
+}
 
 // The two outcomes of a search as the log shows them.
 void LogProgrammerFound() {
@@ -201,8 +217,8 @@ int QVAPP::ExitInstance(int exitCode) {
     return exitCode;
 }
 
-// The project and state files have a reader and writer of their own; until they are
-// part of the program these steps find nothing and write nothing.
+// The project files have a reader and writer of their own; until they are part of the
+// program these steps find nothing and write nothing.
 int QVAPP::OpenCommandLineProject() {
     std::string path =
         ResolveCommandLineProject(commandLineText_, ProgramDirectory(), theSystemState.lastProjectDir);
@@ -211,8 +227,35 @@ int QVAPP::OpenCommandLineProject() {
 }
 
 int QVAPP::OpenLastStateProject() { return 0; }
-void QVAPP::ReadStateFiles() {}
-void QVAPP::ReadRecentFiles() {}
-void QVAPP::WriteEnableLastState() {}
-void QVAPP::WriteFoldersAndRecentFiles() {}
+
+// A missing or damaged state file is skipped: what it would fill keeps its value.
+void QVAPP::ReadStateFiles() {
+    std::string folders = StateFilePath(kFolderFileName);
+    if (!folders.empty())
+        ReadFolderFile(folders, theSystemState);
+    std::string lastState = StateFilePath(kLastStateFileName);
+    if (!lastState.empty())
+        ReadLastStateFile(lastState, enableLastState);
+}
+
+void QVAPP::ReadRecentFiles() {
+    std::string path = StateFilePath(kRecentFileName);
+    if (!path.empty() && ReadRecentFile(path, recentFiles, recentProjects))
+        UpdateRecentMenus();
+}
+
+void QVAPP::WriteEnableLastState() {
+    std::string path = StateFilePath(kLastStateFileName);
+    if (!path.empty())
+        ReportStateWrite(WriteLastStateFile(path, enableLastState), path);
+}
+
+void QVAPP::WriteFoldersAndRecentFiles() {
+    std::string folders = StateFilePath(kFolderFileName);
+    if (!folders.empty())
+        ReportStateWrite(WriteFolderFile(folders, theSystemState), folders);
+    std::string recent = StateFilePath(kRecentFileName);
+    if (!recent.empty())
+        ReportStateWrite(WriteRecentFile(recent, recentFiles, recentProjects), recent);
+}
 void QVAPP::WriteLastStateProject() {}

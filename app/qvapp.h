@@ -4,6 +4,7 @@
 #pragma once
 #include "app/core/device_selection.h"
 #include "app/menu_model.h"
+#include "app/state_files.h"
 
 #include <QStringList>
 
@@ -13,11 +14,6 @@
 #include <vector>
 
 class CMainFrame;
-
-// A list of recently used paths, newest first (read and written with the state files).
-struct RecentList {
-    std::vector<std::string> entries;
-};
 
 class QVAPP {
 public:
@@ -35,6 +31,7 @@ public:
     // Opens the programmer under the lock file or falls back to demo mode; switches the
     // log to a file of its own for this run. Options > Search Machine.
     void OnSearchMachine();
+    // The state files, the command-line or last-state project, then the recent lists.
     void RestoreLastState();
     // Before the main window closes: the log summary, the state files, and the device
     // group is released.
@@ -61,6 +58,12 @@ public:
     RecentList recentProjects;
     int32_t enableLastState = 1;
 
+    // A path that was used: it goes to the top of its list and the items are renamed.
+    void AddRecentFile(const std::string& path);
+    void AddRecentProject(const std::string& path);
+    // Shows the menus again with the recent items named after the lists' entries.
+    void UpdateRecentMenus();
+
 private:
     int ProcessShellCommand();
     void ConnectAtStartUp();
@@ -69,6 +72,8 @@ private:
     // A group command that needs no guard beyond an existing group.
     void RunGroupOperation(uint16_t id);
     void LogSearchResult();
+    // `menu` with the recent items at the end of the File and Project drop-downs.
+    MenuModel MenuWithRecentItems() const;
     // Project and state-file steps of the start-up and shutdown (their own files).
     int OpenCommandLineProject();
     int OpenLastStateProject();

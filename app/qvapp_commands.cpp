@@ -11,6 +11,29 @@
 #include "buffer/file_utils.h"
 #include "hardware/link_checks.h"
 
+namespace {
+
+// A path as an item text: its '&' is no mnemonic.
+std::string RecentItemText(const std::string& path) {
+    std::string text;
+    for (char c : path) {
+        text += c;
+        if (c == '&')
+            text += '&';
+    }
+    return text;
+}
+
+void AppendRecentItems(MenuDrop& drop, const RecentList& list, uint16_t first) {
+    if (list.entries.empty())
+        return;
+    drop.items.push_back(SeparatorItem());
+    for (size_t k = 0; k < list.entries.size() && k < kRecentEntries; ++k)
+        drop.items.push_back(MenuItem{static_cast<uint16_t>(first + k), RecentItemText(list.entries[k])});
+}
+
+} // namespace
+
 void QVAPP::OnCommand(uint16_t id) {
     SystemState& s = theSystemState;
     if (frame_ && frame_->OperationRunning() && CommandDropsDeviceGroup(id))
@@ -64,8 +87,17 @@ void QVAPP::OnCommand(uint16_t id) {
     case ID_OPTIONS_OPERATION: RunGroupOperation(id); return;
     default: break;
     }
-    if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + 4)
+    if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + 4) {
+        if (!theDeviceGroup)
+            return;
         RunGroupOperation(id);
+        // The entry used goes to the top, whether or not it loaded.
+        if (id != ID_FILE_MRU_FIRST) {
+            PromoteRecentEntry(recentFiles, id - ID_FILE_MRU_FIRST);
+            UpdateRecentMenus();
+        }
+        return;
+    }
     // Projects and NAND setting files (32775, 32776, 32814, 32815 and the recent
     // projects) are handled with the project files.
 }
@@ -136,5 +168,30 @@ void QVAPP::RebuildMenu() {
     capabilities = state.capabilities;
     hasConfiguration = state.hasConfiguration;
     if (frame_)
-        frame_->SetMenu(menu, state, enableLastState);
+        frame_->SetMenu(MenuWithRecentItems(), state, enableLastState);
+}
+
+// Data files can be loaded only into a device group: their items show while one exists.
+MenuModel QVAPP::MenuWithRecentItems() const {
+    MenuModel shown = menu;
+    if (theDeviceGroup && shown.drops.size() > kMenuFile)
+        AppendRecentItems(shown.drops[kMenuFile], recentFiles, ID_FILE_MRU_FIRST);
+    if (shown.drops.size() > kMenuProject)
+        AppendRecentItems(shown.drops[kMenuProject], recentProjects, ID_PROJECT_MRU_FIRST);
+    return shown;
+}
+
+void QVAPP::UpdateRecentMenus() {
+    if (frame_)
+        frame_->SetMenu(MenuWithRecentItems(), MenuState{capabilities, hasConfiguration}, enableLastState);
+}
+
+void QVAPP::AddRecentFile(const std::string& path) {
+    if (AddRecentPath(recentFiles, path))
+        UpdateRecentMenus();
+}
+
+void QVAPP::AddRecentProject(const std::string& path) {
+    if (AddRecentPath(recentProjects, path))
+        UpdateRecentMenus();
 }

@@ -9,6 +9,8 @@
 #include "app/qvapp.h"
 #include "app/subsystems.h"
 #include "buffer/buffer.h"
+#include "devlib/config_sets.h"
+#include "devlib/engsect/sector_items.h"
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/bridge.h"
 #include "platform/clock.h"
@@ -34,6 +36,10 @@ namespace fs = std::filesystem;
 class Wiring : public ::testing::Test {
 protected:
     void SetUp() override {
+        // ExitInstance frees the compiled-in lists for good; a test that ran it earlier in
+        // the same process (not under ctest, which runs each test alone) leaves none.
+        if (!theSectorItems || !theConfigRegisterSets)
+            GTEST_SKIP() << "the compiled-in lists were freed earlier in this process";
         TestApp();
         theSystemState = SystemState();
         theProgrammer->Close();
@@ -49,6 +55,8 @@ protected:
         InstallSubsystems();
     }
     void TearDown() override {
+        if (dir.empty())
+            return;
         DeleteDeviceGroup();
         app.reset();
         RemoveSubsystems();
