@@ -2,10 +2,12 @@
 
 #include "ui/exchange.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace dialogs {
 
@@ -58,6 +60,20 @@ void ShowCounters(QWidget* dialog, int32_t current, int32_t target, int32_t fail
         uint32_t v = static_cast<uint32_t>(values[i]);
         ExchangeDecimalField(dx, ids[i], v);
     }
+}
+
+void AddOkCancel(QDialog* dialog, QBoxLayout* row) {
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setAutoDefault(false);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 } // namespace dialogs

@@ -1,10 +1,11 @@
-// Small pieces the progress and insertion dialogs share.
+// Small pieces the dialogs share.
 #pragma once
 #include "app/core/system_state.h"
 
 #include <QString>
 
 class QDialog;
+class QBoxLayout;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
@@ -21,5 +22,9 @@ ScreenRect WindowRect(const QWidget* window);
 QLineEdit* AddCounterField(QGridLayout* grid, int row, const char* label, int id, bool rightAligned);
 // The four counters into their fields (1033, 1035, 1037, 1038) with the decimal exchange.
 void ShowCounters(QWidget* dialog, int32_t current, int32_t target, int32_t failures, int32_t maxFailures);
+
+// OK (id 1, default) and Cancel (id 2) at the end of `row`, after a stretch, connected to
+// the dialog's accept and reject.
+void AddOkCancel(QDialog* dialog, QBoxLayout* row);
 
 } // namespace dialogs

@@ -1,5 +1,7 @@
 #include "ui/project_desc_dialog.h"
 
+#include "ui/dialog_common.h"
+
 #include "ui/color_static.h"
 
 #include <QFont>
@@ -46,17 +48,7 @@ CPrjDescribeDlg::CPrjDescribeDlg(QWidget* parent) : QDialog(parent)
     descriptionEdit_ = AddField(layout, "&Description", 1082, kDescriptionLimit);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, &CPrjDescribeDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CPrjDescribeDlg::reject);
+    dialogs::AddOkCancel(this, buttons);
     layout->addLayout(buttons);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/statistics_dialog.h"
 
+#include "ui/dialog_common.h"
+
 #include "ui/exchange.h"
 
 #include <QFont>
@@ -104,19 +106,9 @@ CSConfig::CSConfig(QWidget* parent) : QDialog(parent)
     auto* reset = new QPushButton(QStringLiteral("Reset"));
     reset->setObjectName(QStringLiteral("1034"));
     reset->setAutoDefault(false);
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
     buttons->addWidget(reset);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    dialogs::AddOkCancel(this, buttons);
     connect(reset, &QPushButton::clicked, this, &CSConfig::OnReset);
-    connect(ok, &QPushButton::clicked, this, &CSConfig::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSConfig::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
