@@ -146,8 +146,13 @@ void CDevView::SetDeviceInfo(const DeviceSelection* sel, const TDev* def) {
     }
     if (def && def->pinCode)
         pinText = Format("%d", static_cast<int>(static_cast<int8_t>(def->pinCode->pinCount)));
-    checksumText = Format("%08Xh", checksum);
+    SetChecksum(checksum);
     update();
+}
+
+void CDevView::SetChecksum(uint32_t value) {
+    checksum = value;
+    checksumText = Format("%08Xh", value);
 }
 
 void CDevView::SetSupplySources(int32_t* const* vcc, int32_t* const* vpp) {

@@ -31,6 +31,8 @@ public:
     void SetSupplySources(int32_t* const* vcc, int32_t* const* vpp);
     // Lets go of everything that belongs to the current group (before it is deleted).
     void ForgetDeviceGroup();
+    // Stores the checksum and fills its text.
+    void SetChecksum(uint32_t value);
     // Writes every text into its control (what the paint does first).
     void OnPaint();
     // Invalidates and repaints at once.

@@ -1,6 +1,7 @@
 #include "app/state_files.h"
 
 #include "app/core/system_state.h"
+#include "devlib/le_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,7 +86,7 @@ int GetList(const std::vector<unsigned char>& in, size_t& pos, std::vector<std::
     for (size_t k = 0; k < kRecentEntries; ++k) {
         if (in.size() - pos < 2)
             return 0;
-        int16_t len = static_cast<int16_t>(in[pos] | (in[pos + 1] << 8));
+        int16_t len = static_cast<int16_t>(GetLe16(in.data() + pos));
         pos += 2;
         if (len < 0 || static_cast<size_t>(len) > kRecentPathMax || in.size() - pos < static_cast<size_t>(len))
             return 0;
@@ -154,16 +155,13 @@ int ReadLastStateFile(const std::string& path, int32_t& enableLastState) {
     std::vector<unsigned char> in;
     if (!ReadBounded(path, 4, in) || in.size() != 4)
         return 0;
-    uint32_t v = static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
-                 static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
-    enableLastState = static_cast<int32_t>(v);
+    enableLastState = static_cast<int32_t>(GetLe32(in.data()));
     return 1;
 }
 
 int WriteLastStateFile(const std::string& path, int32_t enableLastState) {
-    uint32_t v = static_cast<uint32_t>(enableLastState);
-    std::vector<unsigned char> out = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                      static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    std::vector<unsigned char> out(4);
+    PutLe32(out.data(), static_cast<uint32_t>(enableLastState));
     return WriteWhole(path, out);
 }
 

@@ -29,11 +29,7 @@ void RefreshDeviceView(int repaint) {
     TMemGroup* g = MemGroup();
     if (!DeviceView || !g)
         return;
-    DeviceView->checksum = g->checksum;
-    DeviceView->checksumText.clear();
-    char text[16];
-    std::snprintf(text, sizeof text, "%08Xh", g->checksum);
-    DeviceView->checksumText = text;
+    DeviceView->SetChecksum(g->checksum);
     DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
     DeviceView->sizeText = g->SizeText();
     if (repaint)
@@ -41,10 +37,8 @@ void RefreshDeviceView(int repaint) {
 }
 
 void ShowLoadedDevice(DeviceSelection& selection) {
-    if (!DeviceView)
-        return;
-    DeviceView->ForgetDeviceGroup();
-    if (!theDeviceGroup)
+    // LoadDeviceDataFile has already made the view let go of the old group.
+    if (!DeviceView || !theDeviceGroup)
         return;
     DeviceView->SetDeviceInfo(&selection, theDeviceGroup->definition);
     DeviceView->SetSupplySources(&BoundKernel.vcc, &BoundKernel.vpp);

@@ -9,8 +9,8 @@
 #include "buffer/formats/formats.h"
 
 #include "app/core/system_state.h"
+#include "platform/clock.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,11 +41,8 @@ int FormatCode(const char* name)
     return -1;
 }
 
-double Now()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+// Seconds on the program clock.
+double Now() { return static_cast<double>(GetMicroTicks()) * 1e-6; }
 
 void Figure(const char* name, double value, const char* unit) { std::printf("%s %.1f %s\n", name, value, unit); }
 

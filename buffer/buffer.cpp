@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 TBuffer* theMainBuffer = nullptr;
@@ -212,16 +210,10 @@ int TBuffer::Rename(const char* name)
     for (uint32_t k = 0; k < segmentCount && ok; ++k) {
         char fileName[1100];
         SegmentFileName(fileName, sizeof fileName, newPath, k);
-        int f = ::open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        int f = TBufferSegment::OpenFile(fileName, k == 0);
         if (f < 0) {
-            LogMessage(4, "Cannot not open file : %s !", fileName);
             ok = 0;
             break;
-        }
-        if (k == 0 && ::flock(f, LOCK_EX | LOCK_NB) != 0) {
-            LogMessage(4, "The buffer file %s is in use by another program !", fileName);
-            ::close(f);
-            return 0;
         }
         fresh.push_back(f);
         TBufferSegment& old = *segments[k];

@@ -55,6 +55,9 @@ public:
     int WriteAt(const void* source, uint64_t offset, size_t count);
     static int ReadFd(int fd, void* destination, uint64_t offset, size_t count);
     static int WriteFd(int fd, const void* source, uint64_t offset, size_t count);
+    // Opens (creating) a segment file read-write; with `lock`, also takes the buffer's
+    // exclusive lock. The descriptor, or -1 (logged) on failure.
+    static int OpenFile(const char* fileName, bool lock);
 
     TBuffer* owner;
     uint64_t base;

@@ -22,17 +22,10 @@ TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, uint32_t segment
                                const char* fileName)
     : owner(owner_), base(base_)
 {
-    int f = ::open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (f < 0) {
-        LogMessage(4, "Cannot not open file : %s !", fileName);
-        return;
-    }
     // Segment 0 carries the lock of the whole buffer: one user of a name at a time.
-    if (base == 0 && ::flock(f, LOCK_EX | LOCK_NB) != 0) {
-        LogMessage(4, "The buffer file %s is in use by another program !", fileName);
-        ::close(f);
+    int f = OpenFile(fileName, base == 0);
+    if (f < 0)
         return;
-    }
     struct stat st {};
     if (::fstat(f, &st) != 0) {
         LogMessage(4, "Cannot not open file : %s !", fileName);
@@ -72,6 +65,21 @@ TBufferSegment::~TBufferSegment()
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+int TBufferSegment::OpenFile(const char* fileName, bool lock)
+{
+    int f = ::open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (f < 0) {
+        LogMessage(4, "Cannot not open file : %s !", fileName);
+        return -1;
+    }
+    if (lock && ::flock(f, LOCK_EX | LOCK_NB) != 0) {
+        LogMessage(4, "The buffer file %s is in use by another program !", fileName);
+        ::close(f);
+        return -1;
+    }
+    return f;
 }
 
 int TBufferSegment::ReadAt(void* destination, uint64_t offset, size_t count) const

@@ -6,16 +6,7 @@
 #include "streams/pstream.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-
-namespace {
-
-void CopyName(char* dst, size_t size, const char* src) {
-    std::snprintf(dst, size, "%s", src ? src : "");
-}
-
-} // namespace
 
 std::string UpperCaseName(const char* text, size_t limit) {
     std::string out;
@@ -38,7 +29,7 @@ TStreamable* TDevice::Read(ipstream& is) {
         RefuseRecord(is, "TDevice", "device name missing or longer than 27 characters");
         return this;
     }
-    CopyName(name, sizeof name, stored);
+    CopyRecordText(name, sizeof name, stored);
     int16_t type = 0, adapter = 0, extra = 0;
     uint16_t note = 0;
     if (!is.ReadU16(kernelKind) || !is.ReadU16(definitionId) || !is.ReadI16(type) || !is.ReadU16(manufacturerCode) ||

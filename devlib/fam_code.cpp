@@ -21,8 +21,7 @@ FamVarRecord Header(int16_t kind, uint16_t slot, int16_t shown) {
 
 FamVarRecord FamVarRecord::Voltage(uint16_t slot, int16_t shown, uint16_t mv, int8_t rangeMode, int8_t codeOffset) {
     FamVarRecord r = Header(0, slot, shown);
-    r.payload[0] = static_cast<uint8_t>(mv);
-    r.payload[1] = static_cast<uint8_t>(mv >> 8);
+    PutLe16(r.payload, mv);
     r.payload[2] = static_cast<uint8_t>(rangeMode);
     r.payload[3] = static_cast<uint8_t>(codeOffset);
     return r;
@@ -30,17 +29,14 @@ FamVarRecord FamVarRecord::Voltage(uint16_t slot, int16_t shown, uint16_t mv, in
 
 FamVarRecord FamVarRecord::Timing(uint16_t slot, int16_t shown, uint16_t unitCode, uint16_t count) {
     FamVarRecord r = Header(1, slot, shown);
-    r.payload[0] = static_cast<uint8_t>(unitCode);
-    r.payload[1] = static_cast<uint8_t>(unitCode >> 8);
-    r.payload[2] = static_cast<uint8_t>(count);
-    r.payload[3] = static_cast<uint8_t>(count >> 8);
+    PutLe16(r.payload, unitCode);
+    PutLe16(r.payload + 2, count);
     return r;
 }
 
 FamVarRecord FamVarRecord::Constant(uint16_t slot, int16_t shown, int32_t value) {
     FamVarRecord r = Header(2, slot, shown);
-    for (int i = 0; i < 4; ++i)
-        r.payload[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+    PutLe32(r.payload, static_cast<uint32_t>(value));
     return r;
 }
 
@@ -136,9 +132,9 @@ TStreamable* TFamCode::Read(ipstream& is) {
         uint8_t b[kFamVarRecordBytes];
         if (!is.ReadBytes(b, sizeof b))
             return this;
-        r.kind = static_cast<int16_t>(b[0] | b[1] << 8);
-        r.slot = static_cast<uint16_t>(b[2] | b[3] << 8);
-        r.shown = static_cast<int16_t>(b[4] | b[5] << 8);
+        r.kind = static_cast<int16_t>(GetLe16(b));
+        r.slot = GetLe16(b + 2);
+        r.shown = static_cast<int16_t>(GetLe16(b + 4));
         std::memcpy(r.unused, b + 6, 2);
         std::memcpy(r.payload, b + 8, 4);
     }

@@ -2,6 +2,7 @@
 // variables, the family set-up block and the configuration set id.
 #pragma once
 #include "devlib/kernel.h"
+#include "devlib/le_bytes.h"
 #include "streams/object.h"
 
 #include <cstdint>
@@ -18,15 +19,12 @@ struct FamVarRecord {
     uint8_t unused[2];
     uint8_t payload[4]; // bytes 8..11, by kind
 
-    uint16_t Millivolts() const { return static_cast<uint16_t>(payload[0] | payload[1] << 8); }
+    uint16_t Millivolts() const { return GetLe16(payload); }
     int8_t RangeMode() const { return static_cast<int8_t>(payload[2]); }
     int8_t CodeOffset() const { return static_cast<int8_t>(payload[3]); }
     uint16_t UnitCode() const { return Millivolts(); }
-    uint16_t Count() const { return static_cast<uint16_t>(payload[2] | payload[3] << 8); }
-    int32_t Value() const {
-        return static_cast<int32_t>(static_cast<uint32_t>(payload[0]) | static_cast<uint32_t>(payload[1]) << 8 |
-                                    static_cast<uint32_t>(payload[2]) << 16 | static_cast<uint32_t>(payload[3]) << 24);
-    }
+    uint16_t Count() const { return GetLe16(payload + 2); }
+    int32_t Value() const { return static_cast<int32_t>(GetLe32(payload)); }
     static FamVarRecord Voltage(uint16_t slot, int16_t shown, uint16_t mv, int8_t rangeMode, int8_t codeOffset);
     static FamVarRecord Timing(uint16_t slot, int16_t shown, uint16_t unitCode, uint16_t count);
     static FamVarRecord Constant(uint16_t slot, int16_t shown, int32_t value);

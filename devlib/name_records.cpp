@@ -3,8 +3,6 @@
 #include "devlib/record_util.h"
 #include "streams/pstream.h"
 
-#include <cstdio>
-
 TStreamable* TNameList::Read(ipstream& is) {
     int16_t count = 0;
     if (!is.ReadI16(count))
@@ -41,7 +39,7 @@ TStreamable* TVarName::CreateForRead() { return new TVarName(); }
 TStreamable* TBVarName::CreateForRead() { return new TBVarName(); }
 
 TDN::TDN(const char* text, uint16_t v) : value(v) {
-    std::snprintf(name, sizeof name, "%s", text ? text : "");
+    CopyRecordText(name, sizeof name, text);
 }
 
 TStreamable* TDN::CreateForRead() { return new TDN(); }

@@ -12,6 +12,10 @@ std::string MakeRecordKey(char letter, uint16_t id) {
     return text;
 }
 
+void CopyRecordText(char* dst, size_t size, const char* text) {
+    std::snprintf(dst, size, "%s", text ? text : "");
+}
+
 int RefuseRecord(ipstream& is, const char* className, const char* why) {
     LogMessage(4, "%s record refused: %s", className, why);
     is.Fail(why);

@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include <cstddef>
+
 class ipstream;
+
+// Copies text (null: "") into dst of size bytes, cut to fit and always terminated.
+void CopyRecordText(char* dst, size_t size, const char* text);
 
 // Resource key of a device record: the letter and the id taken as a signed 16-bit value in
 // lower-case hexadecimal without leading zeros ("D1f"; 0x8000 gives "Dffff8000").

@@ -5,7 +5,6 @@
 #include "streams/resource_file.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 VendorRegistryTable VendorRegistry = {};
@@ -73,7 +72,7 @@ std::string InOrderMatchRest(const char* text, const char* name) {
 
 // ---- TVendor ----
 
-TVendor::TVendor(const char* text) { std::snprintf(name, sizeof name, "%s", text ? text : ""); }
+TVendor::TVendor(const char* text) { CopyRecordText(name, sizeof name, text); }
 
 TStreamable* TVendor::CreateForRead() {
     auto* v = new TVendor();

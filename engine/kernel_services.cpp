@@ -33,14 +33,20 @@ int PublishInactiveModules()
     s.passMask = static_cast<uint8_t>(s.passMask & (s.failMask | 0x0F));
     s.failMask = static_cast<uint8_t>(~s.passMask & 0x0F);
     if (((formerFail | 0x0F) >> 1) != 0x0F) {
-        s.delayMs = 1;
-        s.delayStart = GetTickCount();
-        s.delayExpired = 0;
-        while (GetTickCount() - s.delayStart <= s.delayMs)
-            SleepMicros(100);
-        s.delayExpired = 1;
+        WaitStateDelay(1, 100);
     }
     return 1;
+}
+
+void WaitStateDelay(uint32_t ms, uint64_t pollMicros)
+{
+    SystemState& s = theSystemState;
+    s.delayMs = ms;
+    s.delayStart = GetTickCount();
+    s.delayExpired = 0;
+    while (GetTickCount() - s.delayStart <= s.delayMs)
+        SleepMicros(pollMicros);
+    s.delayExpired = 1;
 }
 
 void TraceInstruction(int op)

@@ -10,6 +10,9 @@ int ResetController();
 int SetIndicatorIf(uint8_t flag, uint8_t code);
 // Marks every module that is not passing as failed and waits a little; always 1.
 int PublishInactiveModules();
+// Runs the system state's delay of `ms` ms (delayMs, delayStart, delayExpired), sleeping
+// `pollMicros` between clock reads.
+void WaitStateDelay(uint32_t ms, uint64_t pollMicros);
 
 // Logs the trace name of the instructions that trace themselves (level 0).
 void TraceInstruction(int op);

@@ -19,12 +19,6 @@ uint8_t RandomOperand() {
     return static_cast<uint8_t>(generator() & 0xFF);
 }
 
-uint8_t Sum8(const uint8_t* bytes, int count) {
-    uint8_t sum = 0;
-    for (int i = 0; i < count; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
-    return sum;
-}
-
 } // namespace
 
 // A failed pin write or read skips the later pin steps of the byte; the fast-mode brackets
@@ -165,7 +159,8 @@ int CSPI25XX::ReadFirmwareVersion(char* text, uint32_t size) {
     for (int i = 0; ok && fits && i < n; ++i) ok = ReceiveControllerByte(&reply[2 + i]);
     ok = ok && fits && ReceiveControllerByte(&sum);
     bool ended = SetPin(m_hDevice, proto::kPinCtrlFrame, 1);
-    if (!ok || !ended || reply[0] != proto::Acknowledge(proto::kCmdFirmwareVersion) || Sum8(reply, 2 + n) != sum)
+    if (!ok || !ended || reply[0] != proto::Acknowledge(proto::kCmdFirmwareVersion) ||
+        proto::Sum8(reply, 2 + n) != sum)
         return 0;
     if (text && size > 0) {
         uint32_t keep = static_cast<uint32_t>(n) < size - 1 ? static_cast<uint32_t>(n) : size - 1;
@@ -184,7 +179,7 @@ int CSPI25XX::ReadSerialNumber(ProgrammerSerial* out) {
              ReadControllerMemory(static_cast<uint16_t>(proto::kSerialAddress + i), &bytes[i]);
     ok = ok && ReadControllerMemory(static_cast<uint16_t>(proto::kSerialAddress + 7), &sum);
     ok = ok && ControllerHandshake(RandomOperand());
-    if (!ok || Sum8(bytes, 7) != sum) return 0;
+    if (!ok || proto::Sum8(bytes, 7) != sum) return 0;
     if (out) std::memcpy(out->bytes, bytes, 7);
     return 1;
 }
@@ -195,7 +190,7 @@ int CSPI25XX::LoadVccCalibration(int32_t* state) {
     for (int i = 0; ok && i < 11; ++i)
         ok = ReadControllerMemory(static_cast<uint16_t>(proto::kCalibrationAddress + i), &record[i]);
     bool valid = false;
-    if (ok && Sum8(record, 10) == record[10]) {
+    if (ok && proto::Sum8(record, 10) == record[10]) {
         float slope, offset;
         std::memcpy(&slope, &record[0], 4);
         std::memcpy(&offset, &record[4], 4);

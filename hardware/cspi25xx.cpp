@@ -74,24 +74,10 @@ int CSPI25XX::OpenDevice(ProgrammerSerial& serial) {
         return 0;
     }
     m_nDeviceIndex = 0;
-    if (lib.SPI_GetHiSpeedDeviceNameLocIDChannel(0, m_szDeviceName, sizeof m_szDeviceName, &m_nLocationId,
-                                                 m_szChannel, sizeof m_szChannel, &m_nDeviceType) != 0) {
+    if (!OpenIndexedChannel()) {
         ClearConnection();
         return 0;
     }
-    m_szDeviceName[sizeof m_szDeviceName - 1] = 0;
-    m_szChannel[sizeof m_szChannel - 1] = 0;
-    if (std::strcmp(m_szChannel, "A") != 0) {
-        ClearConnection();
-        return 0;
-    }
-    if (m_hDevice != 0) Close(); // never leak an earlier handle
-    Handle handle = 0;
-    if (lib.SPI_OpenHiSpeedDevice(m_szDeviceName, m_nLocationId, m_szChannel, &handle) != 0) {
-        ClearConnection();
-        return 0;
-    }
-    m_hDevice = handle;
     if (lib.SPI_GetHiSpeedDeviceType(m_hDevice, &m_nDeviceType) != 0) {
         Close();
         ClearConnection();
@@ -116,7 +102,7 @@ int CSPI25XX::OpenDevice(ProgrammerSerial& serial) {
     return 1;
 }
 
-int CSPI25XX::OpenDeviceAt() {
+int CSPI25XX::OpenIndexedChannel() {
     auto& lib = Lib();
     if (lib.SPI_GetHiSpeedDeviceNameLocIDChannel(m_nDeviceIndex, m_szDeviceName, sizeof m_szDeviceName,
                                                  &m_nLocationId, m_szChannel, sizeof m_szChannel,
@@ -125,17 +111,23 @@ int CSPI25XX::OpenDeviceAt() {
     m_szDeviceName[sizeof m_szDeviceName - 1] = 0;
     m_szChannel[sizeof m_szChannel - 1] = 0;
     if (std::strcmp(m_szChannel, "A") != 0) return 0;
-    if (m_hDevice != 0) Close();
+    if (m_hDevice != 0) Close(); // never leak an earlier handle
     Handle handle = 0;
     if (lib.SPI_OpenHiSpeedDevice(m_szDeviceName, m_nLocationId, m_szChannel, &handle) != 0) return 0;
     m_hDevice = handle;
     return 1;
 }
 
+int CSPI25XX::OpenDeviceAt() { return OpenIndexedChannel(); }
+
+CSPI25XX::GpioLine& CSPI25XX::LineOf(int pin) {
+    const auto pb = proto::PinPortBit(pin);
+    return pb.high ? m_HighPins[pb.bit] : m_LowPins[pb.bit];
+}
+
 int CSPI25XX::SetPin(Handle handle, int pin, uint8_t mode) {
     if (!proto::ValidPin(pin)) return 1;
-    auto pb = proto::PinPortBit(pin);
-    GpioLine& line = pb.high ? m_HighPins[pb.bit] : m_LowPins[pb.bit];
+    GpioLine& line = LineOf(pin);
     if (mode < 2) {
         line.direction = 1;
         line.level = mode;
@@ -237,8 +229,7 @@ int CSPI25XX::ReadPinBytes(uint8_t* low, uint8_t* high) {
 
 int CSPI25XX::DriveSocketPinsHigh() {
     for (int pin = 1; pin <= proto::kSocketPins; ++pin) {
-        auto pb = proto::PinPortBit(pin);
-        GpioLine& line = pb.high ? m_HighPins[pb.bit] : m_LowPins[pb.bit];
+        GpioLine& line = LineOf(pin);
         line.direction = 1;
         line.level = 1;
     }
@@ -246,9 +237,6 @@ int CSPI25XX::DriveSocketPinsHigh() {
 }
 
 int CSPI25XX::ReleaseSocketPins() {
-    for (int pin = 1; pin <= proto::kSocketPins; ++pin) {
-        auto pb = proto::PinPortBit(pin);
-        (pb.high ? m_HighPins[pb.bit] : m_LowPins[pb.bit]).direction = 0;
-    }
+    for (int pin = 1; pin <= proto::kSocketPins; ++pin) LineOf(pin).direction = 0;
     return SendPinImages(m_hDevice);
 }

@@ -129,7 +129,12 @@ public:
 private:
     qv::bridge::BridgeLibrary& Lib() const { return qv::bridge::CurrentBridge(); }
     int SendPinImages(Handle handle);
+    // The pin image entry of pin 1..16.
+    GpioLine& LineOf(int pin);
     void ClearConnection();
+    // Names the bridge at m_nDeviceIndex and opens it when it is channel "A" (an earlier
+    // handle is closed first).
+    int OpenIndexedChannel();
     // One frame: request, optional wait, reply of replyCount bytes. Pin 13 always ends high.
     int RunFrame(const uint8_t* request, int requestCount, uint32_t waitMs, uint8_t* reply, int replyCount);
 };

@@ -30,11 +30,6 @@ uint32_t BuildCommand(uint8_t* command, uint8_t control, uint64_t address, uint3
     return 1 + addressBytes;
 }
 
-int Refused(const char* what) {
-    LogText(4, what);
-    return 0;
-}
-
 } // namespace
 
 int CSPI25XX::I2cWriteRead(uint32_t commandCount, const uint8_t* command, uint32_t readCount, uint8_t* out) {

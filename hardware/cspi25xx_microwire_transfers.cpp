@@ -23,11 +23,6 @@ std::vector<uint8_t> PaddedFrame(uint32_t count, const uint8_t* bytes, uint32_t 
     return frame;
 }
 
-int Refused(const char* what) {
-    LogText(4, what);
-    return 0;
-}
-
 } // namespace
 
 namespace qv::transfer {

@@ -18,6 +18,8 @@ bridge::SpiStart FrameStart(uint32_t chipSelect, bool microwire);
 void PutAddress(uint8_t* out, uint64_t address, uint32_t count);
 // Logs a failed library call of a transfer; returns 0.
 int Failed(const char* bus, bridge::BridgeStatus status);
+// Logs a refused transfer (the literal text what); returns 0.
+int Refused(const char* what);
 // Sends what is staged (the stage is then empty); a failed send fails the caller.
 int FlushStage(CSPI25XX& p);
 // Logs that there is no hardware-link object; returns 0.

@@ -27,6 +27,11 @@ int Failed(const char* bus, bridge::BridgeStatus status) {
     return 0;
 }
 
+int Refused(const char* what) {
+    LogText(4, what);
+    return 0;
+}
+
 int NoProgrammer() {
     LogText(4, "No programmer link !");
     return 0;
@@ -200,6 +205,11 @@ int CSPI25XX::ReadChipId(uint8_t opcode, const uint8_t address[3], uint16_t expe
     int m2 = 0;
     uint32_t commandLength = 4;
     uint32_t replyLength = 2;
+    auto noMatch = [&] {
+        if (match1) *match1 = 0;
+        if (match2) *match2 = 0;
+        return 0;
+    };
     m_IdCommand[0] = opcode;
     switch (opcode) {
     case 0x15: case 0x90: case 0xAB:
@@ -212,16 +222,12 @@ int CSPI25XX::ReadChipId(uint8_t opcode, const uint8_t address[3], uint16_t expe
         replyLength = 4;
         break;
     default:
-        if (match1) *match1 = 0;
-        if (match2) *match2 = 0;
         LogMessage(4, "Unknown chip ID command 0x%02X !", opcode);
-        return 0;
+        return noMatch();
     }
     if (!SpiWriteRead(commandLength, m_IdCommand, replyLength, m_IdReply)) {
-        if (match1) *match1 = 0;
-        if (match2) *match2 = 0;
         LogText(4, "Chip ID read failed !");
-        return 0;
+        return noMatch();
     }
     const uint16_t id16 = static_cast<uint16_t>(m_IdReply[0] | (m_IdReply[1] << 8));
     switch (opcode) {

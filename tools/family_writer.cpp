@@ -1,5 +1,6 @@
 #include "tools/family_writer.h"
 
+#include "devlib/family_files.h"
 #include "devlib/record_util.h"
 #include "devlib/registration.h"
 #include "streams/pstream.h"
@@ -7,20 +8,6 @@
 #include "tools/writer_util.h"
 
 namespace {
-
-struct FamilyFileRow {
-    int32_t kind;
-    const char* base;
-};
-// Kernel kinds and the base names of their data files, as the loader looks them up.
-const FamilyFileRow kFamilyFiles[] = {
-    {0, "GAA____"},     {10, "GAAA___"},    {100, "GAB____"},   {110, "GABA___"},
-    {200, "GAC____"},   {210, "GACA___"},   {300, "GAD____"},   {310, "GADA___"},
-    {400, "GAE____"},   {410, "GAEA___"},   {1300, "GAN____"},  {1310, "GANA___"},
-    {1400, "GAO____"},  {1410, "GAOA___"},  {1600, "GAQ____"},  {1610, "GAQA___"},
-    {2600, "GBA____"},  {2610, "GBAA___"},  {2700, "GBB____"},  {2810, "GBCA___"},
-    {19000, "GTA____"}, {19010, "GTAA___"}, {19100, "GTB____"}, {19110, "GTBA___"},
-};
 
 bool NamesFit(const std::vector<std::string>& names) {
     for (const std::string& n : names)
@@ -32,10 +19,7 @@ bool NamesFit(const std::vector<std::string>& names) {
 } // namespace
 
 const char* FamilyFileBaseName(int16_t kernelKind) {
-    for (const FamilyFileRow& row : kFamilyFiles)
-        if (row.kind == kernelKind)
-            return row.base;
-    return "Dummy__";
+    return FindFamilyFile(static_cast<uint16_t>(kernelKind)).baseName;
 }
 
 std::string FamilyFileName(int16_t kernelKind) { return std::string(FamilyFileBaseName(kernelKind)) + ".rez"; }

@@ -1,11 +1,11 @@
 #include "tools/sample_library.h"
 
 #include "devlib/catalogue.h"
+#include "devlib/record_util.h"
 #include "tools/family_algorithms.h"
 #include "tools/family_writer.h"
 #include "tools/library_writer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -190,7 +190,7 @@ int WriteSampleLibrary(const std::string& dir) {
         if (!lib.HasVendor(d.vendor) && !lib.AddVendor(d.vendor))
             return 0;
         TDevice dev;
-        std::snprintf(dev.name, sizeof dev.name, "%s", d.name);
+        CopyRecordText(dev.name, sizeof dev.name, d.name);
         dev.kernelKind = static_cast<uint16_t>(d.kernelKind);
         dev.definitionId = d.definitionId;
         dev.deviceType = d.type;

@@ -2,16 +2,15 @@
 
 #include "buffer/buffer.h"
 #include "ui/color_static.h"
+#include "ui/dialog_common.h"
 #include "ui/exchange.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -122,12 +121,9 @@ namespace {
 // OK (1) and Cancel (2) at the end of the dialog.
 void AddButtons(QDialog* dialog, QVBoxLayout* layout)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    dialogs::AddOkCancel(dialog, row);
 }
 
 } // namespace

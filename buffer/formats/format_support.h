@@ -69,6 +69,14 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
 // Byte sum, modulo 2^32.
 uint32_t SumBytes(const uint8_t* data, size_t count);
 
+// Big-endian 16-bit fields of the records and headers.
+inline uint32_t GetBe16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+inline void PutBe16(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
 // Copies a record's few bytes in 16-byte moves (a variable-length copy of a few dozen
 // bytes costs more than the record's parsing).
 inline void CopyRecordBytes(uint8_t* to, const uint8_t* from, size_t count)

@@ -7,12 +7,6 @@
 #include <string>
 
 namespace formats {
-namespace {
-
-uint32_t Word(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
-
-} // namespace
-
 int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, uint64_t& fileBase)
 {
     fileBase = 0;
@@ -29,16 +23,16 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
     size_t nameLength = 0;
     while (nameLength < 18 && header[nameLength] != 0) ++nameLength;
     LogText(1, std::string(reinterpret_cast<const char*>(header), nameLength));
-    LogMessage(1, "Data bus width   : %d", static_cast<int>(Word(header + 20)));
-    LogMessage(1, "Data width base  : %d", static_cast<int>(Word(header + 22)));
-    LogMessage(1, "Transfer address : %lxh", static_cast<unsigned long>(Word(header + 26) << 16 | Word(header + 24)));
+    LogMessage(1, "Data bus width   : %d", static_cast<int>(GetBe16(header + 20)));
+    LogMessage(1, "Data width base  : %d", static_cast<int>(GetBe16(header + 22)));
+    LogMessage(1, "Transfer address : %lxh", static_cast<unsigned long>(GetBe16(header + 26) << 16 | GetBe16(header + 24)));
 
     ImagePlacer placer(image, params.blankIsOnes);
     uint8_t record[513];
     for (;;) {
         uint8_t lengthWord[2];
         if (std::fread(lengthWord, 1, 2, in) < 2) break; // end of the file
-        uint32_t l = Word(lengthWord);
+        uint32_t l = GetBe16(lengthWord);
         if (l > 256 || l < 5) {
             LogMessage(3, "Record length error !");
             return 0;
@@ -47,12 +41,12 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
             LogMessage(3, "Unexpected end of file reached !");
             return 0;
         }
-        uint32_t n = Word(record);
+        uint32_t n = GetBe16(record);
         if (n > l - 5) { // the data would lie past the record
             LogMessage(3, "Record length error !");
             return 0;
         }
-        uint64_t address = static_cast<uint64_t>(Word(record + 4)) << 16 | Word(record + 2);
+        uint64_t address = static_cast<uint64_t>(GetBe16(record + 4)) << 16 | GetBe16(record + 2);
         fileBase = params.fromFileAddress;
         ImagePlacer::Result r = placer.PutBased(fileBase, address, record + 6, n);
         if (r != ImagePlacer::Placed) return 0;

@@ -78,7 +78,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
                 LogMessage(3, "Record length error !");
                 return 0;
             }
-            uint32_t value = static_cast<uint32_t>(rec.data[0]) << 8 | rec.data[1];
+            uint32_t value = GetBe16(rec.data);
             if (rec.type == 0x02)
                 segmentBase = value * 16;
             else

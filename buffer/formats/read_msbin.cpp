@@ -2,6 +2,7 @@
 #include "buffer/formats/format_support.h"
 
 #include "app/core/messages.h"
+#include "devlib/le_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +11,6 @@
 
 namespace formats {
 namespace {
-
-uint32_t Le32(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24); }
 
 bool SeekTo(std::FILE* in, uint64_t offset) { return fseeko(in, static_cast<off_t>(offset), SEEK_SET) == 0; }
 
@@ -27,8 +26,8 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
     uint8_t head[15];
     if (!SeekTo(in, 0) || std::fread(head, 1, sizeof head, in) != sizeof head) return 0;
     uint64_t pos = std::memcmp(head, "B000FF\n", 7) == 0 ? 7 : 0;
-    const uint32_t imageStart = Le32(head + pos);
-    const uint32_t imageLength = Le32(head + pos + 4);
+    const uint32_t imageStart = GetLe32(head + pos);
+    const uint32_t imageLength = GetLe32(head + pos + 4);
     pos += 8;
     const uint64_t firstRecord = pos;
 
@@ -38,7 +37,7 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
     uint8_t rh[12];
     while (size - pos > 11) {
         if (!SeekTo(in, pos) || std::fread(rh, 1, 12, in) != 12) return 0;
-        uint32_t address = Le32(rh), length = Le32(rh + 4), checksum = Le32(rh + 8);
+        uint32_t address = GetLe32(rh), length = GetLe32(rh + 4), checksum = GetLe32(rh + 8);
         if (address == 0 && checksum == 0) {
             ended = true;
             break;
@@ -55,7 +54,7 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
     pos = firstRecord;
     for (;;) {
         if (!SeekTo(in, pos) || std::fread(rh, 1, 12, in) != 12) return 0;
-        uint32_t address = Le32(rh), length = Le32(rh + 4), checksum = Le32(rh + 8);
+        uint32_t address = GetLe32(rh), length = GetLe32(rh + 4), checksum = GetLe32(rh + 8);
         if (address == 0 && checksum == 0) return 1;
         uint32_t sum = 0;
         for (uint64_t done = 0; done < length;) {

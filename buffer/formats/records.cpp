@@ -10,13 +10,19 @@ namespace {
 // Most bytes a record can hold: 255 data bytes plus count, address, type and checksums.
 constexpr size_t MaxBytes = 256 + 8;
 
-// Skips characters removed by the cleaning, then one lead character when it is `lead`.
-void SkipLead(const char*& text, size_t& length, char lead)
+// Skips characters removed by the cleaning.
+void SkipCleaned(const char*& text, size_t& length)
 {
     while (length > 0 && IsCleaned(static_cast<unsigned char>(*text))) {
         ++text;
         --length;
     }
+}
+
+// Skips characters removed by the cleaning, then one lead character when it is `lead`.
+void SkipLead(const char*& text, size_t& length, char lead)
+{
+    SkipCleaned(text, length);
     if (length > 0 && *text == lead) {
         ++text;
         --length;
@@ -96,7 +102,7 @@ int ParseIntelRecord(const char* text, size_t length, RecordInfo& info)
     size_t bytes = digits / 2;
     const uint32_t sum = SumBytes(b, bytes);
     info.count = b[0];
-    info.address = static_cast<uint64_t>(b[1]) << 8 | b[2];
+    info.address = GetBe16(b + 1);
     info.type = b[3];
     info.checksum = b[bytes - 1];
     CopyRecordBytes(info.data, b + 4, info.count);
@@ -108,10 +114,7 @@ int ParseSRecord(const char* text, size_t length, RecordInfo& info)
 {
     ResetInfo(info);
     SkipLead(text, length, 'S');
-    while (length > 0 && IsCleaned(static_cast<unsigned char>(*text))) {
-        ++text;
-        --length;
-    }
+    SkipCleaned(text, length);
     if (length == 0 || *text < '0' || *text > '9') return 0; // not a record
     const uint32_t type = static_cast<uint32_t>(*text - '0');
     uint8_t b[MaxBytes];
@@ -142,14 +145,14 @@ int ParseMosRecord(const char* text, size_t length, RecordInfo& info)
     info.count = b[0];
     if (info.count == 0) {
         // End record: the number of data records; neither length nor checksum is checked.
-        if (digits >= 6) info.address = static_cast<uint64_t>(b[1]) << 8 | b[2];
+        if (digits >= 6) info.address = GetBe16(b + 1);
         return Accept(info);
     }
     if (digits != 2 * static_cast<size_t>(info.count) + 10) return Refuse(info.lengthError);
     const uint32_t sum = SumBytes(b, info.count + 3);
-    info.address = static_cast<uint64_t>(b[1]) << 8 | b[2];
+    info.address = GetBe16(b + 1);
     CopyRecordBytes(info.data, b + 3, info.count);
-    info.checksum = static_cast<uint32_t>(b[3 + info.count]) << 8 | b[4 + info.count];
+    info.checksum = GetBe16(b + 3 + info.count);
     if ((sum & 0xFFFF) != info.checksum) return Refuse(info.checksumError);
     return Accept(info);
 }
@@ -162,7 +165,7 @@ int ParseTekRecord(const char* text, size_t length, RecordInfo& info)
     if (digits < 8) return Refuse(info.lengthError);
     auto nibbles = [](uint8_t v) { return static_cast<uint32_t>((v >> 4) + (v & 15)); };
     uint32_t headerSum = nibbles(b[0]) + nibbles(b[1]) + nibbles(b[2]);
-    info.address = static_cast<uint64_t>(b[0]) << 8 | b[1];
+    info.address = GetBe16(b);
     info.count = b[2];
     if ((headerSum & 0xFF) != b[3]) return Refuse(info.checksumError);
     if (info.count == 0) {

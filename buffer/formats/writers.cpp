@@ -39,12 +39,6 @@ bool Within4G(const WriteJob& job, const char* text)
     return false;
 }
 
-void PutBe16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
 // MOS Technology and Tektronix: 16-bit addresses, data beyond 0xFFFF is not written.
 using Formatter = size_t (*)(char*, uint16_t, const uint8_t*, uint32_t);
 

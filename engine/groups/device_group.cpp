@@ -14,7 +14,6 @@
 #include "engine/kernel_services.h"
 #include "engine/kernel_tables.h"
 #include "engine/rcode_interpreter.h"
-#include "platform/clock.h"
 #include "streams/resource_file.h"
 
 #include <cstring>
@@ -203,13 +202,7 @@ int TProgramableDevGroup::RunMassProduction(int) { return 1; }
 
 int TProgramableDevGroup::SettleDelay()
 {
-    SystemState& ss = theSystemState;
-    ss.delayMs = 1;
-    ss.delayStart = GetTickCount();
-    ss.delayExpired = 0;
-    while (static_cast<uint32_t>(GetTickCount() - ss.delayStart) <= ss.delayMs)
-        Sleep(1);
-    ss.delayExpired = 1;
+    WaitStateDelay(1, 1000);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/system_state.h"
 #include "buffer/file_io.h"
 #include "devlib/dev_records.h"
+#include "devlib/record_util.h"
 #include "engine/groups/group_sheets.h"
 #include "engine/groups/mem_group.h"
 
@@ -14,7 +15,7 @@ namespace {
 void CopyPath(char* to, const char* from)
 {
     if (to != nullptr && to != from)
-        std::snprintf(to, 1024, "%s", from != nullptr ? from : "");
+        CopyRecordText(to, 1024, from);
 }
 
 } // namespace

@@ -105,11 +105,17 @@ constexpr uint8_t CheckConstant(uint8_t command) {
     }
 }
 
+// 8-bit sum of count bytes (the version reply and the memory records end with one).
+constexpr uint8_t Sum8(const uint8_t* bytes, int count) {
+    uint8_t sum = 0;
+    for (int i = 0; i < count; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    return sum;
+}
+
 // Check byte over the reply bytes between the acknowledge and the check byte:
 // constant + their 8-bit sum, rotated left by one.
 constexpr uint8_t CheckByte(uint8_t command, const uint8_t* bytes, int count) {
-    uint8_t sum = CheckConstant(command);
-    for (int i = 0; i < count; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    const uint8_t sum = static_cast<uint8_t>(CheckConstant(command) + Sum8(bytes, count));
     return static_cast<uint8_t>((sum << 1) | (sum >> 7));
 }
 

@@ -6,7 +6,6 @@
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
-#include "platform/sim/seated_chips.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace qv::sim {
@@ -182,25 +181,24 @@ bridge::BridgeStatus SimProgrammer::I2C_GHKFF(BridgeHandle handle, const uint8_t
     BusChip* chip = socket_.ChipOn(ChipBus::I2c);
     if (!chip) return bridge::kStatusNack;
     const uint32_t retries = ackRetries > 100 ? 100 : ackRetries;
-    if (readCount == 0) {
-        if (!I2cControl(chip, writeBytes[0], retries)) return bridge::kStatusNack;
+    // The bytes after the control byte; one not acknowledged ends the transaction.
+    auto writeRest = [&] {
         for (uint32_t i = 1; i < writeCount; ++i) {
             if (!chip->I2cWrite(writeBytes[i])) {
                 chip->I2cStop();
-                return bridge::kStatusNack;
+                return false;
             }
         }
+        return true;
+    };
+    if (readCount == 0) {
+        if (!I2cControl(chip, writeBytes[0], retries) || !writeRest()) return bridge::kStatusNack;
         chip->I2cStop();
         return kStatusOk;
     }
     if (writeCount > 1) {
-        if (!I2cControl(chip, static_cast<uint8_t>(writeBytes[0] & 0xFE), retries)) return bridge::kStatusNack;
-        for (uint32_t i = 1; i < writeCount; ++i) {
-            if (!chip->I2cWrite(writeBytes[i])) {
-                chip->I2cStop();
-                return bridge::kStatusNack;
-            }
-        }
+        if (!I2cControl(chip, static_cast<uint8_t>(writeBytes[0] & 0xFE), retries) || !writeRest())
+            return bridge::kStatusNack;
         chip->I2cStart();
         if (!chip->I2cWrite(static_cast<uint8_t>(writeBytes[0] | 1))) {
             chip->I2cStop();
@@ -254,7 +252,7 @@ bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t
 
 std::unique_ptr<bridge::BridgeLibrary> MakeDefaultSimulatedProgrammer() {
     auto sim = std::make_unique<SimProgrammer>();
-    sim->Socket().Seat(std::make_unique<SeatedSpiFlash>(MakeDefaultSpiFlash()));
+    sim->Socket().Seat(MakeDefaultSpiFlash());
     return sim;
 }
 

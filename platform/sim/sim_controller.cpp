@@ -13,12 +13,6 @@ namespace {
 
 constexpr uint8_t Bit(int pin) { return static_cast<uint8_t>(1u << proto::PinPortBit(pin).bit); }
 
-uint8_t Sum(const uint8_t* bytes, size_t count) {
-    uint8_t sum = 0;
-    for (size_t i = 0; i < count; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
-    return sum;
-}
-
 } // namespace
 
 SimController::SimController() : memory_(0x10000, 0xFF) {
@@ -33,7 +27,7 @@ uint64_t SimController::Now() const { return qv::CurrentClock().PeekMicros(); }
 
 void SimController::SetSerial(const std::array<uint8_t, 7>& serial, bool correctSum) {
     std::memcpy(&memory_[proto::kSerialAddress], serial.data(), 7);
-    uint8_t sum = Sum(serial.data(), 7);
+    uint8_t sum = proto::Sum8(serial.data(), 7);
     memory_[proto::kSerialAddress + 7] = correctSum ? sum : static_cast<uint8_t>(sum + 1);
 }
 
@@ -52,7 +46,7 @@ void SimController::SetCalibration(float slope, float offset, int16_t word, bool
 
 void SimController::SetCalibrationBytes(const std::array<uint8_t, 10>& bytes, bool correctSum) {
     std::memcpy(&memory_[proto::kCalibrationAddress], bytes.data(), 10);
-    uint8_t sum = Sum(bytes.data(), 10);
+    uint8_t sum = proto::Sum8(bytes.data(), 10);
     memory_[proto::kCalibrationAddress + 10] = correctSum ? sum : static_cast<uint8_t>(sum ^ 0x55);
 }
 
@@ -198,7 +192,7 @@ void SimController::Execute() {
         size_t n = firmwareLength_ >= 0 ? static_cast<size_t>(firmwareLength_) : firmware_.size();
         reply_ = {proto::Acknowledge(cmd), static_cast<uint8_t>(n)};
         for (size_t i = 0; i < n; ++i) reply_.push_back(i < firmware_.size() ? static_cast<uint8_t>(firmware_[i]) : 0x20);
-        reply_.push_back(Sum(reply_.data(), reply_.size()));
+        reply_.push_back(proto::Sum8(reply_.data(), static_cast<int>(reply_.size())));
         break;
     }
     case proto::kCmdSupplyRamp: {

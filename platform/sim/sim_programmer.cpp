@@ -6,8 +6,6 @@
 #include "platform/bridge/no_bridge.h"
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
-#include "platform/sim/chips/chip_factory.h"
-#include "platform/sim/seated_chips.h"
 
 namespace qv::sim {
 
@@ -26,6 +24,12 @@ std::string Hex8(const bridge::GpioLine lines[8]) {
     char text[16];
     std::snprintf(text, sizeof text, "%02X/%02X", dir, lvl);
     return text;
+}
+
+// Bit clock of the serial engine for a divisor, with or without the divide-by-five.
+uint32_t EngineClock(uint32_t divisor, bool divideByFive) {
+    const uint32_t hz = bridge::ClockForDivisor(divisor);
+    return divideByFive ? hz / 5 : hz;
 }
 
 } // namespace
@@ -156,7 +160,7 @@ bridge::BridgeStatus SimProgrammer::SPI_InitDevice(BridgeHandle handle, uint32_t
     Record("SPI_InitDevice " + std::to_string(divisor));
     if (auto s = Check(handle)) return s;
     if (divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
-    clockHz_ = divideByFive_ ? bridge::ClockForDivisor(divisor) / 5 : bridge::ClockForDivisor(divisor);
+    clockHz_ = EngineClock(divisor, divideByFive_);
     return kStatusOk;
 }
 
@@ -164,7 +168,7 @@ bridge::BridgeStatus SimProgrammer::SPI_SetClock(BridgeHandle handle, uint32_t d
     Record("SPI_SetClock " + std::to_string(divisor));
     if (auto s = Check(handle)) return s;
     if (!hz || divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
-    clockHz_ = divideByFive_ ? bridge::ClockForDivisor(divisor) / 5 : bridge::ClockForDivisor(divisor);
+    clockHz_ = EngineClock(divisor, divideByFive_);
     *hz = clockHz_;
     return kStatusOk;
 }

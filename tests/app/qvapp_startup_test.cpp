@@ -1,6 +1,7 @@
 // Start-up, machine search and shutdown of the application object against the simulated
 // programmer, without any programmer, and with the lock file held by another copy.
 #include "app/app_texts.h"
+#include "tests/app/app_run_fixture.h"
 #include "app/commands.h"
 #include "app/core/device_group.h"
 #include "app/core/system_state.h"
@@ -33,8 +34,6 @@
 #include <string>
 #include <vector>
 
-QApplication& TestApp();
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,40 +52,23 @@ std::vector<std::string> MenuTexts(QMenuBar* bar, int drop) {
 }
 
 // A fresh run: the state a new process starts with, and the bridge of the test.
-class StartUp : public ::testing::Test {
+class StartUp : public AppRunTest {
 protected:
     void SetUp() override {
-        TestApp();
-        theSystemState = SystemState();
-        std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
-        theProgrammer->Close();
+        AppRunTest::SetUp();
         sim.Controller().SetSerial({'A', 'B', 0x01, 0x02, 0x03, 0x04, 0xEF});
         sim.SetDriverVersion(0x02081C00);
     }
     void TearDown() override {
-        app.reset();
-        theProgrammer->Close();
-        theDeviceGroup = nullptr;
-        GroupCalls() = DeviceGroupCalls{};
-        theSystemState = SystemState();
-        std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
-    }
-    // Runs the start-up with the given bridge and returns its result.
-    int Start(qv::bridge::BridgeLibrary& bridge, QStringList args = {"qvr720"}) {
-        bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(bridge);
-        app = std::make_unique<QVAPP>();
-        return app->InitInstance(args);
+        EndRun();
+        ResetRunState();
     }
     std::string Title() const { return app->MainFrame()->windowTitle().toStdString(); }
     std::string LogPath() const { return app->MainFrame()->LogPane()->Book().LogPath(); }
     const std::vector<CMsgLine>& Lines() const { return app->MainFrame()->LogPane()->Book().Lines(); }
 
-    qv::VirtualClock clock;
-    qv::ScopedClock clockGuard{clock};
     qv::sim::SimProgrammer sim;
     qv::bridge::NoBridge none;
-    std::unique_ptr<qv::bridge::ScopedBridge> bridgeGuard;
-    std::unique_ptr<QVAPP> app;
 };
 
 TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial) {

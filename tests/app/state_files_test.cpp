@@ -8,6 +8,7 @@
 #include "app/qvapp.h"
 #include "app/state_files.h"
 #include "app/window_placement.h"
+#include "tests/app/app_run_fixture.h"
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/bridge.h"
 #include "platform/bridge/no_bridge.h"
@@ -29,8 +30,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-QApplication& TestApp();
 
 namespace {
 
@@ -257,38 +256,23 @@ TEST_F(StateFiles, DamagedFilesChangeNothing) {
 }
 
 // Start-up reads the state files of the data directory, shutdown writes them.
-class StateAtStartUp : public ::testing::Test {
+class StateAtStartUp : public AppRunTest {
 protected:
     void SetUp() override {
-        TestApp();
-        theSystemState = SystemState();
-        std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
-        theProgrammer->Close();
+        AppRunTest::SetUp();
         for (const char* name : {"FileDir.dat", "EnLastState.dat", "RecentFile.dat"})
             fs::remove(Data(name));
     }
     void TearDown() override {
-        app.reset();
-        theProgrammer->Close();
-        theDeviceGroup = nullptr;
-        GroupCalls() = DeviceGroupCalls{};
+        EndRun();
         for (const char* name : {"FileDir.dat", "EnLastState.dat", "RecentFile.dat"})
             fs::remove(Data(name));
-        theSystemState = SystemState();
-        std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
+        ResetRunState();
     }
     static std::string Data(const char* name) { return std::string(theSystemState.dataDir) + name; }
-    int Start() {
-        bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(none);
-        app = std::make_unique<QVAPP>();
-        return app->InitInstance({"qvr720"});
-    }
+    int Start() { return AppRunTest::Start(none); }
 
-    qv::VirtualClock clock;
-    qv::ScopedClock clockGuard{clock};
     qv::bridge::NoBridge none;
-    std::unique_ptr<qv::bridge::ScopedBridge> bridgeGuard;
-    std::unique_ptr<QVAPP> app;
     int fakeGroup = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/sim_programmer.h"
+#include "hw_fixture.h"
 #include "tests/support/message_recorder.h"
 
 using namespace qv::sim;
@@ -24,30 +25,21 @@ Bytes Pattern(size_t n, uint8_t seed) {
     return b;
 }
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public qvtest::HardwareTest {
 protected:
-    qv::VirtualClock clock{0, 0};
-    qv::ScopedClock scopedClock{clock};
-    SimProgrammer sim;
-    qv::bridge::ScopedBridge scopedBridge{sim};
     qvtest::MessageRecorder messages;
-    CSPI25XX link;
-    CSPI25XX* saved = nullptr;
 
     void SetUp() override {
-        saved = theProgrammer;
-        theProgrammer = &link;
         ProgrammerSerial serial;
-        ASSERT_EQ(link.OpenDevice(serial), 1);
+        ASSERT_EQ(link->OpenDevice(serial), 1);
     }
-    void TearDown() override { theProgrammer = saved; }
 
     template <class Chip> Chip* Seat(std::unique_ptr<Chip> chip) {
         Chip* raw = chip.get();
         sim.Socket().Seat(std::move(chip));
         // Ground driver and switched supply on, as a kernel's power-on does.
-        EXPECT_EQ(link.SendControllerCommand(17), 1);
-        EXPECT_EQ(link.SendControllerCommand(33), 1);
+        EXPECT_EQ(link->SendControllerCommand(17), 1);
+        EXPECT_EQ(link->SendControllerCommand(33), 1);
         EXPECT_TRUE(sim.Socket().Powered());
         return raw;
     }
@@ -94,7 +86,7 @@ TEST_F(TransferTest, SpiFlashRoundTripAndIds) {
         int m1 = -1, m2 = -1;
         uint16_t id = 0;
         uint8_t byte = 0;
-        EXPECT_EQ(link.ReadChipId(c.op, address, c.id, c.byte, &m1, &m2, &id, &byte), 1);
+        EXPECT_EQ(link->ReadChipId(c.op, address, c.id, c.byte, &m1, &m2, &id, &byte), 1);
         EXPECT_EQ(m1, c.m1) << std::hex << int(c.op);
         EXPECT_EQ(m2, c.m2) << std::hex << int(c.op);
     }
@@ -106,10 +98,10 @@ TEST_F(TransferTest, PageProgramIsDoneAfterAFewPollsWithoutWaits) {
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
     const Bytes data = Pattern(256, 4);
     for (uint32_t divisor : {0u, 29u}) { // 30 MHz and 1 MHz
-        link.m_nClockDivisor = divisor;
-        ASSERT_EQ(link.InitDevice(), 1); // resets the controller: power the socket again
-        ASSERT_EQ(link.SendControllerCommand(17), 1);
-        ASSERT_EQ(link.SendControllerCommand(33), 1);
+        link->m_nClockDivisor = divisor;
+        ASSERT_EQ(link->InitDevice(), 1); // resets the controller: power the socket again
+        ASSERT_EQ(link->SendControllerCommand(17), 1);
+        ASSERT_EQ(link->SendControllerCommand(33), 1);
         const uint32_t address = divisor * 0x100;
         ASSERT_EQ(SpiPrefixedWrite(0x06, 0x02, address, 3, 256, data.data()), 1);
         Bytes status(72, 0xFF);
@@ -170,10 +162,10 @@ TEST_F(TransferTest, ReadOpcodeTables) {
 TEST_F(TransferTest, StagedBytesGoOutFirst) {
     Seat(MakeDefaultSpiFlash());
     sim.SetTracing(true);
-    link.m_nStageLength = CSPI25XX::kStageCapacity;
+    link->m_nStageLength = CSPI25XX::kStageCapacity;
     EXPECT_EQ(SpiSendCommand(0x04), 1);
     EXPECT_EQ(Count("SPI_WriteHiSpeedDevice"), 2) << "the full stage, then a one-byte frame";
-    EXPECT_EQ(link.m_nStageLength, 0u);
+    EXPECT_EQ(link->m_nStageLength, 0u);
 }
 
 TEST_F(TransferTest, FailuresAreReportedNotPassed) {
@@ -188,25 +180,25 @@ TEST_F(TransferTest, FailuresAreReportedNotPassed) {
     EXPECT_EQ(SpiFlashRead(0x02, 0, 3, out.data(), out.size()), 0);
     EXPECT_EQ(out, Bytes(4, 0x5A));
     EXPECT_TRUE(messages.Logged("0x02"));
-    EXPECT_EQ(link.ReadChipId(0x00, address, 0, 0, &m1, &m2, &id, &byte), 0);
+    EXPECT_EQ(link->ReadChipId(0x00, address, 0, 0, &m1, &m2, &id, &byte), 0);
     EXPECT_EQ(m1 + m2, 0);
 
     // Wrong ID: the read works, the ID does not match.
     chip->Faults().wrongId = true;
-    EXPECT_EQ(link.ReadChipId(0x9F, address, 0x405A, 0x12, &m1, &m2, &id, &byte), 1);
+    EXPECT_EQ(link->ReadChipId(0x9F, address, 0x405A, 0x12, &m1, &m2, &id, &byte), 1);
     EXPECT_EQ(m1, 0);
     EXPECT_EQ(m2, 0);
 
     // Empty socket: the lines float high, no match.
     sim.Socket().Remove();
-    EXPECT_EQ(link.ReadChipId(0x9F, address, 0x405A, 0x12, &m1, &m2, &id, &byte), 1);
+    EXPECT_EQ(link->ReadChipId(0x9F, address, 0x405A, 0x12, &m1, &m2, &id, &byte), 1);
     EXPECT_EQ(m1 + m2, 0);
 
     // Dead link: every transfer fails with a message; the ID check does not pass.
     messages.Clear();
     sim.DropLink();
     m1 = m2 = -1;
-    EXPECT_EQ(link.ReadChipId(0x9F, address, 0x405A, 0x12, &m1, &m2, &id, &byte), 0);
+    EXPECT_EQ(link->ReadChipId(0x9F, address, 0x405A, 0x12, &m1, &m2, &id, &byte), 0);
     EXPECT_EQ(m1, 0);
     EXPECT_EQ(m2, 0);
     EXPECT_EQ(SpiFlashRead(0x03, 0, 3, out.data(), out.size()), 0);
@@ -221,7 +213,7 @@ TEST_F(TransferTest, FlashThatNeverGetsReadyTimesOut) {
     faults.neverReady = true;
     Seat(MakeDefaultSpiFlash(faults));
     EXPECT_EQ(ProgramFlash(0, Pattern(16, 1), 256), 0);
-    EXPECT_EQ(link.EraseChip(), 0);
+    EXPECT_EQ(link->EraseChip(), 0);
     EXPECT_TRUE(messages.Logged("did not finish"));
 }
 
@@ -252,7 +244,7 @@ TEST_F(TransferTest, MicrowireRoundTripBothOrganisations) {
         // The worker's closing write-disable: ceil(d / 8) bytes for d + 2 bits.
         EXPECT_TRUE(chip->WriteEnabled());
         const uint8_t wrdi[4] = {0x80};
-        EXPECT_EQ(link.MicrowireWriteBits((d + 7) / 8, wrdi, d + 2), 1);
+        EXPECT_EQ(link->MicrowireWriteBits((d + 7) / 8, wrdi, d + 2), 1);
         EXPECT_FALSE(chip->WriteEnabled());
         Bytes back(40, 0);
         ASSERT_EQ(MicrowireRead(0xC0, 8, 1, back.data(), 40, d, c.width), 1);

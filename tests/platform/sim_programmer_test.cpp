@@ -8,7 +8,6 @@
 #include "platform/bridge/bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
-#include "platform/sim/seated_chips.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace {
@@ -76,7 +75,7 @@ TEST(SimProgrammer, SpiReachesOnlyAPoweredChipOnItsSelectLine) {
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock guard(clock);
     SimProgrammer sim;
-    sim.Socket().Seat(std::make_unique<qv::sim::SeatedSpiFlash>(qv::sim::MakeDefaultSpiFlash()));
+    sim.Socket().Seat(qv::sim::MakeDefaultSpiFlash());
     BridgeHandle h = OpenFirst(sim);
     const uint8_t cmd = 0x9F;
     uint8_t id[3] = {};
@@ -101,7 +100,7 @@ TEST(SimProgrammer, I2cCallsAsBusTransactions) {
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock guard(clock);
     SimProgrammer sim;
-    sim.Socket().Seat(std::make_unique<qv::sim::SeatedI2cEeprom>(qv::sim::MakeDefaultI2cEeprom()));
+    sim.Socket().Seat(qv::sim::MakeDefaultI2cEeprom());
     BridgeHandle h = OpenFirst(sim);
     sim.Socket().UpdatePower(true, true);
 

@@ -1,6 +1,7 @@
 #include "ui/file_dialogs.h"
 
 #include "buffer/buffer.h"
+#include "tests/ui/dialogs/dialog_test_support.h"
 #include "ui/exchange.h"
 
 #include <QApplication>
@@ -16,31 +17,9 @@
 
 namespace {
 
-struct Boxes {
-    Boxes()
-    {
-        SetExchangeBoxHandler([this](ExchangeBox kind, const std::string& text) { shown.push_back({kind, text}); });
-    }
-    ~Boxes() { SetExchangeBoxHandler(nullptr); }
-    std::vector<std::pair<ExchangeBox, std::string>> shown;
-};
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "ui_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-template <class T>
-T* Child(QWidget& w, int id)
-{
-    T* c = w.findChild<T*>(QString::number(id));
-    EXPECT_NE(c, nullptr) << id;
-    return c;
-}
+using dlgtest::App;
+using dlgtest::Boxes;
+using dlgtest::Child;
 
 } // namespace
 

@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-
 namespace qv::sim {
-namespace {
-
-uint64_t Now() { return qv::CurrentClock().PeekMicros(); }
-
-} // namespace
 
 I2cEepromChip::I2cEepromChip(I2cEepromSettings settings, SimChipFaults faults)
     : settings_(std::move(settings)), faults_(faults) {
@@ -24,7 +17,7 @@ I2cEepromChip::I2cEepromChip(I2cEepromSettings settings, SimChipFaults faults)
     while (blockBits_ < 3 && (reach << blockBits_) < settings_.sizeBytes) ++blockBits_;
 }
 
-bool I2cEepromChip::Busy() const { return busyForever_ || Now() < busyUntil_; }
+bool I2cEepromChip::Busy() const { return busy_.Busy(); }
 
 void I2cEepromChip::I2cStart() {
     // A repeated start during a write drops the latch, as a real part does.
@@ -89,8 +82,7 @@ void I2cEepromChip::I2cStop() {
             if (latchUsed_[i]) memory_[pageStart + i] = latch_[i];
         // The counter ends after the last byte written, inside the page.
         addressCounter_ = pageStart + (writeBase_ % settings_.pageBytes + dataBytes_) % settings_.pageBytes;
-        if (faults_.neverReady) busyForever_ = true;
-        else busyUntil_ = Now() + settings_.writeMicros;
+        busy_.Start(faults_, settings_.writeMicros);
     }
     std::fill(latchUsed_.begin(), latchUsed_.end(), false);
     dataBytes_ = 0;
@@ -105,8 +97,7 @@ void I2cEepromChip::PowerChanged(bool /*powered*/) {
     phase_ = Phase::Idle;
     dataBytes_ = 0;
     std::fill(latchUsed_.begin(), latchUsed_.end(), false);
-    busyUntil_ = 0;
-    busyForever_ = false;
+    busy_.Clear();
 }
 
 } // namespace qv::sim

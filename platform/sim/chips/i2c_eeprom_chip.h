@@ -54,8 +54,7 @@ private:
     ReadErrorInjector readErrors_;
     uint8_t blockBits_ = 0; // device-address bits that carry memory address bits
 
-    bool busyForever_ = false;
-    uint64_t busyUntil_ = 0;
+    BusyTimer busy_;
 
     Phase phase_ = Phase::Idle;
     uint32_t addressCounter_ = 0;

@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-
 namespace qv::sim {
-namespace {
-
-uint64_t Now() { return qv::CurrentClock().PeekMicros(); }
-
-} // namespace
 
 uint8_t MicrowireEepromChip::AddressBitsFor(uint32_t sizeBytes, uint8_t wordBits) {
     uint32_t words = std::max<uint32_t>(sizeBytes / 2, 1);
@@ -32,7 +25,7 @@ MicrowireEepromChip::MicrowireEepromChip(MicrowireEepromSettings settings, SimCh
     wordCount_ = settings_.sizeBytes / (settings_.wordBits / 8);
 }
 
-bool MicrowireEepromChip::Busy() const { return busyForever_ || Now() < busyUntil_; }
+bool MicrowireEepromChip::Busy() const { return busy_.Busy(); }
 
 uint32_t MicrowireEepromChip::ReadWord(uint32_t index) {
     index %= wordCount_;
@@ -78,8 +71,7 @@ void MicrowireEepromChip::StartCycle() {
         break;
     case Pending::None: return;
     }
-    if (faults_.neverReady) busyForever_ = true;
-    else busyUntil_ = Now() + settings_.writeMicros;
+    busy_.Start(faults_, settings_.writeMicros);
     showStatus_ = true;
 }
 
@@ -170,8 +162,7 @@ void MicrowireEepromChip::PowerChanged(bool /*powered*/) {
     pending_ = Pending::None;
     writeEnabled_ = false; // powers up write-disabled
     showStatus_ = false;
-    busyUntil_ = 0;
-    busyForever_ = false;
+    busy_.Clear();
 }
 
 } // namespace qv::sim

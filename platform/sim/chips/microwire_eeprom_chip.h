@@ -62,8 +62,7 @@ private:
     uint32_t wordCount_ = 0;
 
     bool writeEnabled_ = false; // powers up disabled
-    bool busyForever_ = false;
-    uint64_t busyUntil_ = 0;
+    BusyTimer busy_;
     bool showStatus_ = false;
 
     bool selected_ = false;

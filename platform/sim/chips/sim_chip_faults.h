@@ -1,6 +1,8 @@
-// Fault knobs shared by the simulated memory chips, for tests of the error paths.
+// Fault knobs and the busy timer shared by the simulated memory chips.
 #pragma once
 #include <cstdint>
+
+#include "platform/clock.h"
 
 namespace qv::sim {
 
@@ -21,6 +23,24 @@ public:
 
 private:
     uint64_t count_ = 0;
+};
+
+// A write or erase cycle on the clock seam; with the neverReady fault it never ends.
+class BusyTimer {
+public:
+    void Start(const SimChipFaults& faults, uint64_t micros) {
+        if (faults.neverReady) forever_ = true;
+        else until_ = qv::CurrentClock().PeekMicros() + micros;
+    }
+    bool Busy() const { return forever_ || qv::CurrentClock().PeekMicros() < until_; }
+    void Clear() {
+        until_ = 0;
+        forever_ = false;
+    }
+
+private:
+    bool forever_ = false;
+    uint64_t until_ = 0;
 };
 
 } // namespace qv::sim

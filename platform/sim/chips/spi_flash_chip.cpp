@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-
 namespace qv::sim {
-namespace {
-
-uint64_t Now() { return qv::CurrentClock().PeekMicros(); }
-
-} // namespace
 
 SpiFlashChip::SpiFlashChip(SpiFlashSettings settings, SimChipFaults faults)
     : settings_(std::move(settings)), faults_(faults) {
@@ -24,7 +17,7 @@ SpiFlashChip::SpiFlashChip(SpiFlashSettings settings, SimChipFaults faults)
     pageLatchUsed_.assign(settings_.pageBytes, false);
 }
 
-bool SpiFlashChip::Busy() const { return busyForever_ || Now() < busyUntil_; }
+bool SpiFlashChip::Busy() const { return busy_.Busy(); }
 
 uint8_t SpiFlashChip::Status() const {
     const bool busy = Busy();
@@ -52,8 +45,7 @@ bool SpiFlashChip::RangeProtected(uint32_t first, uint32_t length) const {
 
 void SpiFlashChip::StartBusy(uint32_t micros) {
     wel_ = false;
-    if (faults_.neverReady) busyForever_ = true;
-    else busyUntil_ = Now() + micros;
+    busy_.Start(faults_, micros);
 }
 
 bool SpiFlashChip::IsReadOpcode(uint8_t opcode) const {
@@ -217,8 +209,7 @@ void SpiFlashChip::PowerChanged(bool powered) {
     selected_ = false;
     wel_ = false;
     if (!powered) {
-        busyUntil_ = 0;
-        busyForever_ = false;
+        busy_.Clear();
     }
 }
 

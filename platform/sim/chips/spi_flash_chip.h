@@ -77,8 +77,7 @@ private:
 
     uint8_t statusBits_ = 0; // BP and SRWD
     bool wel_ = false;
-    bool busyForever_ = false;
-    uint64_t busyUntil_ = 0;
+    BusyTimer busy_;
 
     bool selected_ = false;
     bool ignoring_ = false; // command arrived while busy

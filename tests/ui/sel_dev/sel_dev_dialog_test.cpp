@@ -7,6 +7,7 @@
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 #include "tests/support/message_recorder.h"
+#include "tests/ui/dialogs/dialog_test_support.h"
 #include "ui/sel_dev_dialog_state.h"
 
 #include <QApplication>
@@ -30,13 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "sel_dev_dialog_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using dlgtest::App;
 
 std::string SampleLibraryPath() {
     if (const char* dir = std::getenv("QV_BINARY_DIR"))

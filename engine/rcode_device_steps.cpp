@@ -1,0 +1,136 @@
+// The RCODE instructions that drive the programmer, and the delays.
+#include "engine/rcode_machine.h"
+
+#include "engine/famvar_access.h"
+#include "engine/kernel_services.h"
+#include "platform/clock.h"
+
+namespace rcode {
+
+namespace {
+
+int SleepForMicros(uint32_t us)
+{
+    uint32_t ms = us / 1000;
+    Sleep(ms < 1 ? 1 : ms);
+    return 1;
+}
+
+} // namespace
+
+void Machine::Stage(uint8_t byte, bool asFlag)
+{
+    KernelHardware* h = Hw();
+    if (h == nullptr)
+        return;
+    uint32_t& length = h->StageLength();
+    if (length >= kStageCapacity) {
+        const int written = h->SpiWrite(kStageCapacity, h->StageBuffer());
+        length = 0;
+        HardwareResult(asFlag ? (written != 0 ? 1 : 0) : written);
+    }
+    h->StageBuffer()[length++] = byte;
+}
+
+void Machine::DeviceStep(int op)
+{
+    switch (op) {
+    case 50:
+        ResetController(); // its result is not used
+        break;
+    case 51: case 70:
+        if (KernelHardware* h = Hw())
+            HardwareResult(h->SendControllerCommand(B(0)));
+        break;
+    case 52:
+        if (KernelHardware* h = Hw())
+            HardwareResult(h->SendControllerCommand(B(16) == 1 ? 0x11 : 0x10));
+        break;
+    case 54: {
+        TFamVar* from = Fvar(0);
+        TFamVar* to = from ? Fvar(1) : nullptr;
+        TFamVar* time = to ? Fvar(2) : nullptr;
+        KernelHardware* h = time ? Hw() : nullptr;
+        if (h != nullptr)
+            HardwareResult(h->RampVcc(FamVarRaw(*from), FamVarRaw(*to), FamVarValue(*time)));
+        break;
+    }
+    case 55: case 56: {
+        TFamVar* level = Fvar(0);
+        TFamVar* time = level ? Fvar(1) : nullptr;
+        KernelHardware* h = time ? Hw() : nullptr;
+        if (h != nullptr)
+            HardwareResult(op == 55 ? h->RampVcc(0, FamVarRaw(*level), FamVarValue(*time))
+                                    : h->RampVcc(FamVarRaw(*level), 0, FamVarValue(*time)));
+        break;
+    }
+    case 57: case 59:
+        Stage(B(0), op == 59);
+        break;
+    case 58: case 60:
+        if (KernelHardware* h = Hw())
+            HardwareResult(h->SpiSendCommand(B(0)));
+        break;
+    case 61: {
+        uint8_t* v = Var(W(2));
+        KernelHardware* h = v && Span(0, W(1)) ? Hw() : nullptr;
+        if (h != nullptr)
+            HardwareResult(h->SpiSendCommandRead(B(0), W(1), v));
+        break;
+    }
+    case 62: case 64: {
+        const uint8_t* v = Var(W(0));
+        if (v != nullptr && Span(B(1), 1))
+            Stage(v[B(1)], op == 64);
+        break;
+    }
+    case 63: case 65: {
+        const uint8_t* v = Var(W(0));
+        KernelHardware* h = v && Span(B(1), 1) ? Hw() : nullptr;
+        if (h != nullptr)
+            HardwareResult(h->SpiSendCommand(v[B(1)]));
+        break;
+    }
+    case 66: {
+        const uint8_t* v = Var(W(0));
+        uint8_t* d = v && Span(B(1), 1) ? Var(W(3)) : nullptr;
+        KernelHardware* h = d && Span(0, W(2)) ? Hw() : nullptr;
+        if (h != nullptr)
+            HardwareResult(h->SpiSendCommandRead(v[B(1)], W(2), d));
+        break;
+    }
+    case 53: case 67:
+        break;
+    case 68:
+        if (TFamVar* f = Fvar(0))
+            r_ = SleepForMicros(static_cast<uint32_t>(FamVarValue(*f)));
+        break;
+    case 69:
+        r_ = SleepForMicros(W(0) | uint32_t(W(1)) << 16);
+        break;
+    case 71:
+        if (KernelHardware* h = Hw())
+            HardwareResult(h->SetIndicator(B(0)));
+        break;
+    case 72: {
+        const int position = B(0) >> 2;
+        if (position >= 10) {
+            Fail("pin mode outside the socket", position + 1);
+            break;
+        }
+        if (KernelHardware* h = Hw())
+            HardwareResult(h->SetPinMode(position + 1, B(0) & 3));
+        break;
+    }
+    case 73:
+        if (KernelHardware* h = Hw()) {
+            h->SetChipSelect((B(0) >> 2) == 0 ? 1 : 0);
+            r_ = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace rcode
