@@ -1,7 +1,7 @@
 #include "app/about_dialog.h"
 
 #include "app/app_texts.h"
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "app/dev_view.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/catalogue_tables.h"
 #include "devlib/dev_records.h"
 #include "devlib/wave_pin.h"

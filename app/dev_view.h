@@ -3,8 +3,8 @@
 // Writers change the members and then call RedrawNow(): long operations run inside their
 // command handler, so the view must repaint at once.
 #pragma once
-#include "app/core/device_group.h"
-#include "app/core/device_selection.h"
+#include "engine/groups/device_group.h"
+#include "devlib/device_selection.h"
 
 #include <QFrame>
 #include <QHash>

@@ -3,8 +3,8 @@
 // search and the shutdown need nothing of it but these calls. Each call does nothing (and
 // returns 0) while no group exists or no operation is wired in.
 #pragma once
-#include "app/core/device_group.h"
-#include "app/core/device_selection.h"
+#include "engine/groups/device_group.h"
+#include "devlib/device_selection.h"
 
 #include <cstdint>
 #include <functional>

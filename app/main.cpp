@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "app/main_frame.h"
 #include "app/qt_message_box.h"
 #include "app/qvapp.h"

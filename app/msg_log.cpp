@@ -1,6 +1,6 @@
 #include "app/msg_log.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

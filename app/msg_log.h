@@ -2,8 +2,8 @@
 // marked ">>", every level but 1 bold and coloured. It repaints at every line, so lines
 // show during long operations that pump no messages.
 #pragma once
-#include "app/core/log_book.h"
-#include "app/core/messages.h"
+#include "core/log_book.h"
+#include "core/messages.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>

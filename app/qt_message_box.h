@@ -1,7 +1,7 @@
 // Message boxes as Qt dialogs captioned "Quorvex-R720", owned by the window that has the
 // keyboard focus (none when no window has it).
 #pragma once
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 class QtMessageBoxSink : public MessageBoxSink {
 public:

@@ -2,9 +2,9 @@
 
 #include "app/app_texts.h"
 #include "app/command_line.h"
-#include "app/core/device_group.h"
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "app/dev_view.h"
 #include "app/group_calls.h"
 #include "app/main_frame.h"

@@ -2,7 +2,7 @@
 // programmer and demo mode, the menu commands with their guards, and shutdown. It owns
 // the device selection, the menus, the recent lists and the main frame.
 #pragma once
-#include "app/core/device_selection.h"
+#include "devlib/device_selection.h"
 #include "app/menu_model.h"
 #include "app/state_files.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/about_dialog.h"
 #include "app/commands.h"
-#include "app/core/device_group.h"
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "app/dev_view.h"
 #include "app/group_calls.h"
 #include "app/main_frame.h"

@@ -1,6 +1,6 @@
 #include "app/state_files.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/le_bytes.h"
 
 #include <algorithm>

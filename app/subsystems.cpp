@@ -1,8 +1,8 @@
 #include "app/subsystems.h"
 
 #include "app/commands.h"
-#include "app/core/device_group.h"
-#include "app/core/messages.h"
+#include "engine/groups/device_group.h"
+#include "core/messages.h"
 #include "app/dev_view.h"
 #include "app/group_calls.h"
 #include "app/qvapp.h"

@@ -3,7 +3,7 @@
 // rectangle is used only for a section whose name begins with 'A'; every other section
 // opens at 0, 0 with 720 x 560.
 #pragma once
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "buffer/file_io_param.h"
 #include "buffer/formats/formats.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "platform/clock.h"
 
 #include <cstdio>

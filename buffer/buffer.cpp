@@ -1,8 +1,8 @@
 // TBuffer: addressing, reads and writes, sizing and renaming.
 #include "buffer/buffer.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 
 #include <algorithm>
 #include <cstdio>

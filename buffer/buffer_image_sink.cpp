@@ -3,7 +3,7 @@
 
 #include "buffer/file_lane_math.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cstring>

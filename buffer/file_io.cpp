@@ -6,8 +6,8 @@
 #include "buffer/file_utils.h"
 #include "buffer/formats/formats.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 
 #include <cstdlib>
 #include <cstring>

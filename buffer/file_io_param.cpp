@@ -2,7 +2,7 @@
 
 #include "buffer/file_io_dialogs.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "buffer/file_lane_math.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "platform/events.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // One segment file of a buffer: opened without truncation, lengthened with 0xFF bytes.
 #include "buffer/buffer.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cerrno>

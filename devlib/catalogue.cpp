@@ -1,6 +1,6 @@
 #include "devlib/catalogue.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "devlib/catalogue_tables.h"
 #include "devlib/record_util.h"
 #include "streams/pstream.h"

@@ -1,6 +1,6 @@
 // Loading a device definition's linked records into the current kernel.
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "devlib/config_state.h"
 #include "devlib/dev_records.h"
 #include "devlib/fam_code.h"

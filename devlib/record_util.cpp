@@ -1,6 +1,6 @@
 #include "devlib/record_util.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "streams/pstream.h"
 
 #include <cstdio>

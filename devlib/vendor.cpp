@@ -1,4 +1,4 @@
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "devlib/catalogue.h"
 #include "devlib/record_util.h"
 #include "streams/pstream.h"

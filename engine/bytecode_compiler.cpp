@@ -1,6 +1,6 @@
 #include "engine/bytecode_compiler.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "engine/famvar_access.h"
 #include "engine/fixup_stack.h"
 #include "engine/kernel_tables.h"

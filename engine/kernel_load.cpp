@@ -1,6 +1,6 @@
 #include "engine/kernel_load.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/kernel.h"
 #include "engine/bytecode_compiler.h"
 #include "engine/pin_placement.h"

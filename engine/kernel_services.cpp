@@ -1,7 +1,7 @@
 #include "engine/kernel_services.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "devlib/name_records.h"
 #include "engine/kernel_hardware.h"
 #include "engine/kernel_tables.h"

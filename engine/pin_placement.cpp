@@ -1,7 +1,7 @@
 #include "engine/pin_placement.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "engine/kernel_tables.h"
 
 #include <cstring>

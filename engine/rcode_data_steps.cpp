@@ -1,7 +1,7 @@
 // The RCODE instructions on variables, flow, messages, configuration and the data buffer.
 #include "engine/rcode_machine.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/le_bytes.h"
 #include "engine/device_notes.h"
 #include "engine/famvar_access.h"

@@ -1,7 +1,7 @@
 #include "engine/rcode_interpreter.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "buffer/buffer.h"
 #include "devlib/config_state.h"
 #include "devlib/le_bytes.h"

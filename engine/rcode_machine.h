@@ -2,7 +2,7 @@
 // rcode_interpreter.cpp (run loop and helpers), rcode_data_steps.cpp (variables, flow,
 // configuration, buffer) and rcode_device_steps.cpp (programmer and timing).
 #pragma once
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "devlib/fam_code.h"
 #include "engine/kernel_hardware.h"
 #include "engine/kernel_tables.h"

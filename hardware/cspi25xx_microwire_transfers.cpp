@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/cspi25xx_microwire_transfer.h"
 #include "hardware/cspi25xx_transfer_common.h"

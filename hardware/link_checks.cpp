@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
 

@@ -1,6 +1,6 @@
 #include "streams/resource_file.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "streams/pstream.h"
 #include "streams/registry.h"
 

@@ -1,6 +1,6 @@
 #include "tools/writer_util.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <cstdarg>
 #include <cstdio>

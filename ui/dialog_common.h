@@ -1,6 +1,6 @@
 // Small pieces the dialogs share.
 #pragma once
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 #include <QString>
 

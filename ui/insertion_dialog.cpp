@@ -1,6 +1,6 @@
 #include "ui/insertion_dialog.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "ui/color_static.h"
 #include "ui/dialog_common.h"
 #include "ui/socket_picture.h"

@@ -1,7 +1,7 @@
 // CWorkDlgII: the shared modeless progress dialog (190) that device operations and file
 // conversions keep open and poll, and the ProgressSink that opens it.
 #pragma once
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <QColor>
 #include <QDialog>

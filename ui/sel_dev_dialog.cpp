@@ -1,6 +1,6 @@
 #include "ui/sel_dev_dialog.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/catalogue_tables.h"
 #include "streams/resource_file.h"
 #include "ui/color_static.h"

@@ -3,7 +3,7 @@
 // dialog shows the device's type, adapter, ID codes and note and restores its last search,
 // type and selections from its state file. Controls are found by object name = control id.
 #pragma once
-#include "app/core/device_selection.h"
+#include "devlib/device_selection.h"
 #include "devlib/catalogue.h"
 
 #include <QComboBox>

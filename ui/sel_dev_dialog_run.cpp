@@ -1,6 +1,6 @@
 // Device > Change's device selection over the device library file.
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 #include "ui/sel_dev_dialog.h"

@@ -1,7 +1,7 @@
 #include "ui/sel_dev_dialog_state.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 
 #include <cstring>
 #include <fstream>

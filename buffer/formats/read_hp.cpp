@@ -1,7 +1,7 @@
 // HP64000ABS reader.
 #include "buffer/formats/format_support.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <cstring>
 #include <string>

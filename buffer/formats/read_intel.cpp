@@ -1,7 +1,7 @@
 // Intel HEX reader.
 #include "buffer/formats/format_support.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // addresses used as image offsets.
 #include "buffer/formats/format_support.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Motorola S reader.
 #include "buffer/formats/format_support.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 namespace formats {
 namespace {

@@ -1,7 +1,7 @@
 // Microsoft BIN image reader.
 #include "buffer/formats/format_support.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "devlib/le_bytes.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Straight hex reader: digit pairs, no addresses, appended to the image from offset 0.
 #include "buffer/formats/format_support.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 namespace formats {
 

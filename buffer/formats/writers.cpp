@@ -1,7 +1,7 @@
 // Writers of the text formats and HP64000ABS.
 #include "buffer/formats/format_support.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cstring>

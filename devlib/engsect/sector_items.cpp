@@ -1,6 +1,6 @@
 #include "devlib/engsect/sector_items.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 bool LinkSectorItem(SectorItem* item) {
     LinkStaticRecord(theSectorItems, item);

@@ -1,7 +1,7 @@
 #include "engine/groups/device_group.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "buffer/file_io_param.h"
 #include "devlib/config_state.h"
 #include "devlib/dev_records.h"
@@ -17,6 +17,8 @@
 #include "streams/resource_file.h"
 
 #include <cstring>
+
+TProgramableDevGroup* theDeviceGroup = nullptr;
 
 KernelFunctionNumberSet KernelFunctionNumbers;
 int32_t operationError = 0;

@@ -1,9 +1,8 @@
 // The device-operation group: the interface every device command reaches through
-// theDeviceGroup (app/core/device_group.h), and the base that owns the device data file
+// theDeviceGroup, and the base that owns the device data file
 // and the kernel record of the loaded family.
 #pragma once
-#include "app/core/device_group.h"
-#include "app/core/device_selection.h"
+#include "devlib/device_selection.h"
 #include "buffer/buffer.h"
 #include "streams/object.h"
 
@@ -161,6 +160,10 @@ public:
 protected:
     int complete = 0;
 };
+
+// The current device-operation group: one at a time, made by the device data file loader,
+// replaced by the next load and deleted at shutdown; null while no device is selected.
+extern TProgramableDevGroup* theDeviceGroup;
 
 // Sets socket pins 1 to 10 to input and, when all ten did, sends controller command 0.
 // Always 1.

@@ -1,8 +1,8 @@
 #include "engine/groups/device_loader.h"
 
-#include "app/core/device_group.h"
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "buffer/file_utils.h"
 #include "devlib/kernel.h"
 #include "engine/device_notes.h"

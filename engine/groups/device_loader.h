@@ -1,7 +1,7 @@
 // The device data file loader: picks the family file of a selection's kernel kind, checks
 // its version and makes the group of that kind theDeviceGroup.
 #pragma once
-#include "app/core/device_selection.h"
+#include "devlib/device_selection.h"
 #include "devlib/family_files.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/groups/mem_group.h"
 
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "buffer/file_io_param.h"
 #include "devlib/dev_records.h"
 #include "devlib/engsect/sector_items.h"

@@ -1,6 +1,6 @@
 // The memory group's data files, buffer editor and project image of the buffer.
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "buffer/file_io.h"
 #include "devlib/dev_records.h"
 #include "devlib/record_util.h"

@@ -1,8 +1,8 @@
 // A whole run of the application object in a test: the process-wide state a fresh run
 // starts with, the virtual clock, the bridge of the test, and what the run leaves behind.
 #pragma once
-#include "app/core/device_group.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/system_state.h"
 #include "app/group_calls.h"
 #include "app/qvapp.h"
 #include "app/window_placement.h"

@@ -1,7 +1,7 @@
 // The device view's texts for a selection and a definition, the supply rules and the
 // counters.
-#include "app/core/device_group.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/system_state.h"
 #include "app/dev_view.h"
 #include "devlib/catalogue_tables.h"
 #include "devlib/dev_records.h"

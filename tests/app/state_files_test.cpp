@@ -1,8 +1,8 @@
 // The state files of the data directory: their byte layouts, round trips, damaged files,
 // the recent lists, and their reading at start-up and writing at shutdown.
 #include "app/commands.h"
-#include "app/core/device_group.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/system_state.h"
 #include "app/group_calls.h"
 #include "app/main_frame.h"
 #include "app/qvapp.h"

@@ -1,8 +1,8 @@
 // The program's wiring: Device > Change through the installed subsystems loads the sample
 // 25-series device into a group, fills the device view and rebuilds the menus.
 #include "app/commands.h"
-#include "app/core/device_group.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/system_state.h"
 #include "app/dev_view.h"
 #include "app/group_calls.h"
 #include "app/main_frame.h"

@@ -1,6 +1,6 @@
 // A fresh data directory per test and small segments, so segment crossings are cheap.
 #pragma once
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "buffer/buffer.h"
 #include "tests/support/message_recorder.h"
 

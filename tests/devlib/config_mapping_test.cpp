@@ -1,5 +1,5 @@
 // Mapping a family's configuration id to its compiled-in set.
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/config_state.h"
 #include "tests/support/message_recorder.h"
 

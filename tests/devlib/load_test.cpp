@@ -1,5 +1,5 @@
 // Loading a device definition into a kernel, and the kernel's ownership of its tables.
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/config_state.h"
 #include "devlib/dev_records.h"
 #include "devlib/fam_code.h"

@@ -1,7 +1,7 @@
 // Loading a device data file into a device-operation group: the sample 25-series family
 // from the sample library, the load's failures, and the release of the group.
-#include "app/core/device_group.h"
-#include "app/core/system_state.h"
+#include "engine/groups/device_group.h"
+#include "core/system_state.h"
 #include "buffer/buffer.h"
 #include "buffer/file_io_param.h"
 #include "buffer/file_utils.h"

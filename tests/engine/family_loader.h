@@ -1,7 +1,7 @@
 // Loads a family built with the byte-code builder into kernel tables, as the device
 // records' loader does: pin placement, family variables, then every row compiled.
 #pragma once
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "engine/bytecode_compiler.h"
 #include "engine/pin_placement.h"
 #include "engine_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "buffer/buffer.h"
 #include "devlib/config_state.h"
 #include "devlib/name_records.h"

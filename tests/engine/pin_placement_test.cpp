@@ -1,4 +1,4 @@
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "engine/pin_placement.h"
 #include "engine_fixture.h"
 #include "tests/support/message_recorder.h"

@@ -1,5 +1,5 @@
 // Socket contact scans and the contact check built on them.
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "hardware/link_checks.h"
 #include "hw_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "hardware/link_checks.h"
 #include "hw_fixture.h"
 

@@ -1,7 +1,7 @@
 // Records log lines and message boxes for the lifetime of the object, and answers boxes
 // from a queue of scripted buttons (the default button when the queue is empty).
 #pragma once
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <deque>
 #include <string>

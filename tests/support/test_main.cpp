@@ -1,7 +1,7 @@
 // Test entry point: every test process gets a home folder of its own, so tests that run in
 // parallel never share the data directory, the lock file, log files or buffer segments.
 // It also tells the tests where the sources and the build (with its sample library) are.
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 #include <gtest/gtest.h>
 

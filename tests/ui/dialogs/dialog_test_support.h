@@ -1,7 +1,7 @@
 // Shared pieces of the dialog tests: the application object, child lookup by control id,
 // the exchange boxes shown and a saved SystemState.
 #pragma once
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "ui/exchange.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // shown device, OK, the history and its state file.
 #include "ui/sel_dev_dialog.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "devlib/registration.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"

@@ -94,7 +94,7 @@ TEST(SelDevState, MissingFileIsNotRead) {
 
 } // namespace
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 namespace {
 

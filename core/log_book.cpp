@@ -1,6 +1,6 @@
-#include "app/core/log_book.h"
+#include "core/log_book.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/core/messages.h"
+#include "core/messages.h"
 
-#include "app/core/system_state.h"
+#include "core/system_state.h"
 #include "platform/clock.h"
 
 #include <cstdio>

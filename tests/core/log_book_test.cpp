@@ -1,5 +1,5 @@
-#include "app/core/log_book.h"
-#include "app/core/system_state.h"
+#include "core/log_book.h"
+#include "core/system_state.h"
 
 #include <gtest/gtest.h>
 

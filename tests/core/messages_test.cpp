@@ -1,5 +1,5 @@
-#include "app/core/messages.h"
-#include "app/core/system_state.h"
+#include "core/messages.h"
+#include "core/system_state.h"
 #include "platform/clock.h"
 #include "tests/support/message_recorder.h"
 

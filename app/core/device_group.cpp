@@ -1,3 +1,0 @@
-#include "app/core/device_group.h"
-
-TProgramableDevGroup* theDeviceGroup = nullptr;
