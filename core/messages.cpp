@@ -135,3 +135,17 @@ void CloseProgressMessage() {
     if (progressSink)
         progressSink->CloseProgress();
 }
+
+void AdvanceProgress(int64_t n) {
+    if (progressSink)
+        progressSink->AdvanceProgress(n);
+}
+
+int ProgressShowsSocket() { return progressSink ? progressSink->ProgressShowsSocket() : 0; }
+
+int ProgressAbortRequested() { return progressSink ? progressSink->AbortRequested() : 0; }
+
+void RequestProgressAbort() {
+    if (progressSink)
+        progressSink->RequestAbort();
+}

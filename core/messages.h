@@ -54,6 +54,13 @@ public:
     virtual void SetProgressTotal(int64_t total, int step) = 0;
     // Destroys the open dialog at the end of the operation that opened it.
     virtual void CloseProgress() {}
+    // Moves the bar on by n units from the dialog's position.
+    virtual void AdvanceProgress(int64_t n) { (void)n; }
+    // 1 while a dialog is open that shows a socket (Escape may stop its operation).
+    virtual int ProgressShowsSocket() { return 0; }
+    // The open dialog's stop request: set by its Cancel button, Escape or RequestAbort.
+    virtual int AbortRequested() { return 0; }
+    virtual void RequestAbort() {}
 };
 void SetProgressSink(ProgressSink* sink); // nullptr: the calls do nothing
 ProgressSink* CurrentProgressSink();
@@ -79,3 +86,7 @@ int AskUser(uint16_t flags, const char* format, ...) __attribute__((format(print
 void ShowProgressMessage(const char* caption, uint16_t socketPins);
 void SetProgressTotal(int64_t total, int step);
 void CloseProgressMessage();
+void AdvanceProgress(int64_t n);
+int ProgressShowsSocket();
+int ProgressAbortRequested();
+void RequestProgressAbort();

@@ -30,14 +30,14 @@ namespace {
 
 uint64_t baseInsertionTimer = 10;
 
+} // namespace
+
 void PublishOperationFlags()
 {
     const uint8_t e = theSystemState.errorState;
     operationError = e != 0 ? 1 : 0;
     operationFailed = (e == 1 || e == 2) ? 1 : 0;
 }
-
-} // namespace
 
 int KernelFunctionExists(int16_t n)
 {
@@ -122,8 +122,6 @@ void TProgramableDevGroup::ReleaseDevice()
     KernelFunctionNumbers = KernelFunctionNumberSet{};
 }
 
-int TProgramableDevGroup::BeginOperation(int16_t) { return 1; }
-int TProgramableDevGroup::EndOperation(const char*, int completed) { return completed; }
 
 int TProgramableDevGroup::PowerOn() { return RunKernelFunction(KernelFunctionNumbers.POWERON); }
 

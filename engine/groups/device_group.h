@@ -51,6 +51,8 @@ extern int32_t operationError;
 extern int32_t operationFailed;
 extern int32_t operationAbort;
 extern int32_t ProgressDialogHeld;
+// operationError = (errorState != 0), operationFailed = (errorState is 1 or 2).
+void PublishOperationFlags();
 
 // Kept for the NAND setting files; this family does not use the content.
 struct NandPropertyBlock {

@@ -70,6 +70,70 @@ public:
     // 1 when the address and erase ranges of the options are valid for the device.
     int OperationRangeValid() const;
 
+    // Device commands (mem_group_commands.cpp).
+    int Read() override;
+    int BlankCheck() override;
+    int Program() override;
+    int Verify() override;
+    int Erase() override;
+    int Protect() override;
+
+    // Steps of the commands (mem_group_steps.cpp).
+    virtual int CheckId(int16_t code);
+    virtual int Unlock();
+    virtual int GetVerifyLevels(int32_t levels[2]);
+    virtual int BlankCheckStep(uint64_t first, uint64_t last);
+    virtual int EraseStep();
+    virtual int ProtectStep(int protect);
+    virtual int VerifyStep();
+    // A configuration pass framed as a step: "<name> ....." and the pass over every bit.
+    int ConfigPass(const char* name, uint16_t code, int16_t function);
+
+    // Range workers over the SPI transfers (spi_range_workers.cpp); addresses are device
+    // word addresses, inclusive.
+    virtual int VerifyRange(const char* name, int unused1, int unused2, uint8_t blank, uint64_t first, uint64_t last);
+    virtual int ReadRange();
+    virtual int ReadConfiguration();
+    virtual int BlankCheckRange(uint64_t first, uint64_t last);
+    virtual int PreEraseRange(const char* name, int flag1, int flag2, uint8_t fill, uint64_t first, uint64_t last);
+    virtual int ProgramRange(const char* name, int reportAddress, int unused, uint8_t blank, uint64_t first,
+                             uint64_t last);
+
+    // Sector and configuration passes with their retry and polling runs (mem_group_sectors.cpp).
+    virtual int SectorNormalOperation(const char* name, int16_t function, uint64_t last, int systemWord, int flag1,
+                                      int flag2, int flag3, int flag4);
+    virtual int SectorConfigOperation(const char* name, int16_t function, int systemWord, int flag1, int flag2,
+                                      int flag3, int flag4);
+    virtual int RetryFailedModules(const char* name, int16_t function, int16_t& counter, uint8_t status,
+                                   uint32_t bufferAddress);
+    virtual int RunWithRetry(const char* name, int16_t function, int retries, int reload, uint32_t bufferAddress);
+    virtual int RunWithPolling(const char* name, int16_t function, int retries, int reload, int restart,
+                               uint64_t length, uint32_t bufferAddress);
+
+    // Error reports (mem_group_reports.cpp).
+    virtual int ReportMismatch(const char* name, const uint8_t* device, const uint8_t* expected, uint64_t count,
+                               uint64_t bufferAddress, uint64_t deviceAddress);
+    virtual int ReportModuleError(const char* name, uint8_t result, uint64_t bufferAddress);
+    virtual int ReportMismatchAddress(const char* name, const uint8_t* device, const uint8_t* expected,
+                                      uint64_t count, uint64_t unused, uint64_t deviceAddress);
+    virtual int ReportAddressError(const char* name, uint8_t result, uint64_t bufferAddress);
+
+    // Option bits: word 0 General, 1 Program, 2 Erase, 3 to 6 the sector-operation flags.
+    uint32_t OptionWord(int i) const;
+    int OptionBit(int word, int bit) const { return (OptionWord(word) >> bit) & 1; }
+    // The four sector-operation flags of flag bit k.
+    void SectorFlags(int k, int flags[4]) const;
+    // Word w of the bound "_BUF_System" variable.
+    int SystemWord(int w) const;
+    // Units a range worker moves per chunk for a count of units (bytes or words by the
+    // operation code in "_BUF_Mode").
+    uint64_t ChunkUnits(uint64_t count) const;
+    // The checked clock setting: 1 and the divisor set, or 0 after "Error clock rate!".
+    int CheckClock();
+
+    int16_t retryCounter = 0;
+    int16_t pollCounter = 0;
+
     // Option values (Start Address, End Address, Start Erase, End Erase, Buffer Size).
     uint64_t RangeNumber(int i) const { return RangeNumbers[i] != nullptr ? *RangeNumbers[i] : 0; }
 

@@ -1,0 +1,201 @@
+// The device commands of the memory group: each checks the clock, is framed by
+// BeginOperation and EndOperation, powers the device on and off and runs its steps in
+// the order the operation options switch on.
+#include "engine/groups/mem_group.h"
+
+#include "core/messages.h"
+#include "core/system_state.h"
+#include "engine/groups/operation_frame.h"
+#include "engine/rcode_interpreter.h"
+#include "platform/clock.h"
+
+#include <functional>
+
+namespace {
+
+// The steps of one command: a step runs only while nothing failed, stopped or was
+// aborted; the first step that fails ends the sequence with outcome 0.
+class Sequence {
+public:
+    template <class F>
+    void Step(F step)
+    {
+        if (outcome_ && !operationError && !operationAbort && !step())
+            outcome_ = 0;
+    }
+    void Fail() { outcome_ = 0; }
+    int Outcome() const { return outcome_; }
+
+private:
+    int outcome_ = 1;
+};
+
+} // namespace
+
+// The frame every command shares. `steps` runs between power-on and power-off; once
+// power-on ran, power-off always runs, so the socket is never left powered.
+static int RunCommand(TMemGroup& group, const char* name, int16_t code, bool checkClock,
+                      const std::function<void(Sequence&)>& steps, const std::function<void()>& afterSteps = {},
+                      const std::function<void()>& beforeEnd = {})
+{
+    operationError = 0;
+    operationAbort = 0;
+    if (checkClock && !group.CheckClock())
+        return 0;
+    if (!group.BeginOperation(code)) {
+        const uint8_t e = theSystemState.errorState;
+        if (e == 4 || e == 5) {
+            group.EndOperation(name, 0);
+            return 0;
+        }
+        // The programmer could not be prepared: a failure, shown and counted as one.
+        MarkOperationFailed();
+        group.EndOperation(name, 1);
+        return 0;
+    }
+    int outcome = 1;
+    if (!operationError && !operationAbort) {
+        theSystemState.startTick = GetTickCount();
+        Sequence s;
+        bool powered = false;
+        s.Step([&] {
+            powered = true;
+            return group.PowerOn();
+        });
+        s.Step([&] { return group.CheckId(code); });
+        steps(s);
+        if (powered && !group.PowerOff())
+            s.Fail();
+        outcome = s.Outcome();
+        if (afterSteps)
+            afterSteps();
+        LogElapsedTime();
+    }
+    if (beforeEnd)
+        beforeEnd();
+    if (!outcome)
+        MarkOperationFailed();
+    group.EndOperation(name, 1);
+    return 1;
+}
+
+int TMemGroup::Read()
+{
+    const bool readConfig = KernelFunctionExists(KernelFunctionNumbers.READCFG) && theSystemState.configSetId != 0
+                            && sectorConfig != 0;
+    const int r = RunCommand(
+        *this, "Read", 1, true,
+        [&](Sequence& s) {
+            if (readConfig)
+                s.Step([&] {
+                    const int ok = BeginStep("Reading Configuration .....", 10, RangeNumber(0)) && ReadConfiguration();
+                    return EndStep(nullptr, nullptr) && ok;
+                });
+            s.Step([&] {
+                const int ok = BeginStep("Reading .....", 1, RangeNumber(0)) && ReadRange();
+                return EndStep(nullptr, nullptr) && ok;
+            });
+        },
+        [&] { ShowChecksum(1); });
+    LogMessage(2, "Read CheckSum = %s ", [&] {
+        static char text[16];
+        std::snprintf(text, sizeof text, "%08Xh", checksum);
+        return text;
+    }());
+    return r;
+}
+
+int TMemGroup::BlankCheck()
+{
+    return RunCommand(*this, "Blank Check", 0, true, [&](Sequence& s) {
+        s.Step([&] { return BlankCheckStep(RangeNumber(0), RangeNumber(1)); });
+    });
+}
+
+int TMemGroup::Verify()
+{
+    return RunCommand(*this, "Verify", 4, true, [&](Sequence& s) { s.Step([&] { return VerifyStep(); }); });
+}
+
+int TMemGroup::Erase()
+{
+    return RunCommand(*this, "Erase", 7, true, [&](Sequence& s) {
+        s.Step([&] { return EraseStep(); });
+        if (OptionBit(2, 2))
+            s.Step([&] { return BlankCheckStep(RangeNumber(2), RangeNumber(3)); });
+    });
+}
+
+int TMemGroup::Protect()
+{
+    return RunCommand(*this, "Writing configured protection option", 8, false, [&](Sequence& s) {
+        s.Step([&] { return ProtectStep(0); });
+        s.Step([&] { return ProtectStep(1); });
+        if (KernelFunctionExists(KernelFunctionNumbers.VERIFYCFG))
+            s.Step([&] { return ConfigPass("Verifying Configuration", 18, KernelFunctionNumbers.VERIFYCFG); });
+    });
+}
+
+int TMemGroup::Program()
+{
+    const bool progVer = KernelFunctionExists(KernelFunctionNumbers.DNLDPROGVER);
+    const bool blkCfg = KernelFunctionExists(KernelFunctionNumbers.BLKCHKCFG);
+    const bool verCfg = KernelFunctionExists(KernelFunctionNumbers.VERIFYCFG);
+    const int erase = OptionBit(1, 0), blank = OptionBit(1, 1), program = OptionBit(1, 2), verify = OptionBit(1, 3);
+    const int protect = OptionBit(1, 4), eraseAfter = OptionBit(1, 5), blankCfg = OptionBit(1, 7);
+    const int verifyCfg = OptionBit(1, 8), eraseBlank = OptionBit(2, 2);
+    auto programPass = [&](Sequence& s, const char* message, uint16_t code, const char* name) {
+        s.Step([&] { return Unlock(); });
+        s.Step([&] {
+            const int ok = BeginStep(message, code, RangeNumber(0))
+                           && ProgramRange(name, 1, 0, blankValue, RangeNumber(0), RangeNumber(1));
+            return EndStep(nullptr, nullptr) && ok;
+        });
+    };
+    return RunCommand(
+        *this, "Program", 2, true,
+        [&](Sequence& s) {
+            // The held dialog is opened here, after a successful begin.
+            if (!ProgressDialogHeld)
+                CloseProgressMessage();
+            ShowProgressMessage("Program Mode", socketPins);
+            ProgressDialogHeld = 1;
+            if (erase)
+                s.Step([&] { return EraseStep(); });
+            if (blank || (eraseBlank && erase))
+                s.Step([&] { return BlankCheckStep(RangeNumber(0), RangeNumber(1)); });
+            if (blkCfg && blankCfg)
+                s.Step([&] {
+                    return ConfigPass("Blank Checking Configuration", 17, KernelFunctionNumbers.BLKCHKCFG);
+                });
+            if (program) {
+                programPass(s, "Programming .....", 2, "Programming");
+                if (progVer)
+                    programPass(s, "Programming and Verifying ...", 3, "Programming and Verifying");
+            }
+            if (verify)
+                s.Step([&] { return VerifyStep(); });
+            if (protect)
+                s.Step([&] { return ProtectStep(1); });
+            if (verCfg && verifyCfg)
+                s.Step([&] { return ConfigPass("Verifying Configuration", 18, KernelFunctionNumbers.VERIFYCFG); });
+            if (eraseAfter) {
+                s.Step([&] { return EraseStep(); });
+                if (blank || eraseBlank)
+                    s.Step([&] { return BlankCheckStep(RangeNumber(0), RangeNumber(1)); });
+            }
+        },
+        {},
+        [&] {
+            CloseProgressMessage();
+            ProgressDialogHeld = 0;
+        });
+}
+
+int TMemGroup::ConfigPass(const char* name, uint16_t code, int16_t function)
+{
+    const std::string message = std::string(name) + " .....";
+    const int ok = BeginStep(message.c_str(), code, RangeNumber(0))
+                   && SectorConfigOperation(name, function, SystemWord(0), 0, 0, 0, 0);
+    return EndStep(nullptr, nullptr) && ok;
+}

@@ -1,0 +1,215 @@
+// The frame around every device command: BeginOperation prepares the result state and the
+// programmer, EndOperation puts the programmer back, shows and sounds the result and
+// counts the device.
+#include "engine/groups/device_group.h"
+
+#include "core/messages.h"
+#include "core/system_state.h"
+#include "devlib/config_state.h"
+#include "engine/groups/operation_frame.h"
+#include "engine/kernel_services.h"
+#include "hardware/cspi25xx.h"
+#include "hardware/link_checks.h"
+#include "hardware/speaker.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+
+namespace {
+
+const char* const kKernelMessages[8] = {
+    "",
+    "Quorvex-R720 not found, do you want to retry ?",
+    "Over current detected on module %x !",
+    "Unknown run time instruction reached !",
+    "Function code has not been initialized yet !",
+    "Manufacturer's code unmatched !",
+    "Device code unmatched !",
+    "The device has been secured !",
+};
+
+int ControllerCode(uint8_t code)
+{
+    return theProgrammer != nullptr && theProgrammer->SendControllerCommand(code) == 1;
+}
+
+uint8_t IndicatorFor(uint8_t errorState, uint8_t old)
+{
+    const bool text = old >= 4;
+    switch (errorState) {
+    case 0: return text ? 5 : 1;
+    case 1:
+    case 2: return text ? 6 : 2;
+    case 3: return text ? 4 : 0;
+    case 5: return text ? 7 : 3;
+    default: return 8;
+    }
+}
+
+void SoundResult(bool success)
+{
+    // No wave output device here: the result tones go to the speaker.
+    if (success)
+        SoundPassTone();
+    else
+        SoundFailTone();
+}
+
+} // namespace
+
+const char* KernelMessageText(int16_t index)
+{
+    if (index < 0 || index > 7)
+        index = 7;
+    return kKernelMessages[index];
+}
+
+int ShowResultIndicator()
+{
+    const uint8_t s = theSystemState.indicatorState;
+    return SetIndicatorIf(s == 0 || s == 4, 65) && SetIndicatorIf(s == 1 || s == 5, 65)
+           && SetIndicatorIf(s == 2 || s == 6, 66) && SetIndicatorIf(s == 3 || s == 7, 64)
+           && SetIndicatorIf(s == 8, 64);
+}
+
+void SetOperationMasks()
+{
+    SystemState& ss = theSystemState;
+    ss.passMask = ss.errorState == 0 ? 1 : 0;
+    ss.failMask = ss.errorState == 0 ? 0x0E : 0x0F;
+}
+
+void MarkOperationFailed()
+{
+    SystemState& ss = theSystemState;
+    if (ss.errorState == 0 || ss.errorState == 3) {
+        ss.errorState = 1;
+        ss.failMask |= 1;
+        ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
+    }
+    PublishOperationFlags();
+}
+
+int TProgramableDevGroup::BeginOperation(int16_t code)
+{
+    SystemState& ss = theSystemState;
+    SelectOperation(code, 1, 0);
+    if (ss.indicatorState >= 8) {
+        ss.errorState = 4;
+        ss.operationModuleMask = 0;
+    } else {
+        ss.errorState = 0;
+        ss.operationModuleMask = 1;
+    }
+    int ready = 1;
+    const ConfigState* options = OperationOptions();
+    if (ss.massProductionMode && !ss.massProductionLoop) {
+        WaitForInsertion(this, "Standard Mass Production Mode", ss.errorState == 0, 0);
+        if (ss.insertionIgnored)
+            ss.operationModuleMask = ss.ignoreModuleMask;
+        else
+            ss.operationModuleMask &= ss.contactStatus == 0 ? 0xFE : 0x0F;
+    } else if (options != nullptr && (options->optionChecked[0] & 1)) {
+        ready = WaitForInsertion(this, "Insertion Test Report", 0, ss.errorState == 0);
+    }
+    SetOperationMasks();
+    if (!ready || ss.errorState != 0)
+        return 0;
+    if (operationAbort)
+        return 1;
+    return theProgrammer != nullptr && theProgrammer->InitDevice() == 1 && ControllerCode(16) && ResetSocketPins()
+           && ControllerCode(48) && SetIndicatorIf(1, 67) && ResetController();
+}
+
+int TProgramableDevGroup::EndOperation(const char* name, int completed)
+{
+    SystemState& ss = theSystemState;
+    const char* word = name != nullptr ? name : "";
+    int hwOk = ControllerCode(16);
+    ResetSocketPins();
+    hwOk = ControllerCode(48) && hwOk;
+    if (ss.operationModuleMask & 1)
+        ss.indicatorState = IndicatorFor(ss.errorState, ss.indicatorState);
+    const int ok = ShowResultIndicator() && hwOk;
+    if (!completed)
+        return 0;
+    if (ss.kernelMessageIndex != 0) {
+        // Text 2 names a module; only module 0 takes part.
+        LogMessage(4, KernelMessageText(ss.kernelMessageIndex), 0u);
+        ss.kernelMessageIndex = 0;
+    }
+    // A run the programmer did not finish cleanly is never reported or counted as good.
+    const bool failed = !ok || operationFailed || ss.errorState == 1 || ss.errorState == 2;
+    if (!failed) {
+        if (operationAbort)
+            LogMessage(3, "%s Aborted !", word);
+        else if (ss.passMask != 0)
+            LogMessage(2, "%s completed !", word);
+    } else {
+        if (operationAbort)
+            LogMessage(3, "%s Aborted !", word);
+        LogMessage(4, "%s error found !", word);
+    }
+    SoundResult(!failed);
+    if (!operationAbort) {
+        if (ss.errorState <= 2 || failed)
+            ss.currentCount += 1;
+        if (failed)
+            ss.failureCount += 1;
+        RedrawStatusView();
+        if (ss.statisticsEnabled) {
+            if (ss.failureCount >= ss.maxFailures)
+                ShowWarning("Maximum fail setting reached or exceeded !");
+            if (ss.currentCount >= ss.targetCount)
+                ShowWarning("Target quantity reached or exceeded !");
+            else if (ss.targetCount - ss.currentCount <= 1)
+                ShowWarning("Only %x devices left to reach Target quantity !",
+                            static_cast<unsigned>(ss.targetCount - ss.currentCount));
+        }
+    } else {
+        RedrawStatusView();
+    }
+    if (ss.massProductionMode && ss.massProductionLoop) {
+        const uint32_t start = GetTickCount();
+        while (GetTickCount() - start <= 300)
+            Sleep(10);
+    }
+    return ok;
+}
+
+int WaitForInsertion(TProgramableDevGroup*, const char* title, int requireRemoval, int showContacts)
+{
+    SystemState& ss = theSystemState;
+    ss.insertionIgnored = 0;
+    ResetSocketPins();
+    int ok = ControllerCode(49) && ResetController();
+    if (requireRemoval && ok)
+        ok = ShowResultIndicator();
+    const uint8_t mask = static_cast<uint8_t>(~(requireRemoval || showContacts ? 0x0F : 0x00) & 0x0F);
+    if (!ok)
+        return 0;
+    uint32_t status = 0;
+    if (!CheckContacts(static_cast<uint8_t>(requireRemoval), static_cast<uint8_t>(showContacts), &status))
+        return 0;
+    ss.contactStatus = static_cast<uint8_t>(status & 0xFF);
+    if (((mask | (ss.contactStatus == 3 ? 1 : 0)) & 0x0F) == 0x0F)
+        return 1;
+    // The insertion dialog is not here yet: an unseated socket stops the operation.
+    LogMessage(3, "%s: no device seated", title != nullptr ? title : "");
+    return 0;
+}
+
+void ProgressChunkEnd(int64_t n)
+{
+    AdvanceProgress(n);
+    qv::EventPump& pump = qv::CurrentEventPump();
+    if (ProgressShowsSocket() && pump.EscapePressed())
+        RequestProgressAbort();
+    pump.PumpOne();
+    operationAbort = ProgressAbortRequested();
+}
+
+void ProgressRangeEnd()
+{
+    if (!ProgressDialogHeld)
+        CloseProgressMessage();
+}

@@ -1,0 +1,290 @@
+// The range workers of the memory group over the SPI transfers: read, blank check, verify
+// and program walk an address range in one frame (chunks, progress, abort, the user-break
+// line) with a transfer step per kind.
+#include "engine/groups/mem_group.h"
+
+#include "engine/groups/bound_access.h"
+
+#include "core/messages.h"
+#include "core/system_state.h"
+#include "devlib/config_sets.h"
+#include "devlib/config_state.h"
+#include "devlib/le_bytes.h"
+#include "engine/groups/operation_frame.h"
+#include "engine/rcode_interpreter.h"
+#include "hardware/cspi25xx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kByteChunk = 0x8000;
+constexpr uint64_t kWordChunkBytes = 0x20000;
+constexpr int kStatusPolls = 101;
+constexpr uint32_t kStatusPollBytes = 72;
+
+
+
+
+enum StepResult { StepFailed = 0, StepDone = 1, StepStop = 2 };
+
+// One walk over a range: `piece` units at most per step, never across a multiple of
+// `align` (0: no alignment). The step moves the units at a device address.
+struct RangeWalk {
+    const char* caption = "";
+    const char* breakText = "User Break Address ";
+    uint64_t first = 0;
+    uint64_t count = 0;
+    uint64_t piece = kByteChunk;
+    uint64_t align = 0;
+    uint64_t progressStep = kByteChunk;
+};
+
+template <class Step>
+int WalkRange(const RangeWalk& walk, uint16_t socketPins, Step step)
+{
+    ShowProgressMessage(walk.caption, socketPins);
+    SetProgressTotal(static_cast<int64_t>(walk.count), static_cast<int>(walk.progressStep));
+    uint64_t address = walk.first;
+    uint64_t count = walk.count;
+    SetBoundAddress(address);
+    int ok = 1;
+    while (count != 0 && !operationError && !operationAbort) {
+        uint64_t n = std::min(count, walk.piece);
+        if (walk.align != 0)
+            n = std::min(n, walk.align - address % walk.align);
+        const StepResult r = step(address, n);
+        if (r == StepFailed) {
+            ok = 0;
+            break;
+        }
+        if (r == StepStop)
+            break;
+        ProgressChunkEnd(static_cast<int64_t>(n));
+        address += n;
+        count -= n;
+        SetBoundAddress(address);
+    }
+    ProgressRangeEnd();
+    if (operationAbort)
+        LogMessage(1, "%s%sh", walk.breakText, HexText(address).c_str());
+    return ok;
+}
+
+// The transfer parameters the device's kernel functions left in the bound variables.
+struct SpiParams {
+    uint8_t opcode = 0;
+    uint32_t addressBytes = 3;
+    uint8_t writeEnable = 0x06;
+};
+
+} // namespace
+
+uint64_t TMemGroup::ChunkUnits(uint64_t count) const
+{
+    const int32_t mode = BoundKernel.mode != nullptr ? static_cast<int32_t>(GetLe32(BoundKernel.mode->bytes)) : 0;
+    const bool bytes = mode == 0 || mode == 1 || mode == 2 || mode == 4 || mode == 7;
+    const uint64_t width = static_cast<uint64_t>(bytesPerWord > 0 ? bytesPerWord : 1);
+    const uint64_t most = bytes ? kByteChunk : kWordChunkBytes / width;
+    return std::max<uint64_t>(1, std::min(count, most));
+}
+
+namespace {
+
+// The SPI workers move bytes: device word address and buffer byte offset are one number.
+int SpiParamsFor(const TMemGroup& group, const char* name, SpiParams& out)
+{
+    if (group.bytesPerWord != 1) {
+        LogMessage(4, "%s: a word width of %d bytes is not supported on the SPI bus !", name, group.bytesPerWord);
+        MarkOperationFailed();
+        return 0;
+    }
+    const BufferVariable* opcode = group.buffers[TMemGroup::OpCode];
+    const BufferVariable* addressCount = group.buffers[TMemGroup::SpiAddrCnt];
+    if (opcode == nullptr || addressCount == nullptr || theProgrammer == nullptr) {
+        LogMessage(4, "%s: the device defines no SPI opcode or address length !", name);
+        MarkOperationFailed();
+        return 0;
+    }
+    out.opcode = opcode->bytes[0];
+    out.addressBytes = addressCount->bytes[0];
+    if (const BufferVariable* wren = group.buffers[TMemGroup::SpiWREN])
+        out.writeEnable = wren->bytes[0];
+    return 1;
+}
+
+uint64_t RangeCount(uint64_t first, uint64_t last) { return last >= first ? last - first + 1 : 0; }
+
+} // namespace
+
+int TMemGroup::ReadRange()
+{
+    SpiParams spi;
+    if (!SpiParamsFor(*this, "Reading", spi))
+        return 0;
+    const uint64_t first = RangeNumber(0), count = RangeCount(first, RangeNumber(1));
+    RangeWalk walk;
+    walk.caption = "Reading";
+    walk.first = first;
+    walk.count = count;
+    walk.piece = walk.progressStep = ChunkUnits(count);
+    std::vector<uint8_t> data(walk.piece);
+    const int ok = WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
+        if (!SpiFlashRead(spi.opcode, address, spi.addressBytes, data.data(), n))
+            return StepFailed;
+        if (theMainBuffer != nullptr && address < theMainBuffer->size) {
+            const uint64_t room = theMainBuffer->size - address;
+            theMainBuffer->Write(data.data(), address, static_cast<uint32_t>(std::min(n, room)));
+        }
+        return StepDone;
+    });
+    if (theMainBuffer != nullptr)
+        theMainBuffer->Flush();
+    return ok;
+}
+
+int TMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
+{
+    SpiParams spi;
+    if (!SpiParamsFor(*this, "Blank Checking", spi))
+        return 0;
+    const uint64_t count = RangeCount(first, last);
+    RangeWalk walk;
+    walk.caption = "Blank Checking";
+    walk.breakText = "User Break On Address ";
+    walk.first = first;
+    walk.count = count;
+    walk.piece = walk.progressStep = ChunkUnits(count);
+    std::vector<uint8_t> data(walk.piece);
+    // The definition's blank value is a flag: erased cells read ones.
+    const std::vector<uint8_t> blank(walk.piece, blankValue != 0 ? 0xFF : 0x00);
+    return WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
+        if (!SpiFlashRead(spi.opcode, address, spi.addressBytes, data.data(), n))
+            return StepFailed;
+        if (std::memcmp(data.data(), blank.data(), n) != 0) {
+            ReportMismatchAddress("Blank checking", data.data(), blank.data(), n, address, address);
+            PublishOperationFlags();
+            return StepStop;
+        }
+        return StepDone;
+    });
+}
+
+int TMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
+{
+    SpiParams spi;
+    if (!SpiParamsFor(*this, name, spi))
+        return 0;
+    const uint64_t count = RangeCount(first, last);
+    RangeWalk walk;
+    walk.caption = name;
+    walk.first = first;
+    walk.count = count;
+    walk.piece = walk.progressStep = ChunkUnits(count);
+    std::vector<uint8_t> data(walk.piece), expected(walk.piece);
+    return WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
+        if (!SpiFlashRead(spi.opcode, address, spi.addressBytes, data.data(), n))
+            return StepFailed;
+        std::fill(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(n), 0);
+        if (theMainBuffer != nullptr)
+            theMainBuffer->Read(expected.data(), address, static_cast<uint32_t>(n));
+        if (std::memcmp(data.data(), expected.data(), n) != 0) {
+            ReportMismatchAddress(name, data.data(), expected.data(), n, address, address);
+            ReportMismatch(name, data.data(), expected.data(), n, address, address);
+            PublishOperationFlags();
+            return StepStop;
+        }
+        return StepDone;
+    });
+}
+
+int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)
+{
+    SpiParams spi;
+    if (!SpiParamsFor(*this, name, spi))
+        return 0;
+    const int64_t pageValue = BoundKernel.page != nullptr ? *BoundKernel.page : 1;
+    const uint64_t width = static_cast<uint64_t>(bytesPerWord);
+    const uint64_t pageBytes = (width % 2 ? width : width / 2) * static_cast<uint64_t>(pageValue > 0 ? pageValue : 1);
+    const bool skipBlank = OptionBit(1, 1);
+    RangeWalk walk;
+    walk.caption = name;
+    walk.first = first;
+    walk.count = RangeCount(first, last);
+    walk.piece = pageBytes;
+    walk.align = pageBytes; // a write never wraps inside a page
+    walk.progressStep = pageBytes;
+    // The buffer data, loaded a chunk at a time from wherever the range starts.
+    std::vector<uint8_t> chunk;
+    uint64_t chunkStart = 0;
+    uint8_t status[kStatusPollBytes];
+    int ok = WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
+        if (chunk.empty() || address < chunkStart || address + n > chunkStart + chunk.size()) {
+            const uint64_t want = std::max(n, std::min<uint64_t>(kByteChunk, first + walk.count - address));
+            chunk.assign(want, 0xFF);
+            chunkStart = address;
+            if (theMainBuffer != nullptr)
+                theMainBuffer->Read(chunk.data(), address, static_cast<uint32_t>(want));
+        }
+        const uint8_t* data = chunk.data() + (address - chunkStart);
+        if (skipBlank && std::all_of(data, data + n, [](uint8_t b) { return b == 0xFF; }))
+            return StepDone;
+        if (!SpiPrefixedWrite(spi.writeEnable, spi.opcode, address, spi.addressBytes, static_cast<uint32_t>(n), data))
+            return StepFailed;
+        // Every write is followed by busy polling, whatever the page size.
+        for (int poll = kStatusPolls - 1; poll >= 0; --poll) {
+            if (!SpiSendCommandRead(0x05, kStatusPollBytes, status))
+                return StepFailed;
+            if ((status[kStatusPollBytes - 1] & 1) == 0)
+                return StepDone;
+        }
+        const int reported = reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address))
+                                           : ReportModuleError(name, 0, 0);
+        return reported ? StepStop : StepFailed;
+    });
+    if (ok)
+        ok = SpiSendCommand(0x04);
+    return ok;
+}
+
+int TMemGroup::PreEraseRange(const char*, int, int, uint8_t, uint64_t, uint64_t) { return 1; }
+
+int TMemGroup::ReadConfiguration()
+{
+    SetBoundAddress(0);
+    const SystemState& ss = theSystemState;
+    if (!ss.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount)
+        return RunKernelFunction(KernelFunctionNumbers.READCFG);
+    const CountedWordList* items = nullptr;
+    if (ss.configIsOptionSet)
+        items = ss.mappedOptionSet != nullptr ? ss.mappedOptionSet->optionItems : nullptr;
+    else
+        items = ss.mappedRegisterSet != nullptr ? ss.mappedRegisterSet->optionItems : nullptr;
+    if (items == nullptr || theConfigState == nullptr)
+        return 1;
+    int result = 1;
+    uint64_t running = 0;
+    uint64_t boundary = 2;
+    for (int i = 0; i < items->count && i < kConfigSlots; ++i) {
+        theConfigState->optionChecked[i] = 0;
+        for (uint32_t bit = 1; result && bit != 0 && (items->words[i] & bit); bit <<= 1) {
+            result = RunKernelFunction(KernelFunctionNumbers.READCFG);
+            if (BoundKernel.dataIn != nullptr && BoundKernel.dataIn->bytes[0] != 0)
+                theConfigState->optionChecked[i] |= bit;
+            if (!configTable.empty()) {
+                if (boundary > configTable[0] + 1 || boundary >= configTable.size()) {
+                    LogText(4, "Reading Configuration: the configuration table ends too early !");
+                    MarkOperationFailed();
+                    return 0;
+                }
+                SetBoundAddress(configTable[boundary++] / static_cast<uint64_t>(bytesPerWord));
+            } else {
+                running += sectorConfig;
+                SetBoundAddress(running);
+            }
+        }
+    }
+    return result;
+}
