@@ -110,6 +110,9 @@ public:
     virtual int RunWithPolling(const char* name, int16_t function, int retries, int reload, int restart,
                                uint64_t length, uint32_t bufferAddress);
 
+    // Runs one kernel function for the sector and configuration passes and their retries.
+    virtual int RunSectorFunction(int16_t function);
+
     // Error reports (mem_group_reports.cpp).
     virtual int ReportMismatch(const char* name, const uint8_t* device, const uint8_t* expected, uint64_t count,
                                uint64_t bufferAddress, uint64_t deviceAddress);

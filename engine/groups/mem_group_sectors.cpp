@@ -64,6 +64,8 @@ private:
 
 } // namespace
 
+int TMemGroup::RunSectorFunction(int16_t function) { return RunKernelFunction(function); }
+
 int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_t last, int, int, int, int, int)
 {
     if (sectorNormal == 0) {
@@ -115,7 +117,7 @@ int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_
             ++k;
         }
         words = std::min(words, remaining);
-        ok = RunKernelFunction(function);
+        ok = RunSectorFunction(function);
         if (ok) {
             const uint8_t r = BoundResultByte();
             if (!AllPassed(r))
@@ -146,7 +148,7 @@ int TMemGroup::SectorConfigOperation(const char* name, int16_t function, int sys
     }
     const SystemState& ss = theSystemState;
     if (configDescriptor == nullptr || (!ss.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount)) {
-        ok = RunKernelFunction(function);
+        ok = RunSectorFunction(function);
         if (ok && !AllPassed(BoundResultByte()))
             return ReportAddressError(name, BoundResultByte(), 0);
         return ok;
@@ -172,7 +174,7 @@ int TMemGroup::SectorConfigOperation(const char* name, int16_t function, int sys
                 return 0;
             }
             if (!flag1) {
-                ok = RunKernelFunction(function);
+                ok = RunSectorFunction(function);
                 if (ok && !AllPassed(BoundResultByte()))
                     ok = ReportAddressError(name, BoundResultByte(), 0);
             } else if (!flag2) {
@@ -194,7 +196,7 @@ int TMemGroup::RunWithRetry(const char* name, int16_t function, int retries, int
     const uint64_t saved = BoundAddress();
     if (reload)
         retryCounter = static_cast<int16_t>((ss.passMask & 1) ? retries - 1 : 0);
-    int ok = RunKernelFunction(function);
+    int ok = RunSectorFunction(function);
     // Run again while module 0 has not succeeded and the counter lasts; a success ends it.
     while (ok && !AllPassed(BoundResultByte())) {
         if (retryCounter <= 0 || operationError || operationAbort) {
@@ -203,7 +205,7 @@ int TMemGroup::RunWithRetry(const char* name, int16_t function, int retries, int
         }
         --retryCounter;
         SetBoundAddress(saved);
-        ok = RunKernelFunction(function);
+        ok = RunSectorFunction(function);
     }
     SetBoundAddress(saved);
     return ok;
@@ -216,7 +218,7 @@ int TMemGroup::RunWithPolling(const char* name, int16_t function, int retries, i
     if (reload)
         pollCounter = static_cast<int16_t>((ss.passMask & 1) ? retries - 1 : 0);
     const uint64_t saved = BoundAddress();
-    int ok = RunKernelFunction(function);
+    int ok = RunSectorFunction(function);
     if (!ok)
         return 0;
     if (!AllPassed(BoundResultByte()))
@@ -278,7 +280,7 @@ int TMemGroup::RetryFailedModules(const char* name, int16_t function, int16_t& c
     const uint8_t savedPass = ss.passMask;
     ss.passMask = static_cast<uint8_t>(retrying);
     ss.failMask = static_cast<uint8_t>(~retrying & 0x0F);
-    const int ok = RunKernelFunction(function);
+    const int ok = RunSectorFunction(function);
     const uint8_t r = static_cast<uint8_t>((BoundResultByte() | ss.failMask) & 0x0F);
     ss.passMask = savedPass;
     ss.failMask = static_cast<uint8_t>(~savedPass & 0x0F);

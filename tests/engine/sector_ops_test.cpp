@@ -1,0 +1,162 @@
+// The sector pass, the retry run and the error reports of the memory group, with a group
+// whose kernel runs answer from a script.
+#include "ops_fixture.h"
+
+#include "engine/groups/bound_access.h"
+#include "engine/groups/operation_frame.h"
+#include "streams/pstream.h"
+#include "streams/resource_file.h"
+
+#include <deque>
+
+namespace {
+
+// The sample SIM25F020 group whose sector-pass kernel runs take their result bytes from
+// a script (0x0F once the script is used up) and count themselves.
+class ScriptedGroup : public TMemGroup {
+public:
+    using TMemGroup::TMemGroup;
+    int RunSectorFunction(int16_t) override
+    {
+        const uint8_t r = script.empty() ? 0x0F : script.front();
+        if (!script.empty())
+            script.pop_front();
+        BoundKernel.dataIn->bytes[0] = r;
+        addresses.push_back(BoundAddress());
+        return 1;
+    }
+    std::deque<uint8_t> script;
+    std::vector<uint64_t> addresses;
+};
+
+class SectorOps : public enginetest::GroupOnSimulator {
+protected:
+    void SetUp() override
+    {
+        GroupOnSimulator::SetUp();
+        Load("SIM25F020");
+        // The same data file under a scripted group.
+        ReleaseDeviceGroup();
+        char path[1024] = "GAA____.rez";
+        ASSERT_TRUE(MakeProgramPath(path, sizeof path));
+        scripted = new ScriptedGroup(selection, new TResourceFile(new fpstream(path, 0)));
+        ASSERT_TRUE(scripted->IsComplete());
+        theDeviceGroup = scripted;
+        theSystemState.errorState = 0;
+        SetOperationMasks();
+        PublishOperationFlags();
+    }
+    ScriptedGroup* scripted = nullptr;
+};
+
+TEST_F(SectorOps, EverySectorRunsOnTheMaskedResult)
+{
+    // Only module 0's bit set: the modules that take no part count as done.
+    scripted->script = {0x01, 0x01, 0x01, 0x01};
+    SetBoundAddress(0x2000);
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x5FFF, 0, 0, 0, 0, 0), 1) << rec.AllText();
+    EXPECT_EQ(scripted->addresses, (std::vector<uint64_t>{0x2000, 0x3000, 0x4000, 0x5000}));
+    EXPECT_EQ(operationError, 0);
+
+    // A failed sector is reported at its address and ends the pass.
+    scripted->addresses.clear();
+    scripted->script = {0x0F, 0x0E};
+    SetBoundAddress(0);
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x3FFF, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(scripted->addresses.size(), 2u);
+    EXPECT_TRUE(rec.Logged("Erasing error on Device Address 1000h, Buffer Address 1000h")) << rec.AllText();
+    EXPECT_EQ(operationError, 1);
+}
+
+TEST_F(SectorOps, ALastSectorShorterThanASectorStopsAtTheRangeEnd)
+{
+    SetBoundAddress(0x1000);
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x17FF, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(scripted->addresses, (std::vector<uint64_t>{0x1000}));
+    EXPECT_EQ(BoundAddress(), 0x1800u);
+}
+
+TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)
+{
+    const struct {
+        std::deque<uint8_t> script;
+        int retries;
+        size_t runs;
+        bool error;
+    } cases[] = {
+        {{0x0F}, 3, 1, false},             // a first success ends it
+        {{0x00, 0x00, 0x0F}, 3, 3, false}, // success on the last retry
+        {{0x00, 0x00, 0x00}, 3, 3, true},  // the counter is used up
+        {{0x00}, 1, 1, true},
+        {{0x00, 0x0F}, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runs);
+        theSystemState.errorState = 0;
+        SetOperationMasks();
+        PublishOperationFlags();
+        rec.Clear();
+        scripted->addresses.clear();
+        scripted->script = c.script;
+        SetBoundAddress(0x40);
+        scripted->RunWithRetry("Fuse", 1, c.retries, 1, 0x40);
+        EXPECT_EQ(scripted->addresses.size(), c.runs);
+        EXPECT_EQ(rec.Logged("Fuse error on Device Address 40h, Buffer Address 40h"), c.error) << rec.AllText();
+        EXPECT_EQ(BoundAddress(), 0x40u);
+    }
+}
+
+TEST_F(SectorOps, ZeroSectorSizesFail)
+{
+    scripted->sectorNormal = 0;
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0xFFF, 0, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(rec.Logged("sectorNormal set zero !"));
+    scripted->sectorConfig = 0;
+    EXPECT_EQ(scripted->SectorConfigOperation("UnProtect", 1, 0, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(rec.Logged("sectorConfig set zero !"));
+    EXPECT_TRUE(scripted->addresses.empty());
+    EXPECT_EQ(theSystemState.errorState, 1);
+}
+
+TEST_F(SectorOps, ReportTexts)
+{
+    const uint8_t device[] = {0x11, 0x22, 0x33};
+    const uint8_t expected[] = {0x11, 0x22, 0xA3};
+    struct Case {
+        const char* what;
+        std::function<void()> report;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"mismatch",
+         [&] { scripted->ReportMismatch("Verifying", device, expected, 3, 0x1F1, 0x1F1); },
+         {"Verifying error on Device Address 1f3h, Buffer Address 1f3h", "Expect Data A3h", "Device Data 33h"}},
+        {"mismatch address",
+         [&] { scripted->ReportMismatchAddress("Verifying", device, expected, 3, 0, 0x1F1); },
+         {"Verifying error on  Device Address 1f3h"}},
+        {"equal bytes", [&] { scripted->ReportMismatch("Verifying", device, device, 3, 0, 0); }, {}},
+        {"address", [&] { scripted->ReportAddressError("Erasing", 0, 0xABC000); },
+         {"Erasing error on Device Address abc000h, Buffer Address abc000h"}},
+        {"configuration", [&] { scripted->ReportAddressError("Verifying Configuration", 0, 0x10); },
+         {"Verifying Configuration error"}},
+        {"module", [&] { scripted->ReportModuleError("Programming", 0, 0); },
+         {"Programming error on Module 0 Device Address 0h, Buffer Address 0h", "Expect Data 5Ah"}},
+    };
+    uint8_t first = 0x5A;
+    theMainBuffer->Write(&first, 0, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        theSystemState.errorState = 0;
+        SetOperationMasks();
+        rec.Clear();
+        c.report();
+        std::vector<std::string> got;
+        for (const auto& l : rec.lines)
+            got.push_back(l.text);
+        EXPECT_EQ(got, c.lines);
+        for (const auto& l : rec.lines)
+            EXPECT_EQ(l.level, 4);
+        EXPECT_EQ(theSystemState.errorState, c.lines.empty() ? 0 : 1);
+    }
+}
+
+} // namespace
