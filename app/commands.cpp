@@ -112,17 +112,7 @@ bool CommandHasHandler(uint16_t id) {
     }
 }
 
-bool CommandDropsDeviceGroup(uint16_t id) {
-    switch (id) {
-    case ID_DEVICE_CHANGE:
-    case ID_PROJECT_LOAD:
-    case ID_OPTIONS_SEARCH_MACHINE:
-    case ID_APP_EXIT:
-        return true;
-    default:
-        return id >= ID_PROJECT_MRU_FIRST && id < ID_PROJECT_MRU_FIRST + 4;
-    }
-}
+bool CommandRunsDuringOperation(uint16_t id) { return id == ID_APP_ABOUT || id == ID_OPTIONS_LAST_STATE; }
 
 bool CommandEnabled(uint16_t id, uint32_t capabilities, int hasConfiguration) {
     if (!CommandHasHandler(id))

@@ -75,8 +75,9 @@ const uint16_t* ToolbarLayout(size_t* count);
 
 // Whether a command reaches a handler at all (the others stay disabled).
 bool CommandHasHandler(uint16_t id);
-// Commands that drop or replace the device group (or the link under it): refused while a
-// device operation runs inside its handler.
-bool CommandDropsDeviceGroup(uint16_t id);
+// While a device operation runs inside its handler, the window's events are pumped: only
+// the commands that touch neither the device group, the buffer, the programmer nor the
+// counters stay (About and Enable Last State); every other is refused.
+bool CommandRunsDuringOperation(uint16_t id);
 // The update rule: enabled for the current family's capability word and configuration.
 bool CommandEnabled(uint16_t id, uint32_t capabilities, int hasConfiguration);

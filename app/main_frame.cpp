@@ -144,7 +144,7 @@ void CMainFrame::SetMenu(const MenuModel& menu, const MenuState& state, int enab
 }
 
 bool CMainFrame::Enabled(uint16_t id) const {
-    if (operationRunning_ && CommandDropsDeviceGroup(id))
+    if (operationRunning_ && !CommandRunsDuringOperation(id))
         return false;
     return CommandEnabled(id, state_.capabilities, state_.hasConfiguration);
 }

@@ -33,8 +33,9 @@ public:
     QToolBar* ToolBar() const { return toolBar_; }
     const MenuModel& Menu() const { return menu_; }
 
-    // While a device operation runs inside its handler the window stays live: the
-    // commands that would drop the running device group, and closing, are refused.
+    // While a device operation runs inside its handler the window stays live: every
+    // command but About and Enable Last State is disabled (menus, toolbar and keys), and
+    // closing is refused.
     void SetOperationRunning(bool running);
     bool OperationRunning() const { return operationRunning_; }
 

@@ -69,8 +69,9 @@ private:
     void ConnectAtStartUp();
     // The operation guard of the device commands; runs the group operation when it passes.
     void RunGuardedOperation(uint16_t id);
-    // A group command that needs no guard beyond an existing group.
+    // A group command that needs no guard beyond an existing group; none while another runs.
     void RunGroupOperation(uint16_t id);
+    void OnMassProduction();
     void LogSearchResult();
     // `menu` with the recent items at the end of the File and Project drop-downs.
     MenuModel MenuWithRecentItems() const;

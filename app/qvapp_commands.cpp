@@ -32,12 +32,30 @@ void AppendRecentItems(MenuDrop& drop, const RecentList& list, uint16_t first) {
         drop.items.push_back(MenuItem{static_cast<uint16_t>(first + k), RecentItemText(list.entries[k])});
 }
 
+// Marks the frame busy while a group call runs: the commands are locked out until it returns.
+class RunningOperation {
+public:
+    explicit RunningOperation(CMainFrame* frame) : frame_(frame) {
+        if (frame_)
+            frame_->SetOperationRunning(true);
+    }
+    ~RunningOperation() {
+        if (frame_)
+            frame_->SetOperationRunning(false);
+    }
+    RunningOperation(const RunningOperation&) = delete;
+    RunningOperation& operator=(const RunningOperation&) = delete;
+
+private:
+    CMainFrame* frame_;
+};
+
 } // namespace
 
 void QVAPP::OnCommand(uint16_t id) {
     SystemState& s = theSystemState;
-    if (frame_ && frame_->OperationRunning() && CommandDropsDeviceGroup(id))
-        return; // the running operation's group must outlive it
+    if (frame_ && frame_->OperationRunning() && !CommandRunsDuringOperation(id))
+        return; // the running operation pumps the window's events: nothing else may start
     switch (id) {
     case ID_DEVICE_CHANGE: OnChangeDevice(); return;
     case ID_OPTIONS_SEARCH_MACHINE: OnSearchMachine(); return;
@@ -103,16 +121,10 @@ void QVAPP::OnCommand(uint16_t id) {
 }
 
 void QVAPP::RunGroupOperation(uint16_t id) {
-    if (!theDeviceGroup)
+    if (!theDeviceGroup || (frame_ && frame_->OperationRunning()))
         return;
-    // The window stays live while the group works: the commands that would delete
-    // the group are refused until it returns.
-    bool nested = frame_ && frame_->OperationRunning();
-    if (frame_ && !nested)
-        frame_->SetOperationRunning(true);
+    RunningOperation running(frame_.get());
     RunGroupCommand(id, frame_.get());
-    if (frame_ && !nested)
-        frame_->SetOperationRunning(false);
 }
 
 void QVAPP::RunGuardedOperation(uint16_t id) {
@@ -132,16 +144,23 @@ void QVAPP::RunGuardedOperation(uint16_t id) {
         return;
     }
     ApplyModuleSelection();
-    if (id != ID_DEVICE_MASS_PRODUCTION) {
+    if (id == ID_DEVICE_MASS_PRODUCTION)
+        OnMassProduction();
+    else
         RunGroupOperation(id);
+}
+
+// Operation options, configuration and statistics, then the loop, whatever the dialogs
+// returned; the window stays locked from the first sheet to the end of the loop.
+void QVAPP::OnMassProduction() {
+    if (frame_ && frame_->OperationRunning())
         return;
-    }
-    // Mass production: operation options, configuration, statistics, then the loop.
-    RunGroupOperation(ID_OPTIONS_OPERATION);
-    RunGroupOperation(ID_DEVICE_CONFIGURATION);
+    RunningOperation running(frame_.get());
+    RunGroupCommand(ID_OPTIONS_OPERATION, frame_.get());
+    RunGroupCommand(ID_DEVICE_CONFIGURATION, frame_.get());
     if (EditStatisticsConfig())
         RedrawStatusView();
-    RunGroupOperation(ID_DEVICE_MASS_PRODUCTION);
+    RunGroupCommand(ID_DEVICE_MASS_PRODUCTION, frame_.get());
 }
 
 void QVAPP::OnChangeDevice() {

@@ -11,8 +11,10 @@
 #include "engine/groups/group_sheets.h"
 #include "engine/groups/mem_group.h"
 #include "hardware/link_checks.h"
+#include "platform/events.h"
 #include "ui/file_dialogs.h"
 #include "ui/progress_dialog.h"
+#include "ui/qt_event_pump.h"
 #include "ui/sel_dev_dialog.h"
 #include "ui/statistics_dialog.h"
 
@@ -21,6 +23,7 @@
 namespace {
 
 std::unique_ptr<CProgressDialogSink> progressSink;
+std::unique_ptr<QtEventPump> eventPump;
 
 TMemGroup* MemGroup() { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
 
@@ -95,6 +98,9 @@ void InstallSubsystems() {
 
     progressSink = std::make_unique<CProgressDialogSink>();
     SetProgressSink(progressSink.get());
+    // The long operations hand the window its events through it.
+    eventPump = std::make_unique<QtEventPump>();
+    qv::SetEventPump(eventPump.get());
     SetStatisticsDialog(RunStatisticsDialog);
     InstallFileIODialogs();
 }
@@ -108,6 +114,8 @@ void RemoveSubsystems() {
     CloseProgressDialog();
     SetProgressSink(nullptr);
     progressSink.reset();
+    qv::SetEventPump(nullptr);
+    eventPump.reset();
     SetStatisticsDialog(nullptr);
     GroupCalls() = DeviceGroupCalls{};
     SetGroupSheets(GroupSheets{});

@@ -1,7 +1,8 @@
 // Puts the subsystems behind the shell's seams: the device selection dialog, the device
-// data loader and the group's commands, the progress dialog, the statistics dialog and
-// the load and save dialogs. The program calls it once before start-up; tests of the
-// shell leave the seams as they are.
+// data loader and the group's commands, the progress dialog, the event pump of the long
+// operations, the statistics dialog and the load and save dialogs. The program calls it
+// once before start-up, after the application object exists; tests of the shell leave
+// the seams as they are.
 #pragma once
 
 class QWidget;

@@ -12,6 +12,9 @@ public:
     virtual void PumpOne() {}
     // True while the Escape key is held down.
     virtual bool EscapePressed() { return false; }
+    // The keys the insertion wait reads on every pass; true while held down.
+    enum class Key { Escape, A, C, I, Enter, Tab };
+    virtual bool KeyDown(Key key) { return key == Key::Escape ? EscapePressed() : false; }
 };
 
 EventPump& CurrentEventPump();

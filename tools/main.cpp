@@ -1,4 +1,6 @@
-// Writes the sample device library and family data files into the folder given.
+// Writes the sample device library, the family data files and the result sounds into the
+// folder given.
+#include "tools/result_sounds.h"
 #include "tools/sample_library.h"
 
 #include <cstdio>
@@ -13,6 +15,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(argv[1], ec);
     if (!WriteSampleLibrary(argv[1])) {
         std::fprintf(stderr, "the sample library could not be written into %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteResultSounds(argv[1])) {
+        std::fprintf(stderr, "the result sounds could not be written into %s\n", argv[1]);
         return 1;
     }
     return 0;

@@ -217,3 +217,22 @@ void CProgressDialogSink::SetProgressTotal(int64_t total, int step)
     ProgressDialog->bar->setRange(0, 100);
     ProgressDialog->SetProgress(0);
 }
+
+void CProgressDialogSink::AdvanceProgress(int64_t n)
+{
+    if (ProgressDialog)
+        ProgressDialog->SetProgress(ProgressDialog->position + n);
+}
+
+int CProgressDialogSink::ProgressShowsSocket()
+{
+    return ProgressDialog && ProgressDialog->socketPins != 0 ? 1 : 0;
+}
+
+int CProgressDialogSink::AbortRequested() { return ProgressDialog ? ProgressDialog->abortRequested : 0; }
+
+void CProgressDialogSink::RequestAbort()
+{
+    if (ProgressDialog)
+        ProgressDialog->abortRequested = 1;
+}

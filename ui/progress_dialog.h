@@ -73,7 +73,8 @@ extern CWorkDlgII* ProgressDialog;
 // The end of an operation: destroys the window, deletes the dialog, ProgressDialog = null.
 void CloseProgressDialog();
 
-// ShowProgressMessage and SetProgressTotal on ProgressDialog, opened on the main window.
+// The progress entry points on ProgressDialog, opened on the main window. While no dialog
+// is open they do nothing and report no socket and no stop request.
 class CProgressDialogSink : public ProgressSink {
 public:
     explicit CProgressDialogSink(QWidget* mainWindow = nullptr) : mainWindow_(mainWindow) {}
@@ -81,6 +82,11 @@ public:
     void ShowProgressMessage(const std::string& caption, uint16_t socketPins) override;
     void SetProgressTotal(int64_t total, int step) override;
     void CloseProgress() override { CloseProgressDialog(); }
+    // SetProgress(position + n).
+    void AdvanceProgress(int64_t n) override;
+    int ProgressShowsSocket() override;
+    int AbortRequested() override;
+    void RequestAbort() override;
 
 private:
     QPointer<QWidget> mainWindow_;

@@ -198,7 +198,6 @@ int TProgramableDevGroup::EditParameters(QWidget* parent)
 }
 
 void TProgramableDevGroup::OnOperationOptionsChanged(uint64_t) {}
-int TProgramableDevGroup::RunMassProduction(int) { return 1; }
 
 int TProgramableDevGroup::SettleDelay()
 {

@@ -3,6 +3,7 @@
 // counts the device.
 #include "engine/groups/device_group.h"
 
+#include "buffer/file_utils.h"
 #include "core/messages.h"
 #include "core/system_state.h"
 #include "devlib/config_state.h"
@@ -13,6 +14,7 @@
 #include "hardware/speaker.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/sound/wave_player.h"
 
 namespace {
 
@@ -27,10 +29,6 @@ const char* const kKernelMessages[8] = {
     "The device has been secured !",
 };
 
-int ControllerCode(uint8_t code)
-{
-    return theProgrammer != nullptr && theProgrammer->SendControllerCommand(code) == 1;
-}
 
 uint8_t IndicatorFor(uint8_t errorState, uint8_t old)
 {
@@ -45,9 +43,17 @@ uint8_t IndicatorFor(uint8_t errorState, uint8_t old)
     }
 }
 
+// The result sound, played to its end: the program's wave file on a sound device, else
+// the speaker's tones, else nothing.
 void SoundResult(bool success)
 {
-    // No wave output device here: the result tones go to the speaker.
+    qv::sound::WavePlayer& player = qv::sound::CurrentWavePlayer();
+    if (player.HasOutputDevice()) {
+        char path[1024];
+        std::snprintf(path, sizeof path, "%s", success ? "Ding.wav" : "Chord.wav");
+        if (MakeProgramPath(path, sizeof path) && player.PlayFile(path))
+            return;
+    }
     if (success)
         SoundPassTone();
     else
@@ -55,6 +61,11 @@ void SoundResult(bool success)
 }
 
 } // namespace
+
+int ControllerCode(uint8_t code)
+{
+    return theProgrammer != nullptr && theProgrammer->SendControllerCommand(code) == 1;
+}
 
 const char* KernelMessageText(int16_t index)
 {
@@ -176,28 +187,6 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     return ok;
 }
 
-int WaitForInsertion(TProgramableDevGroup*, const char* title, int requireRemoval, int showContacts)
-{
-    SystemState& ss = theSystemState;
-    ss.insertionIgnored = 0;
-    ResetSocketPins();
-    int ok = ControllerCode(49) && ResetController();
-    if (requireRemoval && ok)
-        ok = ShowResultIndicator();
-    const uint8_t mask = static_cast<uint8_t>(~(requireRemoval || showContacts ? 0x0F : 0x00) & 0x0F);
-    if (!ok)
-        return 0;
-    uint32_t status = 0;
-    if (!CheckContacts(static_cast<uint8_t>(requireRemoval), static_cast<uint8_t>(showContacts), &status))
-        return 0;
-    ss.contactStatus = static_cast<uint8_t>(status & 0xFF);
-    if (((mask | (ss.contactStatus == 3 ? 1 : 0)) & 0x0F) == 0x0F)
-        return 1;
-    // The insertion dialog is not here yet: an unseated socket stops the operation.
-    LogMessage(3, "%s: no device seated", title != nullptr ? title : "");
-    return 0;
-}
-
 void ProgressChunkEnd(int64_t n)
 {
     AdvanceProgress(n);
@@ -212,4 +201,28 @@ void ProgressRangeEnd()
 {
     if (!ProgressDialogHeld)
         CloseProgressMessage();
+}
+
+int TProgramableDevGroup::RunMassProduction(int autoStop)
+{
+    SystemState& ss = theSystemState;
+    ss.massProductionMode = 1;
+    ss.massProductionLoop = autoStop;
+    operationAbort = 0;
+    while (!operationAbort && !ss.demoMode && !ss.noDeviceData) {
+        operationError = 0;
+        operationFailed = 0;
+        // A cycle that could not start would only start again at once: stop instead.
+        if (!Program()) {
+            if (!operationAbort)
+                LogText(4, "Mass production stopped: the operation could not start !");
+            break;
+        }
+        if (autoStop && ss.statisticsEnabled && ss.currentCount >= ss.targetCount)
+            operationAbort = 1;
+    }
+    ResetSocketPins();
+    const int ok = ControllerCode(49) && ShowResultIndicator();
+    ss.massProductionMode = 0;
+    return ok;
 }

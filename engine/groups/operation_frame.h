@@ -4,6 +4,8 @@
 
 class TProgramableDevGroup;
 
+// Controller command `code` on the hardware link; 1 when it was acknowledged.
+int ControllerCode(uint8_t code);
 // The kernel message table's text for an index (indexes above 7 show the last text).
 const char* KernelMessageText(int16_t index);
 // The five indicator calls that show indicatorState; 1 when all succeeded.

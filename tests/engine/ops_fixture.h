@@ -14,6 +14,8 @@
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/chips/spi_flash_chip.h"
 #include "platform/sim/sim_programmer.h"
+#include "platform/sound/speaker_ports.h"
+#include "platform/sound/wave_player.h"
 #include "sim_link.h"
 #include "tests/support/message_recorder.h"
 
@@ -56,6 +58,8 @@ protected:
     SimulatedLink simLink{sim};
     qvtest::MessageRecorder rec;
     CountingProgress progress;
+    qv::sound::RecordingWavePlayer sound;
+    qv::sound::RecordingSpeakerPorts speaker;
     qv::sim::SpiFlashChip* chip = nullptr;
     TMemGroup* group = nullptr;
 
@@ -64,6 +68,12 @@ protected:
         RegisterDevlibStreamables();
         InstallEngineKernelHooks();
         SetProgressSink(&progress);
+        qv::sound::SetWavePlayer(&sound);
+        qv::sound::SetSpeakerPorts(&speaker);
+        theSystemState.massProductionMode = 0;
+        theSystemState.statisticsEnabled = 0;
+        operationAbort = 0;
+        operationError = 0;
         TBuffer::SetDefaultSegmentSize(0x100000);
         const char* bin = std::getenv("QV_BINARY_DIR");
         ASSERT_NE(bin, nullptr);
@@ -75,6 +85,8 @@ protected:
     {
         ReleaseDeviceGroup();
         SetProgressSink(nullptr);
+        qv::sound::SetWavePlayer(nullptr);
+        qv::sound::SetSpeakerPorts(nullptr);
         TBuffer::SetDefaultSegmentSize(0);
     }
 

@@ -16,13 +16,15 @@
 
 namespace dlgtest {
 
+// Made on first use and never destroyed: destroying it among the static destructors
+// crashes Qt once an input device exists (any key event makes one).
 inline QApplication& App()
 {
     static int argc = 1;
     static char name[] = "ui_dialogs_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 template <class T>

@@ -129,6 +129,42 @@ TEST_F(ProgressDialogTest, CancelAsksToStopAndKeepsTheWindow)
     }
 }
 
+// The chunk-end calls of the operations, with and without an open dialog.
+TEST_F(ProgressDialogTest, ChunkEndCallsWorkOnTheOpenDialog)
+{
+    SetProgressSink(&sink);
+    AdvanceProgress(10); // no dialog: nothing happens, nothing is asked to stop
+    RequestProgressAbort();
+    EXPECT_EQ(ProgressShowsSocket(), 0);
+    EXPECT_EQ(ProgressAbortRequested(), 0);
+
+    theSystemState.errorState = 0; // passing: the socket dialog shows its percentage too
+    for (uint16_t pins : {uint16_t{0}, uint16_t{16}}) {
+        CWorkDlgII* d = Open(pins, 1000, 100);
+        EXPECT_EQ(ProgressShowsSocket(), pins ? 1 : 0) << pins;
+        for (int chunk = 0; chunk < 3; ++chunk)
+            AdvanceProgress(150);
+        EXPECT_EQ(d->position, 450) << pins;
+        EXPECT_EQ(d->bar->value(), 45);
+        EXPECT_EQ(Percent(d), QStringLiteral("45%"));
+        // The last chunk may run past the total.
+        AdvanceProgress(700);
+        EXPECT_EQ(d->position, 1150);
+        EXPECT_EQ(d->bar->value(), 100);
+
+        EXPECT_EQ(ProgressAbortRequested(), 0);
+        Child<QPushButton>(*d, 2)->click();
+        EXPECT_EQ(ProgressAbortRequested(), 1) << pins;
+        d->abortRequested = 0;
+        RequestProgressAbort(); // Escape seen by the operation
+        EXPECT_EQ(d->abortRequested, 1);
+        EXPECT_TRUE(d->isVisible());
+        CloseProgressDialog();
+        EXPECT_EQ(ProgressShowsSocket(), 0);
+        EXPECT_EQ(ProgressAbortRequested(), 0);
+    }
+}
+
 TEST_F(ProgressDialogTest, WithoutPinsNoPictureNorCounters)
 {
     theSystemState.currentCount = 12;

@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<CSelDevDialog> dialog;
 };
 
-constexpr const char* kFlashDevices = "SIM25F010,SIM25F020,SIM25F040,SIM25F080,SIM25F160";
+constexpr const char* kFlashDevices = "SIM25F010,SIM25F020,SIM25F040,SIM25F080,SIM25F160,SIM25F128,SIM25F256";
 constexpr const char* kEepromDevices = "SIM93C46,SIM93C66,SIM24C02,SIM24C16,SIM24C256";
 
 TEST_F(SelDev, FiltersBySearchTextAndTypeThroughItsLists) {

@@ -1,0 +1,260 @@
+#include "bench/ops_session.h"
+
+#include "buffer/buffer.h"
+#include "buffer/file_utils.h"
+#include "core/system_state.h"
+#include "devlib/config_state.h"
+#include "devlib/registration.h"
+#include "engine/groups/device_loader.h"
+#include "engine/kernel_load.h"
+#include "platform/sim/chips/chip_factory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+
+namespace qvbench {
+
+namespace {
+
+constexpr uint32_t kChunk = 1 << 20;
+
+// The chip's own command frame, as the bus would clock it.
+void ChipFrame(qv::sim::SpiFlashChip& chip, std::initializer_list<uint8_t> bytes)
+{
+    chip.Select();
+    for (uint8_t b : bytes)
+        chip.Exchange(b);
+    chip.Deselect();
+}
+
+} // namespace
+
+LineLog::LineLog() : prevLog_(LogView), prevBox_(CurrentMessageBoxSink())
+{
+    LogView = this;
+    SetMessageBoxSink(this);
+}
+
+LineLog::~LineLog()
+{
+    LogView = prevLog_;
+    SetMessageBoxSink(prevBox_);
+}
+
+int LineLog::Print(int16_t level, const std::string& text)
+{
+    lines.push_back({level, text});
+    if (echo)
+        std::printf("%s\n", text.c_str());
+    return 1;
+}
+
+int LineLog::Show(BoxIcon, BoxButtons buttons, const std::string& text)
+{
+    Print(4, "[box] " + text);
+    switch (buttons) {
+    case BoxButtons::YesNo:
+    case BoxButtons::YesNoCancel: return IDYES;
+    case BoxButtons::AbortRetryIgnore: return IDABORT;
+    default: return IDOK;
+    }
+}
+
+bool LineLog::Logged(const std::string& fragment) const
+{
+    for (const LoggedLine& l : lines)
+        if (l.text.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool ParseFault(const std::string& text, BenchFault& fault)
+{
+    fault.name = text;
+    const auto colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? "" : text.substr(colon + 1);
+    char* end = nullptr;
+    if (kind == "stuck-busy" && arg.empty()) {
+        fault.chip.neverReady = true;
+    } else if (kind == "wrong-id" && arg.empty()) {
+        fault.chip.wrongId = true;
+    } else if (kind == "protected" && arg.empty()) {
+        fault.protect = true;
+    } else if (kind == "stuck-bit" && !arg.empty()) {
+        const unsigned long a = std::strtoul(arg.c_str(), &end, 16);
+        if (*end != 0 || a > 0xFFFFFFFFul) {
+            std::fprintf(stderr, "stuck-bit takes a hex address, not %s\n", arg.c_str());
+            return false;
+        }
+        fault.stuckBit = true;
+        fault.chip.stuckAddress = static_cast<uint32_t>(a);
+        fault.chip.stuckAt1 = 0x01;
+    } else if (kind == "link-lost" && !arg.empty()) {
+        fault.linkLostPercent = std::strtod(arg.c_str(), &end);
+        if (*end != 0 || !(fault.linkLostPercent >= 0 && fault.linkLostPercent <= 100)) {
+            std::fprintf(stderr, "link-lost takes a percentage 0..100, not %s\n", arg.c_str());
+            return false;
+        }
+    } else {
+        std::fprintf(stderr, "unknown fault %s (stuck-busy, wrong-id, protected, stuck-bit:ADDRESS, "
+                             "link-lost:PERCENT)\n",
+                     text.c_str());
+        return false;
+    }
+    return true;
+}
+
+int SampleDefinition(const std::string& device)
+{
+    const struct {
+        const char* name;
+        int definition;
+    } definitions[] = {
+        {"SIM25F020", 0}, {"SIM25F010", 1}, {"SIM25F040", 2}, {"SIM25F080", 3},
+        {"SIM25F160", 4}, {"SIM25F128", 5}, {"SIM25F256", 6},
+    };
+    for (const auto& d : definitions)
+        if (device == d.name)
+            return d.definition;
+    return -1;
+}
+
+bool InitEngine()
+{
+    const char* env = std::getenv("QV_LIBRARY_DIR");
+    const std::string library = env != nullptr && *env != 0 ? env : QV_LIBRARY_DIR_DEFAULT;
+    if (!std::filesystem::exists(std::filesystem::path(library) / "devR720.rez")) {
+        std::fprintf(stderr, "no sample library in %s (build the sample_library target or set QV_LIBRARY_DIR)\n",
+                     library.c_str());
+        return false;
+    }
+    RegisterDevlibStreamables();
+    InstallEngineKernelHooks();
+    SetProgramDirectory((library + "/").c_str());
+    return true;
+}
+
+DataDir::DataDir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/qvbenchopsXXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return;
+    }
+    path_ = pattern + "/";
+    std::snprintf(theSystemState.dataDir, sizeof theSystemState.dataDir, "%s", path_.c_str());
+}
+
+DataDir::~DataDir()
+{
+    if (path_.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+OpsSession::OpsSession(const std::string& device, const qv::sim::SimChipFaults& faults)
+{
+    savedProgrammer_ = theProgrammer;
+    theProgrammer = &link;
+    const int definition = SampleDefinition(device);
+    auto seated = qv::sim::MakeSimChip(device, faults);
+    chip = dynamic_cast<qv::sim::SpiFlashChip*>(seated.get());
+    if (definition < 0 || chip == nullptr) {
+        std::fprintf(stderr, "%s is not a 25-series sample device\n", device.c_str());
+        chip = nullptr;
+        return;
+    }
+    sim.Socket().Seat(std::move(seated));
+
+    char name[100] = {}, channel[5] = {};
+    uint32_t location = 0, type = 0;
+    if (bridge.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0
+        || bridge.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice) != 0 || link.InitDevice() != 1) {
+        std::fprintf(stderr, "the simulated programmer does not open\n");
+        return;
+    }
+
+    std::snprintf(selection_.vendorName, sizeof selection_.vendorName, "%s", "Sample Flash Co");
+    std::snprintf(selection_.deviceName, sizeof selection_.deviceName, "%s", device.c_str());
+    const auto& id = chip->Settings().jedecId;
+    selection_.manufacturerCode = static_cast<uint16_t>(id[0] | id[1] << 8);
+    selection_.deviceCode = id[2];
+    selection_.definitionId = static_cast<uint16_t>(definition);
+    if (LoadDeviceGroup(selection_) != 1 || dynamic_cast<TMemGroup*>(theDeviceGroup) == nullptr) {
+        std::fprintf(stderr, "the device group of %s does not load\n", device.c_str());
+        for (const LoggedLine& l : log.lines)
+            std::fprintf(stderr, "  %s\n", l.text.c_str());
+        return;
+    }
+    group = dynamic_cast<TMemGroup*>(theDeviceGroup);
+    theSystemState.indicatorState = 0;
+    theSystemState.demoMode = 0;
+    SetOptions(0, 0, 0);
+}
+
+OpsSession::~OpsSession()
+{
+    ReleaseDeviceGroup();
+    theProgrammer = savedProgrammer_;
+}
+
+void OpsSession::SetOptions(uint32_t general, uint32_t program, uint32_t erase, uint16_t verify)
+{
+    ConfigState* o = group->OperationOptions();
+    o->optionChecked[0] = general;
+    o->optionChecked[1] = program;
+    o->optionChecked[2] = erase;
+    o->choices[0] = verify;
+}
+
+bool OpsSession::Succeeded(const char* name) const
+{
+    return log.Logged(std::string(name) + " completed !") && !log.Logged("error found");
+}
+
+uint64_t OpsSession::BufferSize() const { return theMainBuffer != nullptr ? theMainBuffer->size : 0; }
+
+void OpsSession::FillBuffer(uint8_t value)
+{
+    BufferRange fill;
+    fill.from = 0;
+    fill.to = BufferSize() - 1;
+    fill.value = value;
+    theMainBuffer->Fill(fill);
+}
+
+void OpsSession::WriteBuffer(const uint8_t* data, uint64_t size)
+{
+    for (uint64_t at = 0; at < size; at += kChunk)
+        theMainBuffer->Write(data + at, at, static_cast<uint32_t>(std::min<uint64_t>(kChunk, size - at)));
+}
+
+std::vector<uint8_t> OpsSession::ReadBuffer(uint64_t size)
+{
+    std::vector<uint8_t> out(size);
+    for (uint64_t at = 0; at < size; at += kChunk)
+        theMainBuffer->Read(out.data() + at, at, static_cast<uint32_t>(std::min<uint64_t>(kChunk, size - at)));
+    return out;
+}
+
+void OpsSession::ProtectChip()
+{
+    ChipFrame(*chip, {0x06});
+    ChipFrame(*chip, {0x01, qv::sim::SpiFlashChip::kStatusBpMask});
+    clock.Advance(chip->Settings().statusWriteMicros);
+}
+
+void OpsSession::HangChip()
+{
+    ChipFrame(*chip, {0x06});
+    ChipFrame(*chip, {0x01, static_cast<uint8_t>(chip->Status() & qv::sim::SpiFlashChip::kStatusBpMask)});
+}
+
+} // namespace qvbench

@@ -1,0 +1,129 @@
+// The Qt event pump: Escape followed from the key events, and the waiting events handed
+// to Qt at a chunk end, so the progress dialog's Cancel and Escape reach it.
+#include "ui/qt_event_pump.h"
+
+#include "tests/ui/dialogs/dialog_test_support.h"
+#include "ui/progress_dialog.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <vector>
+
+using dlgtest::Child;
+
+namespace {
+
+struct KeyStep {
+    QEvent::Type type;
+    int key;
+    bool autoRepeat;
+};
+
+void Send(QWidget& target, const KeyStep& step)
+{
+    if (step.type == QEvent::KeyPress || step.type == QEvent::KeyRelease) {
+        QKeyEvent event(step.type, step.key, Qt::NoModifier, QString(), step.autoRepeat);
+        QCoreApplication::sendEvent(&target, &event);
+    } else {
+        QEvent event(step.type);
+        QCoreApplication::sendEvent(&target, &event);
+    }
+}
+
+class QtEventPumpTest : public dlgtest::DialogTest {
+protected:
+    void TearDown() override
+    {
+        CloseProgressDialog();
+        SetProgressSink(nullptr);
+        qv::SetEventPump(nullptr);
+        dlgtest::DialogTest::TearDown();
+    }
+};
+
+TEST_F(QtEventPumpTest, EscapeIsDownFromItsPressToItsRelease)
+{
+    const QEvent::Type press = QEvent::KeyPress, release = QEvent::KeyRelease;
+    const int esc = Qt::Key_Escape, a = Qt::Key_A;
+    struct Case {
+        const char* name;
+        std::vector<KeyStep> steps;
+        bool down;
+    };
+    const Case cases[] = {
+        {"nothing yet", {}, false},
+        {"pressed", {{press, esc, false}}, true},
+        {"released", {{press, esc, false}, {release, esc, false}}, false},
+        {"held with auto-repeat", {{press, esc, false}, {release, esc, true}, {press, esc, true}}, true},
+        {"another key", {{press, a, false}}, false},
+        {"another key released", {{press, esc, false}, {press, a, false}, {release, a, false}}, true},
+        {"application left", {{press, esc, false}, {QEvent::ApplicationDeactivate, 0, false}}, false},
+        {"pressed again", {{press, esc, false}, {release, esc, false}, {press, esc, false}}, true},
+    };
+    QWidget target;
+    for (const Case& c : cases) {
+        QtEventPump pump;
+        for (const KeyStep& step : c.steps)
+            Send(target, step);
+        EXPECT_EQ(pump.EscapePressed(), c.down) << c.name;
+    }
+}
+
+TEST_F(QtEventPumpTest, TheInsertionWaitKeysAreDownWhileHeld)
+{
+    using Key = qv::EventPump::Key;
+    const struct {
+        Key key;
+        int qtKey;
+    } cases[] = {
+        {Key::Escape, Qt::Key_Escape}, {Key::A, Qt::Key_A},         {Key::C, Qt::Key_C},     {Key::I, Qt::Key_I},
+        {Key::Enter, Qt::Key_Return},  {Key::Enter, Qt::Key_Enter}, {Key::Tab, Qt::Key_Tab},
+    };
+    const Key all[] = {Key::Escape, Key::A, Key::C, Key::I, Key::Enter, Key::Tab};
+    QWidget target;
+    for (const auto& c : cases) {
+        QtEventPump pump;
+        Send(target, {QEvent::KeyPress, c.qtKey, false});
+        for (Key k : all)
+            EXPECT_EQ(pump.KeyDown(k), k == c.key) << c.qtKey << " " << int(k);
+        Send(target, {QEvent::KeyRelease, c.qtKey, false});
+        EXPECT_FALSE(pump.KeyDown(c.key)) << c.qtKey;
+    }
+}
+
+TEST_F(QtEventPumpTest, ChunkEndHandsTheDialogItsWaitingEvents)
+{
+    QtEventPump pump;
+    qv::SetEventPump(&pump);
+    EXPECT_EQ(&qv::CurrentEventPump(), &pump);
+    CProgressDialogSink sink;
+    SetProgressSink(&sink);
+    ShowProgressMessage("Program", 16);
+    SetProgressTotal(100, 1);
+    ASSERT_NE(ProgressDialog, nullptr);
+
+    // Escape typed into the dialog waits until the operation pumps.
+    QCoreApplication::postEvent(ProgressDialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(qv::CurrentEventPump().EscapePressed());
+    EXPECT_EQ(ProgressAbortRequested(), 0);
+    qv::CurrentEventPump().PumpOne();
+    EXPECT_TRUE(qv::CurrentEventPump().EscapePressed());
+    EXPECT_EQ(ProgressAbortRequested(), 1);
+    EXPECT_TRUE(ProgressDialog->isVisible());
+    QCoreApplication::postEvent(ProgressDialog, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    qv::CurrentEventPump().PumpOne();
+    EXPECT_FALSE(qv::CurrentEventPump().EscapePressed());
+
+    // A click on Cancel, likewise.
+    ProgressDialog->abortRequested = 0;
+    QMetaObject::invokeMethod(Child<QPushButton>(*ProgressDialog, 2), "click", Qt::QueuedConnection);
+    EXPECT_EQ(ProgressAbortRequested(), 0);
+    qv::CurrentEventPump().PumpOne();
+    EXPECT_EQ(ProgressAbortRequested(), 1);
+
+    // A pump with nothing waiting returns at once.
+    qv::CurrentEventPump().PumpOne();
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "ui/qt_event_pump.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+QtEventPump::QtEventPump()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+QtEventPump::~QtEventPump()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+void QtEventPump::PumpOne() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool QtEventPump::EscapePressed() { return held_.contains(Qt::Key_Escape); }
+
+bool QtEventPump::KeyDown(Key key)
+{
+    switch (key) {
+    case Key::Escape: return EscapePressed();
+    case Key::A: return held_.contains(Qt::Key_A);
+    case Key::C: return held_.contains(Qt::Key_C);
+    case Key::I: return held_.contains(Qt::Key_I);
+    case Key::Enter: return held_.contains(Qt::Key_Return) || held_.contains(Qt::Key_Enter);
+    case Key::Tab: return held_.contains(Qt::Key_Tab);
+    }
+    return false;
+}
+
+bool QtEventPump::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // A key event that goes on to the parents passes here again, which changes nothing.
+        held_.insert(static_cast<QKeyEvent*>(event)->key());
+        break;
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Auto-repeat sends a release before each repeated press: the key is still down.
+        if (!key->isAutoRepeat())
+            held_.remove(key->key());
+        break;
+    }
+    case QEvent::ApplicationDeactivate:
+        // The releases go to another application now.
+        held_.clear();
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}

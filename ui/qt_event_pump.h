@@ -1,0 +1,31 @@
+// The event pump of the windowed program: a long operation on the user-interface thread
+// hands Qt the events waiting at each chunk end (so the progress dialog repaints and its
+// Cancel button works), and asks whether Escape (or a key of the insertion wait) is down.
+// Qt has no asynchronous key-state query, so an application event filter follows the key
+// presses and releases.
+#pragma once
+#include "platform/events.h"
+
+#include <QObject>
+#include <QSet>
+
+class QtEventPump : public QObject, public qv::EventPump {
+    Q_OBJECT
+public:
+    // Watches the keys of the application object (without one, nothing is watched).
+    QtEventPump();
+    ~QtEventPump() override;
+
+    // One pass over the waiting events; never waits for more.
+    void PumpOne() override;
+    // True while Escape is held (as far as the events handed over so far tell).
+    bool EscapePressed() override;
+    // Likewise for the keys of the insertion wait; Enter is either Return key.
+    bool KeyDown(Key key) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSet<int> held_;
+};
