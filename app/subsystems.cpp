@@ -59,7 +59,7 @@ int RunCommand(uint16_t id, QWidget* parent) {
     case ID_DEVICE_EDIT: g->EditBuffer(); return 1;
     case ID_DEVICE_CONFIGURATION: return g->Configure(parent);
     case ID_OPTIONS_PARAMETERS: return g->EditParameters(parent);
-    case ID_OPTIONS_OPERATION: g->EditOperationOptions(parent); return 1;
+    case ID_OPTIONS_OPERATION: return g->EditOperationOptions(parent);
     case ID_DEVICE_NAND_PROPERTIES: g->EditNandProperties(parent); return 1;
     case ID_DEVICE_READ: return g->Read();
     case ID_DEVICE_BLANK_CHECK: return g->BlankCheck();

@@ -187,7 +187,12 @@ int TProgramableDevGroup::Configure(QWidget* parent)
                                   : 0;
 }
 
-void TProgramableDevGroup::EditOperationOptions(QWidget*) {}
+int TProgramableDevGroup::EditOperationOptions(QWidget*) { return 1; }
+
+int TProgramableDevGroup::HasConfiguration() const
+{
+    return theSystemState.configSetMapped && configDescriptor != nullptr;
+}
 
 int TProgramableDevGroup::EditParameters(QWidget* parent)
 {

@@ -103,7 +103,8 @@ public:
     virtual int SetBufferName(const char* name);
     virtual void EditNandProperties(QWidget* parent);
     virtual int Configure(QWidget* parent);
-    virtual void EditOperationOptions(QWidget* parent);
+    // 1 after OK, 0 after Cancel.
+    virtual int EditOperationOptions(QWidget* parent);
     virtual int EditParameters(QWidget* parent);
     virtual void OnOperationOptionsChanged(uint64_t editorOffset);
     virtual int SpareHookA() { return 1; }
@@ -135,6 +136,8 @@ public:
     uint32_t CapabilityFlags() const;
     // The operation options of the family set-up block, or null without a kernel.
     ConfigState* OperationOptions() const;
+    // 1 when the device has a configuration that Configure would show.
+    int HasConfiguration() const;
     // 1 when the kernel record and the device definition were loaded.
     int IsComplete() const { return complete; }
 

@@ -285,14 +285,15 @@ int TMemGroup::OperationRangeValid() const
     return 1;
 }
 
-void TMemGroup::EditOperationOptions(QWidget* parent)
+int TMemGroup::EditOperationOptions(QWidget* parent)
 {
     const GroupSheets& sheets = CurrentGroupSheets();
     ConfigState* options = OperationOptions();
     if (!sheets.editOptionsPage || options == nullptr)
-        return;
+        return 0;
+    int accepted = 0;
     for (;;) {
-        sheets.editOptionsPage(parent, optionDescriptor, options, "Device Operation Option");
+        accepted = sheets.editOptionsPage(parent, optionDescriptor, options, "Device Operation Option");
         if (OperationRangeValid())
             break;
         ShowWarning("Illegal range of address setting ! Retry again !");
@@ -300,6 +301,7 @@ void TMemGroup::EditOperationOptions(QWidget* parent)
     theSystemState.insertionTimerSwitch = options->choices[3];
     editorOffset = (*RangeNumbers[0] * static_cast<uint64_t>(bytesPerWord)) & ~uint64_t{15};
     OnOperationOptionsChanged(editorOffset);
+    return accepted;
 }
 
 uint64_t TMemGroup::GetBufferSize() { return RangeNumber(4); }

@@ -43,7 +43,7 @@ public:
 
     void ReleaseDevice() override;
     void SelectOperation(int16_t code, int clear, uint64_t address) override;
-    void EditOperationOptions(QWidget* parent) override;
+    int EditOperationOptions(QWidget* parent) override;
     uint64_t GetBufferSize() override;
 
     // Data files and the buffer (mem_group_files.cpp). `path` has room for 1024 characters.

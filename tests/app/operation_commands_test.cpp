@@ -35,12 +35,13 @@ public:
     int Erase() override { return Ran("Erase"); }
     int FunctionTest() override { return Ran("FunctionTest"); }
     int GetBlockInformation() override { return Ran("GetBlockInformation"); }
-    void EditOperationOptions(QWidget*) override { Ran("EditOperationOptions"); }
-    int Configure(QWidget*) override { return Ran("Configure"), 0; } // as after Cancel
+    int EditOperationOptions(QWidget*) override { return Ran("EditOperationOptions"), optionsAccepted; }
+    int Configure(QWidget*) override { return Ran("Configure"), 0; } // nothing to configure
     int RunMassProduction(int autoStop) override { return Ran("RunMassProduction " + std::to_string(autoStop)); }
 
     std::function<void()> duringRead;
     std::vector<std::string> ran;
+    int optionsAccepted = 1;
 
 private:
     int Ran(const std::string& name) {
@@ -88,7 +89,7 @@ TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard) {
         {ID_DEVICE_ERASE, {"Erase"}},
         {ID_DEVICE_FUNCTION_TEST, {"FunctionTest"}},
         {ID_DEVICE_BLOCK_INFO, {"GetBlockInformation"}},
-        // A cancelled sheet does not stop the loop.
+        // A device without a configuration goes on to the loop.
         {ID_DEVICE_MASS_PRODUCTION, {"EditOperationOptions", "Configure", "RunMassProduction 0"}},
     };
     for (const auto& c : cases) {
@@ -100,6 +101,14 @@ TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard) {
     }
     EXPECT_EQ(statisticsShown, 1);
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
+
+    // Cancel on the operation sheet ends the command before anything is powered.
+    group.ran.clear();
+    group.optionsAccepted = 0;
+    const size_t before = Lines().size();
+    app->MainFrame()->Action(ID_DEVICE_MASS_PRODUCTION)->trigger();
+    EXPECT_EQ(group.ran, std::vector<std::string>{"EditOperationOptions"});
+    EXPECT_EQ(LinesFrom(before), std::vector<std::string>{"3 Mass production cancelled"});
 }
 
 TEST_F(OperationCommands, ARunningOperationLeavesOnlyAboutAndEnableLastState) {
