@@ -26,26 +26,33 @@ struct SampleDevice {
     uint64_t sectorWords;  // uniform sector size
     uint16_t configSetId;
     int32_t page;          // "_VAR_Page": page size in words
+    int32_t clockHz;       // "_VAR_ClockRate": 30 MHz divided by a whole number
 };
 
 constexpr uint64_t KiB = 1024;
+constexpr uint64_t MiB = 1024 * KiB;
+constexpr int32_t kSpiClockHz = 30'000'000;   // SPI divisor 0
+constexpr int32_t kEepromClockHz = 1'000'000; // divisor 29
 
 // 25-series SPI NOR flash: the codes are the JEDEC ID (9F) as the ID check compares it, the
 // first two bytes as a 16-bit value with the first byte low (5A 40 gives 0x405A) and the
 // capacity byte as the device byte. SIM25F020 (JEDEC 5A 40 12) is the simulated
-// programmer's default chip and definition 0 of its family file. Then 93-series Microwire
-// EEPROMs (x16) and 24-series I2C EEPROMs, which answer no ID.
+// programmer's default chip and definition 0 of its family file; SIM25F256 is the one
+// part beyond 16 MiB (four address bytes). Then 93-series Microwire EEPROMs (x16) and
+// 24-series I2C EEPROMs, which answer no ID.
 const SampleDevice kSamples[] = {
-    {"Sample Flash Co", "SIM25F010", 0, 1, 1, 0x405A, 0x11, 128 * KiB, 8, 4 * KiB, 10276, 256},
-    {"Sample Flash Co", "SIM25F020", 0, 0, 1, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10276, 256},
-    {"Sample Flash Co", "SIM25F040", 0, 2, 1, 0x405A, 0x13, 512 * KiB, 8, 4 * KiB, 10276, 256},
-    {"Sample Flash Co", "SIM25F080", 0, 3, 1, 0x405A, 0x14, 1024 * KiB, 8, 4 * KiB, 10276, 256},
-    {"Sample Flash Co", "SIM25F160", 0, 4, 1, 0x405A, 0x15, 2048 * KiB, 8, 4 * KiB, 10276, 256},
-    {"Sample EEPROM Co", "SIM93C46", 100, 0, 0, 0, 0, 64, 16, 64, 0, 1},
-    {"Sample EEPROM Co", "SIM93C66", 100, 1, 0, 0, 0, 256, 16, 256, 0, 1},
-    {"Sample EEPROM Co", "SIM24C02", 200, 0, 0, 0, 0, 256, 8, 256, 0, 8},
-    {"Sample EEPROM Co", "SIM24C16", 200, 1, 0, 0, 0, 2 * KiB, 8, 2 * KiB, 0, 16},
-    {"Sample EEPROM Co", "SIM24C256", 200, 2, 0, 0, 0, 32 * KiB, 8, 32 * KiB, 0, 64},
+    {"Sample Flash Co", "SIM25F010", 0, 1, 1, 0x405A, 0x11, 128 * KiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
+    {"Sample Flash Co", "SIM25F020", 0, 0, 1, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
+    {"Sample Flash Co", "SIM25F040", 0, 2, 1, 0x405A, 0x13, 512 * KiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
+    {"Sample Flash Co", "SIM25F080", 0, 3, 1, 0x405A, 0x14, 1 * MiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
+    {"Sample Flash Co", "SIM25F160", 0, 4, 1, 0x405A, 0x15, 2 * MiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
+    {"Sample Flash Co", "SIM25F128", 0, 5, 1, 0x405A, 0x18, 16 * MiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
+    {"Sample Flash Co", "SIM25F256", 0, 6, 1, 0x405A, 0x19, 32 * MiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
+    {"Sample EEPROM Co", "SIM93C46", 100, 0, 0, 0, 0, 64, 16, 64, 0, 1, kEepromClockHz},
+    {"Sample EEPROM Co", "SIM93C66", 100, 1, 0, 0, 0, 256, 16, 256, 0, 1, kEepromClockHz},
+    {"Sample EEPROM Co", "SIM24C02", 200, 0, 0, 0, 0, 256, 8, 256, 0, 8, kEepromClockHz},
+    {"Sample EEPROM Co", "SIM24C16", 200, 1, 0, 0, 0, 2 * KiB, 8, 2 * KiB, 0, 16, kEepromClockHz},
+    {"Sample EEPROM Co", "SIM24C256", 200, 2, 0, 0, 0, 32 * KiB, 8, 32 * KiB, 0, 64, kEepromClockHz},
 };
 
 const char* const kBufferNames[] = {
@@ -68,13 +75,13 @@ struct SampleVariable {
     FamVarRecord record;
 };
 
-// The variables every sample family shares; the page size is the device's.
-std::vector<SampleVariable> Variables(int32_t page = 256) {
+// The variables every sample family shares; page size and clock rate are the device's.
+std::vector<SampleVariable> Variables(int32_t page = 256, int32_t clockHz = kSpiClockHz) {
     return {
         {"_VAR_VCC", "VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0)},
         {"_VAR_VPP", "VPP", FamVarRecord::Voltage(1, 0, 3300, 0, 0)},
         {"_VAR_Page", "Page", FamVarRecord::Constant(2, 0, page)},
-        {"_VAR_ClockRate", "ClockRate", FamVarRecord::Constant(3, 1, 6)},
+        {"_VAR_ClockRate", "ClockRate", FamVarRecord::Constant(3, 1, clockHz)},
         {"_VAR_tWP", "tWP", FamVarRecord::Timing(4, 1, 1, 50)},
         {"_VAR_tW", "tW", FamVarRecord::Timing(5, 1, 1, 50)},
         {"_VAR_addCnt", "addCnt", FamVarRecord::Constant(6, 0, 8)},
@@ -126,11 +133,12 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
         if (!w.AddDefinedName(v.defined, v.record.slot))
             return 0;
 
-    // An 8-pin chip: supply and ground in list 0, data pins in list 1.
+    // An 8-pin chip: supply and ground in list 0 (left out of the contact check); the data
+    // pins are in no list, so the contact check sees them.
     auto pins = std::make_unique<TPinCode>();
     pins->pinCount = 8;
     pins->socketPins = 8;
-    pins->groups = {{0, {3, 7}}, {1, {0, 1, 2, 4, 5, 6}}};
+    pins->groups = {{0, {3, 7}}};
     for (int16_t p = 0; p < 8; ++p)
         pins->map.push_back({p, static_cast<uint8_t>(p), 0});
     if (!w.AddPinCode(0, std::move(pins)))
@@ -142,7 +150,7 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
         if (d.kernelKind == kernelKind) {
             auto code = std::make_unique<TFamCode>();
             code->varRecords.clear();
-            for (const SampleVariable& v : Variables(d.page)) {
+            for (const SampleVariable& v : Variables(d.page, d.clockHz)) {
                 code->varRecords.push_back(v.record);
                 code->vars.push_back(std::make_unique<TFamVar>());
             }
@@ -170,7 +178,7 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
         auto dev = std::make_unique<TMemDev>();
         dev->familyCodeId = d.definitionId;
         dev->pinCodeId = 0;
-        dev->blank = 1;
+        dev->blank = 1; // a flag: erased cells of every sample part read as ones
         dev->size = d.words;
         dev->sectorNormal = d.sectorWords;
         dev->sectorConfig = d.configSetId ? d.words : 0; // one configuration run

@@ -120,6 +120,8 @@ public:
     virtual int ReportMismatchAddress(const char* name, const uint8_t* device, const uint8_t* expected,
                                       uint64_t count, uint64_t unused, uint64_t deviceAddress);
     virtual int ReportAddressError(const char* name, uint8_t result, uint64_t bufferAddress);
+    // The end of a report: pass mask from the fail mask, the settle delay, the flags.
+    int SettleAfterReport();
 
     // Option bits: word 0 General, 1 Program, 2 Erase, 3 to 6 the sector-operation flags.
     uint32_t OptionWord(int i) const;

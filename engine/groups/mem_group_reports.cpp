@@ -64,6 +64,12 @@ int TMemGroup::ReportAddressError(const char* name, uint8_t, uint64_t bufferAddr
                    HexText(bufferAddress).c_str());
     ss.failMask |= 1;
     ss.errorState = 1;
+    return SettleAfterReport();
+}
+
+int TMemGroup::SettleAfterReport()
+{
+    SystemState& ss = theSystemState;
     ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
     const int r = SettleDelay();
     PublishOperationFlags();
@@ -87,8 +93,5 @@ int TMemGroup::ReportModuleError(const char* name, uint8_t result, uint64_t buff
         ss.failMask |= 1;
         ss.errorState = 1;
     }
-    ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
-    const int r = SettleDelay();
-    PublishOperationFlags();
-    return r;
+    return SettleAfterReport();
 }

@@ -147,9 +147,7 @@ TEST_F(DeviceGroupLoad, SampleSpiFlashBuildsAMemoryGroup)
     const struct { int16_t bound; const char* name; } functions[] = {
         {KernelFunctionNumbers.POWERON, "_FUN_POWERON"},   {KernelFunctionNumbers.POWEROFF, "_FUN_POWEROFF"},
         {KernelFunctionNumbers.DEVINIT, "_FUN_DEVINIT"},   {KernelFunctionNumbers.DEVRESET, "_FUN_DEVRESET"},
-        {KernelFunctionNumbers.READ, "_FUN_READ"},         {KernelFunctionNumbers.PROG, "_FUN_PROG"},
-        {KernelFunctionNumbers.VERIFY, "_FUN_VERIFY"},     {KernelFunctionNumbers.ERASE, "_FUN_ERASE"},
-        {KernelFunctionNumbers.UNLOCK, "_FUN_UNLOCK"},
+        {KernelFunctionNumbers.ERASE, "_FUN_ERASE"},       {KernelFunctionNumbers.PROTECT, "_FUN_PROTECT"},
     };
     for (const auto& f : functions) {
         EXPECT_GE(f.bound, 0) << f.name;
@@ -167,6 +165,11 @@ TEST_F(DeviceGroupLoad, SampleSpiFlashBuildsAMemoryGroup)
     // functions name no function.
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
     EXPECT_EQ(KernelFunctionNumbers.DNLDPROGVER, -1);
+    // The range workers move the data; the family binds no function that would only
+    // stand in for them, and no no-op unlock.
+    for (int16_t unbound : {KernelFunctionNumbers.READ, KernelFunctionNumbers.PROG, KernelFunctionNumbers.VERIFY,
+                            KernelFunctionNumbers.UNLOCK})
+        EXPECT_EQ(KernelFunctionExists(unbound), 0);
     // A name that is not defined: one box, bound to nothing.
     EXPECT_EQ(g->LookupDefineName("_FUN_NOSUCH"), -1);
     EXPECT_TRUE(rec.Boxed("The internal defined name '_FUN_NOSUCH' doesn't exist !"));

@@ -252,6 +252,8 @@ TEST_F(DeviceOps, ClockRateTheBridgeCannotTakeIsRefused)
 TEST_F(DeviceOps, ProtectSetsTheChipsProtectBits)
 {
     Load("SIM25F020", 0xFF);
+    ASSERT_NE(theConfigState, nullptr);
+    theConfigState->optionChecked[0] |= 7; // BP0, BP1, BP2: protect every block
     group->Protect();
     EXPECT_TRUE(rec.Logged("Writing configured protection option completed !")) << rec.AllText();
     EXPECT_EQ(chip->Status() & 0x1C, 0x1C) << rec.AllText();

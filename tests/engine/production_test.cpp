@@ -68,6 +68,18 @@ public:
     std::function<void()> stuck;
 };
 
+// A sound player that runs an action at every result sound: the operator swaps the chip,
+// or the programmer goes away, while it sounds.
+struct HookedWavePlayer : qv::sound::WavePlayer {
+    std::function<void()> action;
+    bool HasOutputDevice() override { return true; }
+    bool PlayFile(const std::string&) override
+    {
+        action();
+        return true;
+    }
+};
+
 class Production : public GroupOnSimulator {
 protected:
     void SetUp() override
@@ -245,16 +257,8 @@ TEST_F(Production, MassProductionProgramsChipAfterChipUntilTheTarget)
     theSystemState.maxFailures = 5;
     // The operator swaps the chip while the result sounds.
     std::vector<std::unique_ptr<qv::sim::BusChip>> done;
-    struct Swapping : qv::sound::WavePlayer {
-        std::function<void()> swap;
-        bool HasOutputDevice() override { return true; }
-        bool PlayFile(const std::string&) override
-        {
-            swap();
-            return true;
-        }
-    } swapping;
-    swapping.swap = [&] {
+    HookedWavePlayer swapping;
+    swapping.action = [&] {
         done.push_back(sim.Socket().Remove());
         sim.Socket().Seat(Fresh());
     };
@@ -272,16 +276,8 @@ TEST_F(Production, ALostProgrammerEndsMassProduction)
     FillBuffer(theMainBuffer->size);
     SetOptions(0, P_PROGRAM, 0);
     int cycles = 0;
-    struct Dropping : qv::sound::WavePlayer {
-        std::function<void()> after;
-        bool HasOutputDevice() override { return true; }
-        bool PlayFile(const std::string&) override
-        {
-            after();
-            return true;
-        }
-    } dropping;
-    dropping.after = [&] {
+    HookedWavePlayer dropping;
+    dropping.action = [&] {
         if (++cycles == 2)
             sim.DropLink();
     };

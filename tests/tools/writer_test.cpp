@@ -1,5 +1,8 @@
 // The library writers: what they refuse, and the sample library read back.
 #include "devlib/catalogue.h"
+#include "devlib/dev_records.h"
+#include "devlib/fam_code.h"
+#include "devlib/name_records.h"
 #include "devlib/registration.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
@@ -11,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -115,7 +120,7 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
             ASSERT_TRUE(all->Vendor(v)->FilterDevices()) << all->Vendor(v)->name;
             devices += all->Vendor(v)->devices.GetCount();
         }
-        EXPECT_EQ(devices, 10);
+        EXPECT_EQ(devices, 12);
         SetDeviceSearchText("SIM25F08");
         int index80 = -1;
         ASSERT_TRUE(all->Vendor(0)->FindDevice(2, index80));
@@ -166,6 +171,89 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
         EXPECT_EQ(c46->dataWidth, 16);
         EXPECT_EQ(c46->bufferSize, 128u);
     }
+    EXPECT_TRUE(rec.lines.empty()) << rec.AllText();
+    std::filesystem::remove_all(dir);
+}
+
+// What a device operation needs of every sample part: its catalogue entry with the ID the
+// simulated chip answers, a definition with the size, sectors and blank flag, and family
+// variables the group accepts (a clock whose SPI divisor fits the bridge's 16 bits).
+TEST(SampleLibrary, EveryPartCarriesWhatItsOperationsNeed) {
+    qvtest::MessageRecorder rec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_sample_parts_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(WriteSampleLibrary(dir.string()), 1);
+    RegisterDevlibStreamables();
+    constexpr uint64_t KiB = 1024, MiB = 1024 * KiB;
+    const struct Part {
+        const char* name;
+        const char* file;
+        uint16_t definitionId, manCode, devCode;
+        uint64_t words, sectorWords;
+        int16_t width;
+    } parts[] = {
+        {"SIM25F010", "GAA____.rez", 1, 0x405A, 0x11, 128 * KiB, 0x1000, 8},
+        {"SIM25F020", "GAA____.rez", 0, 0x405A, 0x12, 256 * KiB, 0x1000, 8},
+        {"SIM25F160", "GAA____.rez", 4, 0x405A, 0x15, 2 * MiB, 0x1000, 8},
+        {"SIM25F128", "GAA____.rez", 5, 0x405A, 0x18, 16 * MiB, 0x1000, 8},
+        {"SIM25F256", "GAA____.rez", 6, 0x405A, 0x19, 32 * MiB, 0x1000, 8},
+        {"SIM93C46", "GAB____.rez", 0, 0, 0, 64, 64, 16},
+        {"SIM24C256", "GAC____.rez", 2, 0, 0, 32 * KiB, 32 * KiB, 8},
+    };
+    TResourceFile lib(new fpstream((dir / "devR720.rez").c_str(), 0));
+    SetCurrentDeviceLibrary(&lib);
+    TVendorCollection* all = lib.GetAs<TVendorCollection>("AllDevice");
+    ASSERT_NE(all, nullptr);
+    SetDeviceSearchText("");
+    DeviceTypeFilter = 0;
+    auto find = [&](const char* name) -> const TDevice* {
+        for (int v = 0; v < all->GetCount(); ++v) {
+            all->Vendor(v)->FilterDevices();
+            for (int i = 0; i < all->Vendor(v)->devices.GetCount(); ++i)
+                if (std::strcmp(all->Vendor(v)->devices.Device(i)->name, name) == 0)
+                    return all->Vendor(v)->devices.Device(i);
+        }
+        return nullptr;
+    };
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.name);
+        const TDevice* entry = find(p.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->definitionId, p.definitionId);
+        EXPECT_EQ(entry->manufacturerCode, p.manCode);
+        EXPECT_EQ(entry->deviceCode, p.devCode);
+
+        TResourceFile f(new fpstream((dir / p.file).c_str(), 0));
+        const std::string id = std::to_string(p.definitionId); // ids below 10 read the same in hex
+        std::unique_ptr<TMemDev> d(f.GetAs<TMemDev>(("D" + id).c_str()));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->size, p.words);
+        EXPECT_EQ(d->sectorNormal, p.sectorWords);
+        EXPECT_EQ(d->bufferSize, p.words * ((p.width + 7) / 8));
+        EXPECT_EQ(d->blank, 1); // erased cells read as ones
+
+        std::unique_ptr<TFamCode> code(f.GetAs<TFamCode>(("M" + std::to_string(d->familyCodeId)).c_str()));
+        TDNCol* names = f.GetAs<TDNCol>("DefineName");
+        ASSERT_NE(code, nullptr);
+        ASSERT_NE(names, nullptr);
+        auto raw = [&](const char* name) -> int64_t {
+            const TDN* dn = names->Find(name);
+            for (const FamVarRecord& r : code->varRecords)
+                if (dn != nullptr && r.slot == dn->value)
+                    return r.kind == 0 ? r.Millivolts() : r.Value();
+            return -1;
+        };
+        const int64_t rate = raw("_VAR_ClockRate");
+        ASSERT_GT(rate, 0);
+        EXPECT_LE(rate, 30'000'000);
+        EXPECT_EQ(30'000'000 % rate, 0) << rate;
+        EXPECT_LE(30'000'000 / rate - 1, 0xFFFF) << rate;
+        EXPECT_EQ(raw("_VAR_VCC"), 3300);
+        DisposeObject(names);
+    }
+    DisposeObject(all);
+    ResetVendorRegistry();
+    SetCurrentDeviceLibrary(nullptr);
     EXPECT_TRUE(rec.lines.empty()) << rec.AllText();
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,93 @@
+// Power, set-up, ready polling and sector erase of the 25-series family.
+#include "tools/bytecode/spi25_family.h"
+#include "tools/bytecode/spi25_rows.h"
+
+namespace qvbc::spi25 {
+
+RowBuilder PowerOn(const Vars& v)
+{
+    RowBuilder b;
+    b.SetPinMode(PinMode::High, kSpiCs).SetPinMode(PinMode::High, kSpiWp).SetPinMode(PinMode::High, kSpiHold);
+    b.SetPinMode(PinMode::Low, kSpiSck).SetPinMode(PinMode::Low, kSpiSi).SetPinMode(PinMode::Input, kSpiSo);
+    b.ControllerCmd(0x11);            // ground driver on
+    b.PowerUp(v.vcc, v.tRamp);        // ramp the supply to VCC
+    b.ControllerCmd(0x21);            // switch the supply on
+    b.DelayV(v.tPowerUp);
+    b.ChipSelect(kSpiCs);
+    b.SetBytes(v.dataIn, 0, {kAllModules});
+    return b;
+}
+
+RowBuilder PowerOff(const Vars& v)
+{
+    RowBuilder b;
+    b.PowerDown(v.vcc, v.tRamp);
+    b.ControllerCmd(0x20);            // supply off
+    b.ControllerCmd(0x10);            // ground driver off
+    for (Pin p : {kSpiCs, kSpiSo, kSpiWp, kSpiSi, kSpiSck, kSpiHold})
+        b.SetPinMode(PinMode::Input, p);
+    b.SetBytes(v.dataIn, 0, {kAllModules});
+    return b;
+}
+
+RowBuilder DevInit(const Vars& v)
+{
+    RowBuilder b;
+    // Every step starts here, so a changed "_VAR_VCC" (the verify levels) takes effect.
+    b.RampVcc(v.vcc, v.vcc, v.tRamp);
+    b.SetBytes(v.wren, 0, {0x06}).SetBytes(v.wrdi, 0, {0x04}).SetBytes(v.rdsr, 0, {0x05});
+    b.SetBytes(v.wrr, 0, {0x01}).SetBytes(v.se, 0, {0x20}).SetBytes(v.be, 0, {0xC7});
+    b.SetBytes(v.pp, 0, {0x02}).SetBytes(v.rd, 0, {0x03}).SetBytes(v.frd, 0, {0x0B});
+    b.SetBytes(v.rdid, 0, {0x9F}).SetBytes(v.rcr, 0, {0x05});
+    // Parts beyond 16 MiB take four address bytes; they power up in 3-byte mode.
+    b.If(v.chipSize, Cmp::Gt, k3ByteLimit);
+    b.SetBytes(v.addrCnt, 0, {4}).SendByte(kEnter4ByteMode);
+    b.Else();
+    b.SetBytes(v.addrCnt, 0, {3});
+    b.EndIf();
+    // The transfer opcode of the operation in "_BUF_Mode".
+    b.MoveBytes(v.opCode, 0, v.rd, 0, 1);
+    b.If(v.mode, Cmp::Eq, 2).MoveBytes(v.opCode, 0, v.pp, 0, 1).EndIf();
+    b.If(v.mode, Cmp::Eq, 3).MoveBytes(v.opCode, 0, v.pp, 0, 1).EndIf();
+    b.If(v.mode, Cmp::Eq, 7).MoveBytes(v.opCode, 0, v.se, 0, 1).EndIf();
+    b.If(v.mode, Cmp::Eq, 10).MoveBytes(v.opCode, 0, v.rcr, 0, 1).EndIf();
+    b.If(v.mode, Cmp::Eq, 16).MoveBytes(v.opCode, 0, v.rdid, 0, 1).EndIf();
+    b.SetBytes(v.dataIn, 0, {kAllModules});
+    return b;
+}
+
+RowBuilder DevReset(const Vars& v)
+{
+    RowBuilder b;
+    b.SendBufByte(v.wrdi, 0);
+    b.SetBytes(v.dataIn, 0, {kAllModules});
+    return b;
+}
+
+RowBuilder WaitReady(const Vars& v)
+{
+    RowBuilder b;
+    b.SetBytes(v.status, 0, {0x01, 0, 0, 0, 0, 0, 0, 0});
+    b.SetBytes(v.count, 0, {0, 0, 0, 0, 0, 0, 0, 0});
+    b.SetBytes(v.limit, 0, {0, 0, 0, 0, 0, 0, 0, 0}).GetVar(v.limit, 0, 4, v.pollLimit);
+    b.While(v.status, Cmp::And, 0x01);
+    b.If(v.count, Cmp::Ge, v.limit).Break().EndIf();
+    b.DelayV(v.tPoll);
+    b.SendBufByteRead(v.rdsr, 0, 1, v.status);
+    b.Inc(v.count);
+    b.EndWhile();
+    b.If(v.status, Cmp::And, 0x01).SetBytes(v.dataIn, 0, {0x00}).Else().SetBytes(v.dataIn, 0, {kAllModules}).EndIf();
+    return b;
+}
+
+RowBuilder SectorErase(const Vars& v, Func wait)
+{
+    RowBuilder b;
+    b.SendBufByte(v.wren, 0).QueueBufByte(v.se, 0);
+    b.If(v.addrCnt, Cmp::Eq, 4).QueueBufByte(v.address, 3).EndIf();
+    b.QueueBufByte(v.address, 2).QueueBufByte(v.address, 1).SendBufByte(v.address, 0);
+    b.Call(wait);
+    return b;
+}
+
+} // namespace qvbc::spi25
