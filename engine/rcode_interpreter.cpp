@@ -102,10 +102,8 @@ void Machine::Config(bool get, int kind, int index, uint32_t var)
     uint8_t* v = Var(var);
     if (v == nullptr)
         return;
-    if (theConfigState == nullptr) {
-        Fail("the device has no configuration", kind);
-        return;
-    }
+    if (theConfigState == nullptr)
+        return; // a device without a configuration: nothing to move
     if (kind < 0 || kind > 2)
         return;
     if (index < 0 || index >= kConfigSlots) {

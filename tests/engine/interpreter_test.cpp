@@ -110,13 +110,13 @@ const VarCase kVarCases[] = {
     {"ReverseByte", {28, 0, 8}, {{0, {0x01}}}, 1, {{0, {0x80}}}},
     {"ReverseWord", {28, 0, 16}, {{0, {0x01, 0x00}}}, 1, {{0, {0x00, 0x80}}}},
     {"CurrentLimitStepsOverItsWord", {67, 16, 16, 1}, {}, 1, {{1, {1}}}},
+    {"NoConfigurationMovesNothing", {34, 0, 0, 1}, {{1, {0xAB}}}, 1, {{1, {0xAB}}}},
     // Guarded failures: R = 0 and one line; nothing after them runs.
     {"DivideByZero", {15, 3, 1, 0, 0, 0, 0, 16, 2}, {{1, {5}}}, 0, {{1, {5}}, {2, {0}}}},
     {"RemainderOverflow", {15, 4, 1, Neg(-1), Neg(-1), 0, 0}, {{1, {0, 0, 0, 0x80}}}, 0, {{1, {0, 0, 0, 0x80}}}},
     {"ModuloByZeroCondition", IfConstInc(8, 0), {{0, {6}}}, 0, {{1, {0}}}},
     {"HeldOffsetPastEnd", {8, 1, 2, 0, 3, 4}, {{2, {30}}, {4, {4}}}, 0, {}},
     {"HeldBitsPastEnd", {27, 1, 0, 0, 2, 3}, {{2, {250}}, {3, {10}}}, 0, {}},
-    {"NoConfiguration", {34, 0, 0, 1}, {}, 0, {}},
     {"NoDataBuffer", {41, 0, 0, 0, 0, 1, 4}, {}, 0, {}},
 };
 
