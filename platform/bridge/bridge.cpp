@@ -16,7 +16,8 @@ BridgeLibrary& EnvironmentBridge() {
     // Never destroyed: the hardware link may still close its handle during static teardown.
     static BridgeLibrary* chosen = [] () -> BridgeLibrary* {
         const char* setting = std::getenv("QVR720_BRIDGE");
-        if (setting && std::strcmp(setting, "sim") == 0) return qv::sim::MakeDefaultSimulatedProgrammer().release();
+        if (setting && std::strcmp(setting, "sim") == 0)
+            return qv::sim::MakeSimulatedProgrammer(std::getenv("QVR720_SIM_CHIP")).release();
         return new NoBridge;
     }();
     return *chosen;

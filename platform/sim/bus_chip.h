@@ -14,7 +14,9 @@
 // Bus traffic reaches the chip only while it is powered: ground driver on P05 (controller
 // code 17) and switched supply on P09 (code 33) both on. An unpowered chip sees nothing:
 // SPI and Microwire read 0xFF / 1, I2C bytes are not acknowledged. PowerChanged tells the
-// chip when that changes (a chip may reset its volatile state on power-up).
+// chip when that changes (a chip may reset its volatile state on power-up). SupplyChanged
+// gives the level on P09 in millivolts when the chip powers up and whenever the level
+// changes while it is powered (a chip that is never told assumes its nominal supply).
 //
 // For the contact scan the chip occupies socket pins (bit i = P(i+1)); by default an
 // 8-pin package in P02..P09. Pins the chip occupies are in contact unless the simulator's
@@ -37,10 +39,19 @@ public:
     // Socket pins in contact with the package: bit i = P(i+1).
     virtual uint16_t OccupiedPins() const { return 0x01FE; } // P02..P09
     virtual void PowerChanged(bool /*powered*/) {}
+    virtual void SupplyChanged(uint32_t /*millivolts*/) {}
 
     // SPI
     virtual void SpiSelect() {}
     virtual uint8_t SpiExchange(uint8_t /*in*/) { return 0xFF; }
+    // count exchanges of the same byte in a row, the bytes out into out (a long read).
+    virtual void SpiExchangeRepeated(uint8_t in, uint8_t* out, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) out[i] = SpiExchange(in);
+    }
+    // count exchanges whose bytes out nobody reads (a long write).
+    virtual void SpiExchangeIn(const uint8_t* in, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) SpiExchange(in[i]);
+    }
     virtual void SpiDeselect() {}
 
     // Microwire

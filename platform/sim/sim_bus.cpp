@@ -5,7 +5,6 @@
 
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
-#include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace qv::sim {
@@ -13,26 +12,36 @@ namespace qv::sim {
 namespace bridge = qv::bridge;
 using bridge::kStatusOk;
 
-bool SimProgrammer::CollectBits(std::vector<uint8_t>& bits, uint32_t count, const uint8_t* bytes,
-                                uint32_t byteCount) {
+bool SimProgrammer::CollectBits(FrameBits& bits, uint32_t count, const uint8_t* bytes, uint32_t byteCount) {
     if (count == 0) return true;
     if (!bytes || count > uint64_t(byteCount) * 8 || count > kMaxFrameBytes * 8) return false;
-    for (uint32_t i = 0; i < count; ++i) bits.push_back((bytes[i / 8] >> (7 - i % 8)) & 1);
+    if (bits.count % 8 == 0) {
+        // On a byte boundary: whole bytes as they are, the last one cut to its bits.
+        const uint32_t whole = count / 8, rest = count % 8;
+        bits.bytes.insert(bits.bytes.end(), bytes, bytes + whole);
+        if (rest) bits.bytes.push_back(static_cast<uint8_t>(bytes[whole] & (0xFF00u >> rest)));
+        bits.count += count;
+        return true;
+    }
+    for (uint32_t i = 0; i < count; ++i, ++bits.count) {
+        if (bits.count % 8 == 0) bits.bytes.push_back(0);
+        if ((bytes[i / 8] >> (7 - i % 8)) & 1)
+            bits.bytes.back() |= static_cast<uint8_t>(0x80u >> (bits.count % 8));
+    }
     return true;
 }
 
-void SimProgrammer::RunFrame(const SpiStart& start, const std::vector<uint8_t>& bits, uint32_t readBits,
-                             uint8_t* out) {
+void SimProgrammer::RunFrame(const SpiStart& start, const FrameBits& bits, uint32_t readBits, uint8_t* out) {
     const uint32_t readBytes = (readBits + 7) / 8;
     if (out) std::memset(out, 0xFF, readBytes);
-    const bool microwire = !start.chipSelectIdleHigh || bits.size() % 8 != 0 || readBits % 8 != 0;
+    const bool microwire = !start.chipSelectIdleHigh || bits.count % 8 != 0 || readBits % 8 != 0;
     // The seated chip's select is on P02, chip-select line 0.
     BusChip* chip = start.chipSelectLine == 0 ? socket_.ChipOn(microwire ? ChipBus::Microwire : ChipBus::Spi)
                                               : nullptr;
     if (!chip) return;
     if (microwire) {
         chip->MicrowireSelect(true);
-        for (uint8_t b : bits) chip->MicrowireClock(b != 0);
+        for (uint64_t i = 0; i < bits.count; ++i) chip->MicrowireClock(bits.Bit(i));
         for (uint32_t i = 0; i < readBits; ++i) {
             bool level = chip->MicrowireClock(start.dataOutHigh != 0);
             uint8_t mask = static_cast<uint8_t>(0x80u >> (i % 8));
@@ -42,14 +51,12 @@ void SimProgrammer::RunFrame(const SpiStart& start, const std::vector<uint8_t>& 
         return;
     }
     chip->SpiSelect();
-    for (size_t i = 0; i < bits.size(); i += 8) {
-        uint8_t value = 0;
-        for (size_t j = 0; j < 8; ++j) value = static_cast<uint8_t>((value << 1) | bits[i + j]);
-        chip->SpiExchange(value);
-    }
-    for (uint32_t i = 0; i < readBytes; ++i) {
-        uint8_t value = chip->SpiExchange(start.dataOutHigh ? 0xFF : 0x00);
-        if (out) out[i] = value;
+    chip->SpiExchangeIn(bits.bytes.data(), static_cast<uint32_t>(bits.bytes.size()));
+    const uint8_t fill = start.dataOutHigh ? 0xFF : 0x00;
+    if (out) {
+        chip->SpiExchangeRepeated(fill, out, readBytes);
+    } else {
+        for (uint32_t i = 0; i < readBytes; ++i) chip->SpiExchange(fill);
     }
     chip->SpiDeselect();
 }
@@ -58,15 +65,18 @@ bridge::BridgeStatus SimProgrammer::WriteFrame(const char* name, BridgeHandle ha
                                                uint32_t controlBits, const uint8_t* controlBytes,
                                                uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
                                                const uint8_t* dataBytes, uint32_t dataCount) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%s cs=%u idle=%u ctl=%u data=%u", name, start.chipSelectLine,
-                  start.chipSelectIdleHigh, controlBits, writeData ? dataBits : 0);
-    Record(line);
+    if (tracing_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s cs=%u idle=%u ctl=%u data=%u", name, start.chipSelectLine,
+                      start.chipSelectIdleHigh, controlBits, writeData ? dataBits : 0);
+        Record(line);
+    }
     if (auto s = Check(handle)) return s;
-    std::vector<uint8_t> bits;
+    FrameBits& bits = frameBits_;
+    bits.Clear();
     if (!CollectBits(bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
     if (writeData && !CollectBits(bits, dataBits, dataBytes, dataCount)) return bridge::kStatusInvalidParameter;
-    SpendBits(bits.size(), clockHz_); // the chip acts when the last bit is in
+    SpendBits(bits.count, clockHz_); // the chip acts when the last bit is in
     RunFrame(start, bits, 0, nullptr);
     return kStatusOk;
 }
@@ -96,15 +106,18 @@ bridge::BridgeStatus SimProgrammer::SPI_ReadHiSpeedDevice(BridgeHandle handle, c
                                                           uint32_t, uint32_t, uint32_t readBits,
                                                           uint8_t* readBuffer, uint32_t* readCount,
                                                           const SpiHighPinRecord&) {
-    char line[96];
-    std::snprintf(line, sizeof line, "SPI_ReadHiSpeedDevice cs=%u idle=%u ctl=%u read=%u", start.chipSelectLine,
-                  start.chipSelectIdleHigh, controlBits, readBits);
-    Record(line);
+    if (tracing_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "SPI_ReadHiSpeedDevice cs=%u idle=%u ctl=%u read=%u",
+                      start.chipSelectLine, start.chipSelectIdleHigh, controlBits, readBits);
+        Record(line);
+    }
     if (auto s = Check(handle)) return s;
     if (!readBuffer || !readCount || readBits > kMaxFrameBytes * 8) return bridge::kStatusInvalidParameter;
-    std::vector<uint8_t> bits;
+    FrameBits& bits = frameBits_;
+    bits.Clear();
     if (!CollectBits(bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
-    SpendBits(bits.size() + uint64_t(readBits), clockHz_);
+    SpendBits(bits.count + uint64_t(readBits), clockHz_);
     RunFrame(start, bits, readBits, readBuffer);
     *readCount = (readBits + 7) / 8;
     return kStatusOk;
@@ -116,32 +129,37 @@ bridge::BridgeStatus SimProgrammer::SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle ha
                                                                  uint32_t writeData, uint32_t dataBits,
                                                                  const uint8_t* dataBytes, uint32_t dataCount,
                                                                  const SpiHighPinRecord&) {
-    char line[96];
-    std::snprintf(line, sizeof line, "SPI_AddHiSpeedDeviceWriteCmd cs=%u ctl=%u data=%u", start.chipSelectLine,
-                  controlBits, writeData ? dataBits : 0);
-    Record(line);
+    if (tracing_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "SPI_AddHiSpeedDeviceWriteCmd cs=%u ctl=%u data=%u",
+                      start.chipSelectLine, controlBits, writeData ? dataBits : 0);
+        Record(line);
+    }
     if (auto s = Check(handle, 0)) return s; // queued in the library
-    if (queue_.size() >= 64) return bridge::kStatusBufferTooSmall;
-    QueuedFrame frame{start, {}};
+    if (queued_ >= 64) return bridge::kStatusBufferTooSmall;
+    if (queued_ == queue_.size()) queue_.emplace_back();
+    QueuedFrame& frame = queue_[queued_];
+    frame.start = start;
+    frame.bits.Clear();
     if (!CollectBits(frame.bits, controlBits, controlBytes, controlCount)) return bridge::kStatusInvalidParameter;
     if (writeData && !CollectBits(frame.bits, dataBits, dataBytes, dataCount))
         return bridge::kStatusInvalidParameter;
-    queue_.push_back(std::move(frame));
+    ++queued_;
     return kStatusOk;
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_ExecuteDeviceCmdSequence(BridgeHandle handle, uint8_t*,
                                                                  uint32_t* readCount) {
-    Record("SPI_ExecuteDeviceCmdSequence " + std::to_string(queue_.size()));
+    if (tracing_) Record("SPI_ExecuteDeviceCmdSequence " + std::to_string(queued_));
     if (auto s = Check(handle)) {
-        queue_.clear();
+        queued_ = 0;
         return s;
     }
-    for (const auto& frame : queue_) {
-        SpendBits(frame.bits.size(), clockHz_);
-        RunFrame(frame.start, frame.bits, 0, nullptr);
+    for (size_t i = 0; i < queued_; ++i) {
+        SpendBits(queue_[i].bits.count, clockHz_);
+        RunFrame(queue_[i].start, queue_[i].bits, 0, nullptr);
     }
-    queue_.clear();
+    queued_ = 0;
     if (readCount) *readCount = 0;
     return kStatusOk;
 }
@@ -170,7 +188,7 @@ bool SimProgrammer::I2cControl(BusChip* chip, uint8_t control, uint32_t retries)
 bridge::BridgeStatus SimProgrammer::I2C_GHKFF(BridgeHandle handle, const uint8_t* writeBytes, uint32_t writeCount,
                                               uint32_t, uint32_t ackRetries, uint32_t, uint8_t* readBuffer,
                                               uint32_t readCount) {
-    Record("I2C_GHKFF " + std::to_string(writeCount) + " " + std::to_string(readCount));
+    if (tracing_) Record("I2C_GHKFF " + std::to_string(writeCount) + " " + std::to_string(readCount));
     if (auto s = Check(handle)) return s;
     if (!writeBytes || writeCount == 0 || writeCount > kMaxFrameBytes || readCount > kMaxFrameBytes ||
         (readCount && !readBuffer))
@@ -216,8 +234,9 @@ bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t
                                               uint32_t controlCount, uint32_t, uint32_t ackRetries, uint32_t,
                                               uint32_t, const uint8_t* data, uint32_t dataCount, uint32_t,
                                               uint32_t waitMs, I2cPageRecord* pages) {
-    Record("I2C_JGHGH " + std::to_string(controlCount) + " " + std::to_string(dataCount) + " " +
-           (pages ? std::to_string(pages->count) + "x" + std::to_string(pages->size) : std::string("-")));
+    if (tracing_)
+        Record("I2C_JGHGH " + std::to_string(controlCount) + " " + std::to_string(dataCount) + " " +
+               (pages ? std::to_string(pages->count) + "x" + std::to_string(pages->size) : std::string("-")));
     if (auto s = Check(handle)) return s;
     if (!controlBytes || controlCount == 0 || controlCount > 8 || !pages || !data) return bridge::kStatusInvalidParameter;
     if (uint64_t(pages->count) * pages->size > dataCount) return bridge::kStatusInvalidParameter;
@@ -248,12 +267,6 @@ bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t
         ::SleepMicros(uint64_t(waitMs) * 1000);
     }
     return kStatusOk;
-}
-
-std::unique_ptr<bridge::BridgeLibrary> MakeDefaultSimulatedProgrammer() {
-    auto sim = std::make_unique<SimProgrammer>();
-    sim->Socket().Seat(MakeDefaultSpiFlash());
-    return sim;
 }
 
 } // namespace qv::sim

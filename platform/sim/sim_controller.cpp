@@ -55,6 +55,11 @@ float SimController::SupplyVolts() const {
     return trueOffset_ + trueSlope_ * static_cast<float>(sw_.dacLevel);
 }
 
+uint32_t SimController::SupplyMillivolts() const {
+    const float mv = SupplyVolts() * 1000.0f + 0.5f;
+    return mv > 0 ? static_cast<uint32_t>(mv) : 0;
+}
+
 void SimController::ClearHistory() {
     codes_.clear();
     indicators_.clear();
@@ -206,8 +211,7 @@ void SimController::Execute() {
         break;
     }
     case proto::kCmdMeasure: {
-        float mv = SupplyVolts() * 1000.0f + 0.5f;
-        uint16_t value = mv > 0 ? static_cast<uint16_t>(mv) : 0;
+        const uint16_t value = static_cast<uint16_t>(SupplyMillivolts());
         body = {request_[1], static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
         break;
     }

@@ -48,6 +48,7 @@ public:
 
     const ControllerSwitches& Switches() const { return sw_; }
     float SupplyVolts() const; // 0 while the supply is off
+    uint32_t SupplyMillivolts() const; // as the measurement reports it
     // Every code frame carried out, in order.
     const std::vector<uint8_t>& CodeHistory() const { return codes_; }
     const std::vector<uint8_t>& IndicatorHistory() const { return indicators_; }

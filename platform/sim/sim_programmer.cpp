@@ -44,7 +44,7 @@ void SimProgrammer::Record(const std::string& line) {
 void SimProgrammer::DropLink() {
     linkUp_ = false;
     open_ = 0;
-    queue_.clear();
+    queued_ = 0;
 }
 
 void SimProgrammer::RestoreLink() {
@@ -53,11 +53,13 @@ void SimProgrammer::RestoreLink() {
     for (auto& l : low_) l = GpioLine{};
     for (auto& l : high_) l = GpioLine{};
     controller_.PowerCycle();
+    socket_.UpdateSupply(0);
     socket_.UpdatePower(false, false);
 }
 
 void SimProgrammer::Spend(uint64_t micros) {
     if (micros == 0) return;
+    busMicros_ += micros;
     if (auto* virtualClock = dynamic_cast<qv::VirtualClock*>(&qv::CurrentClock())) virtualClock->Advance(micros);
 }
 
@@ -129,7 +131,7 @@ bridge::BridgeStatus SimProgrammer::SPI_Close(BridgeHandle handle) {
     Record("SPI_Close");
     if (handle == 0 || handle != open_) return bridge::kStatusInvalidHandle;
     open_ = 0;
-    queue_.clear();
+    queued_ = 0;
     return kStatusOk;
 }
 
@@ -249,13 +251,14 @@ void SimProgrammer::LinesChanged() {
     }
     controller_.OnHighPort(levels, outputs);
     const auto& sw = controller_.Switches();
+    socket_.UpdateSupply(controller_.SupplyMillivolts());
     socket_.UpdatePower(sw.ground, sw.supply);
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_SetHiSpeedGPIOs(BridgeHandle handle, const GpioLine low[8],
                                                         const GpioLine high[8]) {
     if (!low || !high) return bridge::kStatusInvalidParameter;
-    Record("SPI_SetHiSpeedGPIOs " + Hex8(low) + " " + Hex8(high));
+    if (tracing_) Record("SPI_SetHiSpeedGPIOs " + Hex8(low) + " " + Hex8(high));
     if (auto s = Check(handle, fastGpio_ ? kFastWriteMicros : kCallMicros)) return s;
     for (int k = 0; k < 8; ++k) {
         low_[k] = {low[k].direction ? 1u : 0u, low[k].level ? 1u : 0u};

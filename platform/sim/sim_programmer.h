@@ -118,28 +118,43 @@ public:
     static constexpr uint32_t kI2cHz = 400'000;      // I2C bus clock
     // SPI and Microwire bit clock as the last SPI_InitDevice or SPI_SetClock set it.
     uint32_t SpiClockHz() const { return clockHz_; }
+    // Bus time the calls have taken so far, in microseconds: the turnarounds and the bits
+    // at their clock, as the clock above is advanced by them, counted whatever clock is in
+    // use. Waits on the clock (the program's sleeps, the I2C calls' retry and page waits)
+    // are not in it; on a VirtualClock they are in TotalSleptMicros.
+    uint64_t BusMicros() const { return busMicros_; }
 
 private:
+    // Bits of a frame, packed MSB first; bits past count are 0.
+    struct FrameBits {
+        std::vector<uint8_t> bytes;
+        uint64_t count = 0;
+        bool Bit(uint64_t i) const { return (bytes[i / 8] >> (7 - i % 8)) & 1; }
+        void Clear() {
+            bytes.clear();
+            count = 0;
+        }
+    };
     struct QueuedFrame {
         SpiStart start;
-        std::vector<uint8_t> bits; // one entry per bit, MSB first
+        FrameBits bits;
     };
 
     // Validates a call on a handle and lets its turnaround pass.
     BridgeStatus Check(BridgeHandle handle, uint64_t micros = kCallMicros);
-    static void Spend(uint64_t micros);
+    void Spend(uint64_t micros);
     // A call that only stores a setting of the bridge.
     BridgeStatus StoreSetting(const std::string& line, BridgeHandle handle, uint32_t& setting, uint32_t value);
-    static void SpendBits(uint64_t bits, uint32_t hz);
+    void SpendBits(uint64_t bits, uint32_t hz);
     void Record(const std::string& line);
     void LinesChanged();
     uint32_t LineLevel(bool highPort, int bit) const;
     BridgeStatus WriteFrame(const char* name, BridgeHandle handle, const SpiStart& start, uint32_t controlBits,
                             const uint8_t* controlBytes, uint32_t controlCount, uint32_t writeData,
                             uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount);
-    static bool CollectBits(std::vector<uint8_t>& bits, uint32_t count, const uint8_t* bytes, uint32_t byteCount);
+    static bool CollectBits(FrameBits& bits, uint32_t count, const uint8_t* bytes, uint32_t byteCount);
     // Runs one chip-select frame: sends the bits, then reads readBits into out.
-    void RunFrame(const SpiStart& start, const std::vector<uint8_t>& bits, uint32_t readBits, uint8_t* out);
+    void RunFrame(const SpiStart& start, const FrameBits& bits, uint32_t readBits, uint8_t* out);
     bool I2cControl(BusChip* chip, uint8_t control, uint32_t retries);
 
     SimController controller_;
@@ -164,13 +179,24 @@ private:
     bool fastGpio_ = false;
     uint32_t i2cMode_ = 0;
     uint32_t i2cChipType_ = 0;
-    std::vector<QueuedFrame> queue_;
+    std::vector<QueuedFrame> queue_; // the first queued_ are in use; the rest keep their storage
+    size_t queued_ = 0;
+    FrameBits frameBits_;            // the bits of the frame in hand
+    uint64_t busMicros_ = 0;
 
     bool tracing_ = false;
     std::vector<std::string> trace_;
 };
 
-// The simulated programmer that QVR720_BRIDGE=sim attaches: a 25-series flash seated.
+// The simulated programmer with the default chip (SIM25F020) seated.
 std::unique_ptr<qv::bridge::BridgeLibrary> MakeDefaultSimulatedProgrammer();
+
+// The simulated programmer that QVR720_BRIDGE=sim attaches, with the chip that chipSetting
+// (the value of QVR720_SIM_CHIP) names seated: a device name as MakeSimChip knows it
+// (SIM25F128, SIM24C16, ...; case and surrounding blanks do not matter), "none" for an
+// empty socket, null or empty for the default chip. A comma-separated list names the chip
+// of each socket: the simulator has one, so the first entry counts and the rest is ignored.
+// An unknown name is reported in one line on stderr and the default chip seated.
+std::unique_ptr<SimProgrammer> MakeSimulatedProgrammer(const char* chipSetting);
 
 } // namespace qv::sim

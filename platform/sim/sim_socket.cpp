@@ -85,7 +85,15 @@ void SimSocket::UpdatePower(bool ground, bool supply) {
     bool powered = ground && supply && InContact(proto::kPinGround) && InContact(proto::kPinSupply);
     if (powered == powered_) return;
     powered_ = powered;
-    if (chip_) chip_->PowerChanged(powered);
+    if (!chip_) return;
+    if (powered && supplyMillivolts_ > 0) chip_->SupplyChanged(supplyMillivolts_);
+    chip_->PowerChanged(powered);
+}
+
+void SimSocket::UpdateSupply(uint32_t millivolts) {
+    if (millivolts == supplyMillivolts_) return;
+    supplyMillivolts_ = millivolts;
+    if (chip_ && powered_ && millivolts > 0) chip_->SupplyChanged(millivolts);
 }
 
 BusChip* SimSocket::ChipOn(ChipBus bus) const {

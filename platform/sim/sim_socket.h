@@ -34,6 +34,11 @@ public:
     // Power: tells the chip when it changes.
     void UpdatePower(bool ground, bool supply);
     bool Powered() const { return powered_; }
+    // Level of the switched supply in millivolts (0 while off). The chip hears it when it
+    // powers up and whenever it changes while powered; until a level is given the chip
+    // keeps its own assumption.
+    void UpdateSupply(uint32_t millivolts);
+    uint32_t SupplyMillivolts() const { return supplyMillivolts_; }
 
     // The chip on a bus, or null when none is seated, it is on another bus or unpowered.
     BusChip* ChipOn(ChipBus bus) const;
@@ -46,6 +51,7 @@ private:
     uint16_t openPins_ = 0;
     std::vector<std::pair<int, int>> shorts_;
     bool powered_ = false;
+    uint32_t supplyMillivolts_ = 0;
 };
 
 } // namespace qv::sim

@@ -69,7 +69,8 @@ bool I2cEepromChip::I2cWrite(uint8_t value) {
 
 uint8_t I2cEepromChip::I2cRead(bool masterAck) {
     if (phase_ != Phase::ReadData) return 0xFF;
-    const uint8_t v = readErrors_.Apply(faults_, memory_[addressCounter_]);
+    const uint32_t a = addressCounter_;
+    const uint8_t v = readErrors_.Apply(faults_, CellValue(faults_, a, memory_[a], supplyMillivolts_));
     addressCounter_ = (addressCounter_ + 1) % settings_.sizeBytes;
     if (!masterAck) phase_ = Phase::Ignore;
     return v;
@@ -79,7 +80,7 @@ void I2cEepromChip::I2cStop() {
     if (phase_ == Phase::WriteData && dataBytes_ > 0) {
         const uint32_t pageStart = writeBase_ - writeBase_ % settings_.pageBytes;
         for (uint32_t i = 0; i < settings_.pageBytes && pageStart + i < settings_.sizeBytes; ++i)
-            if (latchUsed_[i]) memory_[pageStart + i] = latch_[i];
+            if (latchUsed_[i]) memory_[pageStart + i] = StoredValue(faults_, pageStart + i, latch_[i]);
         // The counter ends after the last byte written, inside the page.
         addressCounter_ = pageStart + (writeBase_ % settings_.pageBytes + dataBytes_) % settings_.pageBytes;
         busy_.Start(faults_, settings_.writeMicros);

@@ -28,6 +28,7 @@ public:
 
     ChipBus Bus() const override { return ChipBus::I2c; }
     void PowerChanged(bool powered) override;
+    void SupplyChanged(uint32_t millivolts) override { supplyMillivolts_ = millivolts; }
     void I2cStart() override;
     bool I2cWrite(uint8_t value) override; // true = acknowledged
     uint8_t I2cRead(bool masterAck) override;
@@ -42,6 +43,7 @@ public:
     std::vector<uint8_t>& Memory() { return memory_; }
     bool Busy() const;
     uint8_t BlockBits() const { return blockBits_; }
+    uint32_t SupplyMillivolts() const { return supplyMillivolts_; }
 
 private:
     enum class Phase { Idle, Control, Address, WriteData, ReadData, Ignore };
@@ -52,6 +54,7 @@ private:
     std::vector<uint8_t> latch_;
     std::vector<bool> latchUsed_;
     ReadErrorInjector readErrors_;
+    uint32_t supplyMillivolts_ = kNominalSupplyMillivolts;
     uint8_t blockBits_ = 0; // device-address bits that carry memory address bits
 
     BusyTimer busy_;

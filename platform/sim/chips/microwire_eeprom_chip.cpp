@@ -29,20 +29,23 @@ bool MicrowireEepromChip::Busy() const { return busy_.Busy(); }
 
 uint32_t MicrowireEepromChip::ReadWord(uint32_t index) {
     index %= wordCount_;
-    if (settings_.wordBits == 8) return readErrors_.Apply(faults_, memory_[index]);
+    auto cell = [&](uint32_t a) {
+        return readErrors_.Apply(faults_, CellValue(faults_, a, memory_[a], supplyMillivolts_));
+    };
+    if (settings_.wordBits == 8) return cell(index);
     // x16 words are kept little-endian in the image, as the buffer holds them.
-    const uint8_t lo = readErrors_.Apply(faults_, memory_[2 * index]);
-    const uint8_t hi = readErrors_.Apply(faults_, memory_[2 * index + 1]);
+    const uint8_t lo = cell(2 * index);
+    const uint8_t hi = cell(2 * index + 1);
     return uint32_t(hi) << 8 | lo;
 }
 
 void MicrowireEepromChip::WriteWord(uint32_t index, uint32_t value) {
     index %= wordCount_;
     if (settings_.wordBits == 8) {
-        memory_[index] = static_cast<uint8_t>(value);
+        memory_[index] = StoredValue(faults_, index, static_cast<uint8_t>(value));
     } else {
-        memory_[2 * index] = static_cast<uint8_t>(value);
-        memory_[2 * index + 1] = static_cast<uint8_t>(value >> 8);
+        memory_[2 * index] = StoredValue(faults_, 2 * index, static_cast<uint8_t>(value));
+        memory_[2 * index + 1] = StoredValue(faults_, 2 * index + 1, static_cast<uint8_t>(value >> 8));
     }
 }
 
@@ -65,7 +68,10 @@ void MicrowireEepromChip::StartCycle() {
     switch (pending_) {
     case Pending::Erase: WriteWord(address_, all); break;
     case Pending::Write: WriteWord(address_, data_); break;
-    case Pending::EraseAll: std::fill(memory_.begin(), memory_.end(), 0xFF); break;
+    case Pending::EraseAll:
+        std::fill(memory_.begin(), memory_.end(), 0xFF);
+        KeepStuckCell(faults_, memory_, 0, memory_.size());
+        break;
     case Pending::WriteAll:
         for (uint32_t i = 0; i < wordCount_; ++i) WriteWord(i, data_);
         break;

@@ -30,6 +30,7 @@ public:
 
     ChipBus Bus() const override { return ChipBus::Microwire; }
     void PowerChanged(bool powered) override;
+    void SupplyChanged(uint32_t millivolts) override { supplyMillivolts_ = millivolts; }
     void MicrowireSelect(bool high) override;
     bool MicrowireClock(bool di) override;
     void SetChipSelect(bool high) { MicrowireSelect(high); }
@@ -42,6 +43,7 @@ public:
     uint32_t WordCount() const { return wordCount_; }
     bool WriteEnabled() const { return writeEnabled_; }
     bool Busy() const;
+    uint32_t SupplyMillivolts() const { return supplyMillivolts_; }
 
     // Address bits of the organisation: x16 parts use an even count, x8 one more.
     static uint8_t AddressBitsFor(uint32_t sizeBytes, uint8_t wordBits);
@@ -58,6 +60,7 @@ private:
     SimChipFaults faults_;
     std::vector<uint8_t> memory_;
     ReadErrorInjector readErrors_;
+    uint32_t supplyMillivolts_ = kNominalSupplyMillivolts;
     uint8_t addressBits_ = 0;
     uint32_t wordCount_ = 0;
 

@@ -1,8 +1,25 @@
 #include "platform/sim/chips/spi_flash_chip.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv::sim {
+
+namespace {
+
+// The three-byte command a four-byte opcode stands for; 0 when it is none.
+uint8_t FourByteBase(uint8_t opcode) {
+    switch (opcode) {
+    case 0x13: return 0x03;
+    case 0x0C: return 0x0B;
+    case 0x12: return 0x02;
+    case 0x21: return 0x20;
+    case 0xDC: return 0xD8;
+    default: return 0;
+    }
+}
+
+} // namespace
 
 SpiFlashChip::SpiFlashChip(SpiFlashSettings settings, SimChipFaults faults)
     : settings_(std::move(settings)), faults_(faults) {
@@ -11,10 +28,11 @@ SpiFlashChip::SpiFlashChip(SpiFlashSettings settings, SimChipFaults faults)
     if (settings_.sectorBytes == 0) settings_.sectorBytes = 1;
     if (settings_.blockBytes == 0) settings_.blockBytes = 1;
     if (settings_.addressBytes < 1 || settings_.addressBytes > 4) settings_.addressBytes = 3;
+    addressBytes_ = settings_.addressBytes;
     memory_.assign(settings_.sizeBytes, 0xFF);
     security_.assign(std::max<uint32_t>(settings_.securityBytes, 1), 0xFF);
     pageLatch_.assign(settings_.pageBytes, 0xFF);
-    pageLatchUsed_.assign(settings_.pageBytes, false);
+    pageLatchUsed_.assign(settings_.pageBytes, 0);
 }
 
 bool SpiFlashChip::Busy() const { return busy_.Busy(); }
@@ -48,16 +66,21 @@ void SpiFlashChip::StartBusy(uint32_t micros) {
     busy_.Start(faults_, micros);
 }
 
-bool SpiFlashChip::IsReadOpcode(uint8_t opcode) const {
+SpiFlashChip::Frame SpiFlashChip::FrameOf(uint8_t opcode) {
     switch (opcode) {
+    case 0x05: return Frame::Status;
+    case 0x9F: return Frame::Jedec;
+    case 0x90: case 0xAB: case 0x15: return Frame::Ids;
+    case 0x01: return Frame::WriteStatus;
     case 0x03: case 0x13: case 0x0B: case 0x48: case 0x4B: case 0x68: case 0x88: case 0x77:
-        return true;
-    default:
-        return false;
+        return Frame::Read;
+    case 0x02: return Frame::Program;
+    case 0x20: case 0xD8: return Frame::Erase;
+    default: return Frame::Other;
     }
 }
 
-uint32_t SpiFlashChip::ReadDummyBytes(uint8_t opcode) const {
+uint32_t SpiFlashChip::ReadDummyBytes(uint8_t opcode) {
     switch (opcode) {
     case 0x03: case 0x13: return 0;
     case 0x77: return 2;
@@ -65,13 +88,31 @@ uint32_t SpiFlashChip::ReadDummyBytes(uint8_t opcode) const {
     }
 }
 
+bool SpiFlashChip::InMemoryReadData() const {
+    return selected_ && !ignoring_ && position_ > 0 && frame_ == Frame::Read && opcode_ != 0x48 &&
+           opcode_ != 0x4B && position_ >= dataFrom_;
+}
+
+bool SpiFlashChip::InProgramData() const {
+    return selected_ && !ignoring_ && frame_ == Frame::Program && position_ >= dataFrom_;
+}
+
+void SpiFlashChip::ClearLatch() {
+    if (dataBytes_ == 0) return;
+    std::fill(pageLatch_.begin(), pageLatch_.end(), 0xFF);
+    std::fill(pageLatchUsed_.begin(), pageLatchUsed_.end(), 0);
+    dataBytes_ = 0;
+}
+
 void SpiFlashChip::SpiSelect() {
+    ClearLatch();
     selected_ = true;
     ignoring_ = false;
     position_ = 0;
     opcode_ = 0;
+    frameAddressBytes_ = addressBytes_;
+    frame_ = Frame::Other;
     address_ = 0;
-    dataBytes_ = 0;
 }
 
 uint8_t SpiFlashChip::ReadOut() {
@@ -79,9 +120,9 @@ uint8_t SpiFlashChip::ReadOut() {
     switch (opcode_) {
     case 0x48: v = security_[address_ % security_.size()]; break;
     case 0x4B: v = settings_.uniqueId[address_ % settings_.uniqueId.size()]; break;
-    default: v = memory_[address_ % memory_.size()]; break;
+    default: v = CellValue(faults_, address_, memory_[address_], supplyMillivolts_); break;
     }
-    address_ = (address_ + 1) % settings_.sizeBytes;
+    if (++address_ >= settings_.sizeBytes) address_ = 0;
     return readErrors_.Apply(faults_, v);
 }
 
@@ -90,17 +131,25 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
     const uint32_t pos = position_++;
     if (pos == 0) {
         opcode_ = in;
+        if (settings_.fourByteCommands && FourByteBase(in)) {
+            opcode_ = FourByteBase(in);
+            frameAddressBytes_ = 4;
+        }
+        frame_ = FrameOf(opcode_);
+        dataFrom_ = 1 + frameAddressBytes_ + (frame_ == Frame::Read ? ReadDummyBytes(opcode_) : 0);
         // Only the status read is heard while a cycle runs.
         ignoring_ = Busy() && in != 0x05;
         return 0xFF;
     }
     if (ignoring_) return 0xFF;
     const uint8_t idMask = faults_.wrongId ? 0xFF : 0x00;
-    const uint32_t ab = settings_.addressBytes;
 
-    if (opcode_ == 0x05) return Status();
-    if (opcode_ == 0x9F) return settings_.jedecId[(pos - 1) % 3] ^ idMask;
-    if (opcode_ == 0x90 || opcode_ == 0xAB || opcode_ == 0x15) {
+    switch (frame_) {
+    case Frame::Status:
+        return Status();
+    case Frame::Jedec:
+        return settings_.jedecId[(pos - 1) % 3] ^ idMask;
+    case Frame::Ids: {
         // Three address (or dummy) bytes, then the ID bytes repeated.
         if (pos <= 3) {
             address_ = (address_ << 8) | in;
@@ -112,42 +161,96 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
         const bool first = ((k % 2) == 0) != swap;
         return (first ? settings_.jedecId[0] : settings_.deviceId) ^ idMask;
     }
-    if (opcode_ == 0x01) {
+    case Frame::WriteStatus:
         if (pos == 1) statusIn_ = in;
         return 0xFF;
-    }
-    if (IsReadOpcode(opcode_) || opcode_ == 0x02 || opcode_ == 0x20 || opcode_ == 0xD8) {
-        if (pos <= ab) {
-            address_ = ((address_ << 8) | in);
-            if (pos == ab) address_ %= settings_.sizeBytes;
+    case Frame::Read:
+    case Frame::Program:
+    case Frame::Erase:
+        if (pos < dataFrom_) {
+            if (pos <= frameAddressBytes_) {
+                address_ = (address_ << 8) | in;
+                if (pos == frameAddressBytes_) {
+                    address_ %= settings_.sizeBytes;
+                    latchOffset_ = address_ % settings_.pageBytes;
+                }
+            }
             return 0xFF;
         }
-        if (IsReadOpcode(opcode_)) {
-            if (pos <= ab + ReadDummyBytes(opcode_)) return 0xFF;
-            return ReadOut();
-        }
-        if (opcode_ == 0x02) {
+        if (frame_ == Frame::Read) return ReadOut();
+        if (frame_ == Frame::Program) {
             // The latch wraps inside the page; later bytes replace earlier ones.
-            const uint32_t offset = (address_ % settings_.pageBytes + dataBytes_) % settings_.pageBytes;
-            pageLatch_[offset] = in;
-            pageLatchUsed_[offset] = true;
+            pageLatch_[latchOffset_] = in;
+            pageLatchUsed_[latchOffset_] = 1;
+            if (++latchOffset_ == settings_.pageBytes) latchOffset_ = 0;
             ++dataBytes_;
         }
         return 0xFF;
+    case Frame::Other:
+        break;
     }
     return 0xFF;
 }
 
+void SpiFlashChip::SpiExchangeRepeated(uint8_t in, uint8_t* out, uint32_t count) {
+    if (selected_ && position_ > 0 && frame_ == Frame::Status) {
+        // The clock stands still during one call, so the status does too.
+        std::memset(out, Status(), count);
+        position_ += count;
+        return;
+    }
+    uint32_t i = 0;
+    for (; i < count && !InMemoryReadData(); ++i) out[i] = SpiExchange(in);
+    // The rest of a memory read: the array in runs up to its end, the faults applied after.
+    while (i < count) {
+        const uint32_t first = address_;
+        const uint32_t run = std::min(count - i, settings_.sizeBytes - first);
+        std::memcpy(out + i, memory_.data() + first, run);
+        for (uint32_t a : {faults_.stuckAddress, faults_.weakAddress}) {
+            if (a >= first && a - first < run)
+                out[i + (a - first)] = CellValue(faults_, a, memory_[a], supplyMillivolts_);
+        }
+        if (faults_.readBitErrorEvery)
+            for (uint32_t k = 0; k < run; ++k) out[i + k] = readErrors_.Apply(faults_, out[i + k]);
+        address_ = first + run == settings_.sizeBytes ? 0 : first + run;
+        position_ += run;
+        i += run;
+    }
+}
+
+void SpiFlashChip::SpiExchangeIn(const uint8_t* in, uint32_t count) {
+    uint32_t i = 0;
+    for (; i < count && !InProgramData(); ++i) SpiExchange(in[i]);
+    // The data of a page program straight into the latch.
+    const uint32_t n = count - i;
+    for (; i < count; ++i) {
+        pageLatch_[latchOffset_] = in[i];
+        pageLatchUsed_[latchOffset_] = 1;
+        if (++latchOffset_ == settings_.pageBytes) latchOffset_ = 0;
+    }
+    dataBytes_ += n;
+    position_ += n;
+}
+
+void SpiFlashChip::WriteStatus() {
+    // SRWD with WP# low: the status register is hardware protected.
+    if ((statusBits_ & kStatusSrwd) && wpLow_) {
+        wel_ = false;
+        return;
+    }
+    statusBits_ = statusIn_ & (kStatusBpMask | kStatusSrwd);
+    StartBusy(settings_.statusWriteMicros);
+}
+
 void SpiFlashChip::ExecuteOnDeselect() {
-    const uint32_t ab = settings_.addressBytes;
+    const uint32_t ab = frameAddressBytes_;
     switch (opcode_) {
     case 0x06: if (position_ == 1) wel_ = true; break;
     case 0x04: if (position_ == 1) wel_ = false; break;
+    case 0xB7: if (position_ == 1 && settings_.fourByteCommands) addressBytes_ = 4; break;
+    case 0xE9: if (position_ == 1 && settings_.fourByteCommands) addressBytes_ = 3; break;
     case 0x01:
-        if (wel_ && position_ >= 2) {
-            statusBits_ = statusIn_ & (kStatusBpMask | kStatusSrwd);
-            StartBusy(settings_.statusWriteMicros);
-        }
+        if (wel_ && position_ >= 2) WriteStatus();
         break;
     case 0x02:
         if (wel_ && dataBytes_ > 0) {
@@ -156,8 +259,11 @@ void SpiFlashChip::ExecuteOnDeselect() {
                 wel_ = false;
                 break;
             }
-            for (uint32_t i = 0; i < settings_.pageBytes; ++i)
-                if (pageLatchUsed_[i]) memory_[pageStart + i] &= pageLatch_[i];
+            for (uint32_t i = 0; i < settings_.pageBytes; ++i) {
+                if (!pageLatchUsed_[i]) continue;
+                const uint32_t a = pageStart + i;
+                memory_[a] = StoredValue(faults_, a, memory_[a] & pageLatch_[i]);
+            }
             StartBusy(settings_.pageProgramMicros);
         }
         break;
@@ -172,6 +278,7 @@ void SpiFlashChip::ExecuteOnDeselect() {
                 break;
             }
             std::fill_n(memory_.begin() + first, length, 0xFF);
+            KeepStuckCell(faults_, memory_, first, length);
             StartBusy(opcode_ == 0x20 ? settings_.sectorEraseMicros : settings_.blockEraseMicros);
         }
         break;
@@ -184,6 +291,7 @@ void SpiFlashChip::ExecuteOnDeselect() {
                 break;
             }
             std::fill(memory_.begin(), memory_.end(), 0xFF);
+            KeepStuckCell(faults_, memory_, 0, memory_.size());
             StartBusy(settings_.chipEraseMicros);
         }
         break;
@@ -196,18 +304,15 @@ void SpiFlashChip::SpiDeselect() {
     if (!selected_) return;
     selected_ = false;
     if (position_ > 0 && !ignoring_) ExecuteOnDeselect();
-    std::fill(pageLatch_.begin(), pageLatch_.end(), 0xFF);
-    std::fill(pageLatchUsed_.begin(), pageLatchUsed_.end(), false);
+    ClearLatch();
 }
 
-} // namespace qv::sim
-
-namespace qv::sim {
-
 void SpiFlashChip::PowerChanged(bool powered) {
-    // Volatile state is lost; the array and the BP bits are not.
+    // Volatile state is lost; the array and the BP bits are not. Back in three-byte mode.
+    ClearLatch();
     selected_ = false;
     wel_ = false;
+    addressBytes_ = settings_.addressBytes;
     if (!powered) {
         busy_.Clear();
     }

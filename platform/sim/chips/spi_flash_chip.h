@@ -1,6 +1,9 @@
 // A 25-series SPI NOR flash at bus level: the bridge selects it, exchanges bytes (MSB first,
 // one byte in for one byte out) and deselects it. Commands take effect on deselect, as on
 // the real part. Busy times run on the virtual clock (platform/clock.h).
+//
+// Parts above 16 MiB power up in three-byte address mode, where an address reaches only the
+// low 16 MiB; B7 switches every address-taking command to four address bytes, E9 back.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,7 +21,10 @@ struct SpiFlashSettings {
     uint32_t pageBytes = 256;
     uint32_t sectorBytes = 4 * 1024;  // 0x20
     uint32_t blockBytes = 64 * 1024;  // 0xD8
-    uint8_t addressBytes = 3;
+    uint8_t addressBytes = 3;         // address bytes at power-up
+    // B7 / E9 enter and leave four-byte address mode, and 13, 0C, 12, 21, DC always take
+    // four address bytes. Without it 13 is a read like 03 and the others are not known.
+    bool fourByteCommands = false;
     std::array<uint8_t, 3> jedecId{0x5A, 0x40, 0x12}; // manufacturer, type, capacity (9F)
     uint8_t deviceId = 0x11;                          // 90 second byte, AB signature
     uint32_t securityBytes = 256;                     // 48 security register area
@@ -42,8 +48,11 @@ public:
 
     ChipBus Bus() const override { return ChipBus::Spi; }
     void PowerChanged(bool powered) override;
+    void SupplyChanged(uint32_t millivolts) override { supplyMillivolts_ = millivolts; }
     void SpiSelect() override;
     uint8_t SpiExchange(uint8_t in) override;
+    void SpiExchangeRepeated(uint8_t in, uint8_t* out, uint32_t count) override;
+    void SpiExchangeIn(const uint8_t* in, uint32_t count) override;
     void SpiDeselect() override;
     // Same calls under the model's own names.
     void Select() { SpiSelect(); }
@@ -56,15 +65,29 @@ public:
     const std::vector<uint8_t>& Memory() const { return memory_; }
     uint8_t Status() const;
     bool Busy() const;
+    // WP# pin level: low while SRWD is set makes the chip ignore a status write. High
+    // (not protecting) until set.
+    void SetWriteProtectPin(bool low) { wpLow_ = low; }
+    bool WriteProtectPinLow() const { return wpLow_; }
+    // Supply as last reported (kNominalSupplyMillivolts until then).
+    uint32_t SupplyMillivolts() const { return supplyMillivolts_; }
+    // Address bytes the address-taking commands take now: 3, or 4 after B7.
+    uint8_t AddressBytes() const { return addressBytes_; }
     // First and one-past-last byte covered by the BP bits (equal when nothing is protected).
     std::pair<uint32_t, uint32_t> ProtectedRange() const;
 
 private:
-    uint32_t ReadDummyBytes(uint8_t opcode) const;
-    bool IsReadOpcode(uint8_t opcode) const;
+    // What the bytes after the opcode are.
+    enum class Frame : uint8_t { Other, Status, Jedec, Ids, WriteStatus, Read, Program, Erase };
+    static Frame FrameOf(uint8_t opcode);
+    static uint32_t ReadDummyBytes(uint8_t opcode);
+    bool InMemoryReadData() const;
+    bool InProgramData() const;
     bool RangeProtected(uint32_t first, uint32_t length) const;
     void StartBusy(uint32_t micros);
     void ExecuteOnDeselect();
+    void WriteStatus();
+    void ClearLatch();
     uint8_t ReadOut();
 
     SpiFlashSettings settings_;
@@ -72,18 +95,25 @@ private:
     std::vector<uint8_t> memory_;
     std::vector<uint8_t> security_;
     std::vector<uint8_t> pageLatch_;
-    std::vector<bool> pageLatchUsed_;
+    std::vector<uint8_t> pageLatchUsed_;
     ReadErrorInjector readErrors_;
 
     uint8_t statusBits_ = 0; // BP and SRWD
     bool wel_ = false;
     BusyTimer busy_;
+    uint8_t addressBytes_ = 3;
+    bool wpLow_ = false;
+    uint32_t supplyMillivolts_ = kNominalSupplyMillivolts;
 
     bool selected_ = false;
     bool ignoring_ = false; // command arrived while busy
     uint32_t position_ = 0; // bytes received in this frame
-    uint8_t opcode_ = 0;
+    uint8_t opcode_ = 0;             // a four-byte opcode as the command it stands for
+    uint8_t frameAddressBytes_ = 3;  // address bytes of this frame's command
+    Frame frame_ = Frame::Other;
+    uint32_t dataFrom_ = 0;          // position of the first data byte after address and dummies
     uint32_t address_ = 0;
+    uint32_t latchOffset_ = 0;       // where the next program byte goes in the page latch
     uint8_t statusIn_ = 0;
     uint32_t dataBytes_ = 0;
 };
