@@ -69,6 +69,7 @@ void SimProgrammer::SpendBits(uint64_t bits, uint32_t hz) {
 
 bridge::BridgeStatus SimProgrammer::Check(BridgeHandle handle, uint64_t micros) {
     Spend(micros);
+    if (callHook_) callHook_();
     if (!linkUp_) return bridge::kStatusIoError;
     if (handle == 0 || handle != open_) return bridge::kStatusInvalidHandle;
     if (failAfter_ > 0 && --failAfter_ == 0) return bridge::kStatusIoError;

@@ -4,6 +4,7 @@
 // (sim_socket.h). Every call is recorded in a trace while tracing is on.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     bool LinkUp() const { return linkUp_; }
     // The n-th call from now (1 = the next) that takes a handle fails; 0 = off.
     void FailCallAfter(int n) { failAfter_ = n; }
+    // Runs at the start of every call on an open handle (the simulated operator's hand).
+    void SetCallHook(std::function<void()> hook) { callHook_ = std::move(hook); }
 
     // Trace of the calls, one line each.
     void SetTracing(bool on) { tracing_ = on; }
@@ -167,6 +170,7 @@ private:
     uint32_t driverVersion_ = 0x02081C00;
     bool linkUp_ = true;
     int failAfter_ = 0;
+    std::function<void()> callHook_;
     BridgeHandle open_ = 0;
     BridgeHandle nextHandle_ = 0x5100;
 

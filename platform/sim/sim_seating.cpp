@@ -5,6 +5,7 @@
 
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/sim_programmer.h"
+#include "platform/sim/sim_reseat.h"
 
 namespace qv::sim {
 
@@ -39,7 +40,9 @@ std::unique_ptr<SimProgrammer> MakeSimulatedProgrammer(const char* chipSetting) 
     if (!chip && !name.empty())
         std::fprintf(stderr, "QVR720_SIM_CHIP: unknown device \"%s\", seating %s\n", entry.c_str(),
                      DefaultSpiFlashSettings().name.c_str());
+    const std::string seated = chip ? name : DefaultSpiFlashSettings().name;
     sim->Socket().Seat(chip ? std::move(chip) : MakeDefaultSimChip());
+    InstallReseatFromEnvironment(*sim, seated);
     return sim;
 }
 
