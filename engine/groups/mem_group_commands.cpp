@@ -32,16 +32,20 @@ private:
 
 } // namespace
 
+constexpr int kClockRefused = -1;
+
 // The frame every command shares. `steps` runs between power-on and power-off; once
-// power-on ran, power-off always runs, so the socket is never left powered.
-static int RunCommand(TMemGroup& group, const char* name, int16_t code, bool checkClock,
-                      const std::function<void(Sequence&)>& steps, const std::function<void()>& afterSteps = {},
-                      const std::function<void()>& beforeEnd = {})
+// power-on ran, power-off always runs, so the socket is never left powered. 1 when the
+// operation ran (whatever its outcome), 0 when it could not start, kClockRefused when the
+// clock setting stopped it before anything was touched.
+static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool checkClock,
+                    const std::function<void(Sequence&)>& steps, const std::function<void()>& afterSteps = {},
+                    const std::function<void()>& beforeEnd = {})
 {
     operationError = 0;
     operationAbort = 0;
     if (checkClock && !group.CheckClock())
-        return 0;
+        return kClockRefused;
     if (!group.BeginOperation(code)) {
         const uint8_t e = theSystemState.errorState;
         if (e == 4 || e == 5) {
@@ -79,11 +83,18 @@ static int RunCommand(TMemGroup& group, const char* name, int16_t code, bool che
     return 1;
 }
 
+// A command's result: 1 when it ran, 0 when it could not start.
+static int RunCommand(TMemGroup& group, const char* name, int16_t code, bool checkClock,
+                      const std::function<void(Sequence&)>& steps, const std::function<void()>& beforeEnd = {})
+{
+    return RunFrame(group, name, code, checkClock, steps, {}, beforeEnd) == 1 ? 1 : 0;
+}
+
 int TMemGroup::Read()
 {
     const bool readConfig = KernelFunctionExists(KernelFunctionNumbers.READCFG) && theSystemState.configSetId != 0
                             && sectorConfig != 0;
-    const int r = RunCommand(
+    const int r = RunFrame(
         *this, "Read", 1, true,
         [&](Sequence& s) {
             if (readConfig)
@@ -97,11 +108,11 @@ int TMemGroup::Read()
             });
         },
         [&] { ShowChecksum(1); });
-    LogMessage(2, "Read CheckSum = %s ", [&] {
-        static char text[16];
-        std::snprintf(text, sizeof text, "%08Xh", checksum);
-        return text;
-    }());
+    if (r == kClockRefused)
+        return 0;
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "%08Xh", checksum);
+    LogMessage(2, "Read CheckSum = %s ", sum);
     return r;
 }
 
@@ -185,7 +196,6 @@ int TMemGroup::Program()
                     s.Step([&] { return BlankCheckStep(RangeNumber(0), RangeNumber(1)); });
             }
         },
-        {},
         [&] {
             CloseProgressMessage();
             ProgressDialogHeld = 0;

@@ -244,6 +244,7 @@ TEST_F(DeviceOps, ClockRateTheBridgeCannotTakeIsRefused)
         EXPECT_TRUE(rec.Logged("Error clock rate!"));
         EXPECT_FALSE(rec.Logged("Read completed !"));
         EXPECT_FALSE(rec.Logged("Read error found !"));
+        EXPECT_EQ(rec.lines.size(), 1u) << rec.AllText(); // the one line, nothing else
         EXPECT_TRUE(sim.Trace().empty());
     }
     *BoundKernel.clockRate = saved;
