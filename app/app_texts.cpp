@@ -1,5 +1,7 @@
 #include "app/app_texts.h"
 
+#include "hardware/cspi25xx.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -90,7 +92,17 @@ std::string AboutStoredText(int number) {
 }
 
 void FormatMachineSerial(const uint8_t id[7], char serial[20]) {
-    std::snprintf(serial, 20, "%c%c%2.2x%2.2x%2.2x%2.2x%2.2x", id[0], id[1], id[2], id[3], id[4], id[5], id[6]);
+    ProgrammerSerial s;
+    std::memcpy(s.bytes, id, sizeof s.bytes);
+    std::snprintf(serial, 20, "%s", ProgrammerSerialFileName(s).c_str());
+}
+
+std::string LogFileBase(const char* serial) {
+    std::string base(serial, strnlen(serial, 20));
+    for (char& c : base)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    return base;
 }
 
 std::string MainWindowTitle(const char* machineSerial) {

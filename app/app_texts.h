@@ -17,7 +17,12 @@ std::string ProductNameText();
 std::string AboutStoredText(int number);
 
 // "%c%c%2.2x%2.2x%2.2x%2.2x%2.2x": bytes 0 and 1 as characters, 2 to 6 in hexadecimal.
+// Every file named from the serial takes this text, so a byte 0 or 1 that a file name cannot
+// hold (NUL, a control character, '/', '\\', DEL) is '_'.
 void FormatMachineSerial(const uint8_t id[7], char serial[20]);
+// The serial (within its 20 bytes) as a file-name part: '/', control characters and DEL
+// become '_'. The log file and the last-state project are named after it.
+std::string LogFileBase(const char* serial);
 // The serial, " - " and the window title text; just the title text without a serial.
 std::string MainWindowTitle(const char* machineSerial);
 

@@ -192,8 +192,6 @@ void CDevView::OnPaint() {
     SetText(1182, pinText);
     SetText(1186, checksumText);
 
-    for (int id : {1173, 1174, 1190, 1178, 1187, 1188, 1183, 1184})
-        SetText(id, "");
     SetText(1170, "Size : ");
     SetText(1189, sizeText);
     SetText(1190, manCaption);
@@ -206,12 +204,13 @@ void CDevView::OnPaint() {
         vccText = Format("%2.2fV", static_cast<float>(vcc) / 1000);
     SetText(1173, "VCC : ");
     SetText(1187, vccText);
+    // Each control gets its final text once: a label whose text changes asks for a repaint
+    // of the view beneath it, so clearing and refilling would paint the view for ever.
     int32_t vpp = SupplyValue(vppSource);
-    if (vpp > 0) {
+    if (vpp > 0)
         vppText = Format("%2.2fV", static_cast<float>(vpp) / 1000);
-        SetText(1174, "VPP : ");
-        SetText(1188, vppText);
-    }
+    SetText(1174, vpp > 0 ? "VPP : " : "");
+    SetText(1188, vpp > 0 ? vppText : "");
 
     SetText(1027, Format(": %d", theSystemState.currentCount));
     SetText(1028, Format(": %d", theSystemState.targetCount));

@@ -13,6 +13,12 @@ int RunGroupCommand(uint16_t id, QWidget* parent) {
     return GroupCalls().runCommand(id, parent);
 }
 
+int LoadGroupFile(int fromList, char* path) {
+    if (!theDeviceGroup || !GroupCalls().loadFile)
+        return 0;
+    return GroupCalls().loadFile(fromList, path);
+}
+
 void SetGroupBufferName(const char* name) {
     if (theDeviceGroup && GroupCalls().setBufferName)
         GroupCalls().setBufferName(name);
@@ -45,10 +51,56 @@ int SelectDevice(const char* libraryPath, DeviceSelection& chosen, QWidget* pare
     return GroupCalls().selectDevice(libraryPath, chosen, parent);
 }
 
-void LoadDeviceDataFile(DeviceSelection& selection) {
+int LoadDeviceDataFile(DeviceSelection& selection) {
     // The load throws the current group away: the view lets go of it first.
     if (DeviceView)
         DeviceView->ForgetDeviceGroup();
-    if (GroupCalls().loadDeviceDataFile)
-        GroupCalls().loadDeviceDataFile(selection);
+    return GroupCalls().loadDeviceDataFile ? GroupCalls().loadDeviceDataFile(selection) : 0;
+}
+
+void ShowCurrentDevice(DeviceSelection& selection) {
+    if (theDeviceGroup && GroupCalls().showDevice)
+        GroupCalls().showDevice(selection);
+}
+
+int SaveGroupProjectState(GroupProjectState& state) {
+    if (!theDeviceGroup || !GroupCalls().saveProjectState)
+        return 0;
+    return GroupCalls().saveProjectState(state);
+}
+
+int LoadGroupProjectState(const GroupProjectState& state, int* parametersMatch) {
+    if (!theDeviceGroup || !GroupCalls().loadProjectState)
+        return 0;
+    return GroupCalls().loadProjectState(state, parametersMatch);
+}
+
+void SetGroupEditorState(const ChecksumRange& range) {
+    if (theDeviceGroup && GroupCalls().setEditorState)
+        GroupCalls().setEditorState(range);
+}
+
+int SaveGroupBuffer(std::FILE* stream) {
+    if (!theDeviceGroup || !GroupCalls().saveBufferToStream)
+        return 0;
+    return GroupCalls().saveBufferToStream(stream);
+}
+
+int LoadGroupBuffer(std::FILE* stream) {
+    if (!theDeviceGroup || !GroupCalls().loadBufferFromStream)
+        return 0;
+    return GroupCalls().loadBufferFromStream(stream);
+}
+
+int LoadGroupNandSettings(const uint8_t* settings, const uint8_t* properties) {
+    if (!theDeviceGroup || !GroupCalls().loadNandSettings)
+        return 0;
+    return GroupCalls().loadNandSettings(settings, properties);
+}
+
+int SaveGroupNandSettings(uint8_t* settings, uint8_t* properties) {
+    if (!theDeviceGroup || !GroupCalls().saveNandSettings)
+        return 0;
+    GroupCalls().saveNandSettings(settings, properties);
+    return 1;
 }

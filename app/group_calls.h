@@ -4,17 +4,36 @@
 // returns 0) while no group exists or no operation is wired in.
 #pragma once
 #include "engine/groups/device_group.h"
+#include "buffer/buffer.h"
+#include "buffer/file_io_param.h"
+#include "devlib/config_state.h"
 #include "devlib/device_selection.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 class QWidget;
+
+// What a project holds of the group: the two option blocks, the file settings, the
+// family-variable records, the NAND block and the checksum range.
+struct GroupProjectState {
+    ConfigState options{};
+    ConfigState config{};
+    FileIOParam fileParam{};
+    std::vector<VariableRecord> records;
+    NandPropertyBlock nand{};
+    ChecksumRange range{};
+};
 
 struct DeviceGroupCalls {
     // The group operation behind a device command id; the result is the group's. The
     // mass-production id stands for RunMassProduction(0).
     std::function<int(uint16_t id, QWidget* parent)> runCommand;
+    // LoadFile: from the load dialog (fromList 0; `path` receives the file loaded) or the
+    // listed path in `path` (fromList 1). `path` has room for 1024 characters.
+    std::function<int(int fromList, char* path)> loadFile;
     std::function<void(const char* name)> setBufferName;
     // ReleaseDevice, then delete the group.
     std::function<void()> releaseAndDelete;
@@ -23,18 +42,42 @@ struct DeviceGroupCalls {
     // The device selection dialog over the device library at libraryPath; 1 with the
     // chosen device in `chosen` when it ended with OK. The library is closed afterwards.
     std::function<int(const char* libraryPath, DeviceSelection& chosen, QWidget* parent)> selectDevice;
-    // Loads the device data file of a selection; replaces (or clears) theDeviceGroup.
-    std::function<void(DeviceSelection& selection)> loadDeviceDataFile;
+    // Loads the device data file of a selection: 1 when the loader replaced the group (by
+    // the new one, or by none), 0 when it changed nothing (missing file, wrong version).
+    std::function<int(DeviceSelection& selection)> loadDeviceDataFile;
+    // Shows the current group's device in the device view under `selection`.
+    std::function<void(DeviceSelection& selection)> showDevice;
+
+    // Project files: SaveProjectState with GetEditorState (as many records as the
+    // kernel header has family variables); LoadProjectState; SetEditorState; the
+    // buffer image at the stream's position.
+    std::function<int(GroupProjectState& state)> saveProjectState;
+    std::function<int(const GroupProjectState& state, int* parametersMatch)> loadProjectState;
+    std::function<void(const ChecksumRange& range)> setEditorState;
+    std::function<int(std::FILE* stream)> saveBufferToStream;
+    std::function<int(std::FILE* stream)> loadBufferFromStream;
+    // NAND setting files: the 528-byte setting and the 576-byte property block.
+    std::function<int(const uint8_t* settings, const uint8_t* properties)> loadNandSettings;
+    std::function<void(uint8_t* settings, uint8_t* properties)> saveNandSettings;
 };
 
 // The calls in use (empty until the engine installs its own).
 DeviceGroupCalls& GroupCalls();
 
 int RunGroupCommand(uint16_t id, QWidget* parent);
+int LoadGroupFile(int fromList, char* path);
 void SetGroupBufferName(const char* name);
 // Releases and deletes theDeviceGroup and clears it; the device view lets go of it too.
 void DeleteDeviceGroup();
 uint32_t GroupCapabilityFlags();
 bool GroupConfigurationExists();
 int SelectDevice(const char* libraryPath, DeviceSelection& chosen, QWidget* parent);
-void LoadDeviceDataFile(DeviceSelection& selection);
+int LoadDeviceDataFile(DeviceSelection& selection);
+void ShowCurrentDevice(DeviceSelection& selection);
+int SaveGroupProjectState(GroupProjectState& state);
+int LoadGroupProjectState(const GroupProjectState& state, int* parametersMatch);
+void SetGroupEditorState(const ChecksumRange& range);
+int SaveGroupBuffer(std::FILE* stream);
+int LoadGroupBuffer(std::FILE* stream);
+int LoadGroupNandSettings(const uint8_t* settings, const uint8_t* properties);
+int SaveGroupNandSettings(uint8_t* settings, uint8_t* properties);

@@ -17,6 +17,7 @@
 #include "devlib/registration.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/link_checks.h"
+#include "platform/bridge/notices.h"
 #include "streams/registry.h"
 
 #include <QCoreApplication>
@@ -36,15 +37,6 @@ void SetMachineIdentity(const ProgrammerSerial& serial) {
     FormatMachineSerial(theSystemState.machineId, theSystemState.machineSerial);
     std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
     std::memcpy(WindowPlacementSection, theSystemState.machineSerial, sizeof theSystemState.machineSerial);
-}
-
-// The serial as a file-name part: characters a file name cannot hold become '_'.
-std::string LogFileBase(const char* serial) {
-    std::string base(serial, strnlen(serial, sizeof theSystemState.machineSerial));
-    for (char& c : base)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '_';
-    return base;
 }
 
 CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
@@ -69,6 +61,12 @@ void LogProgrammerFound() {
     LogMessage(1, "Found %s - %s", ProductNameText().c_str(), theSystemState.machineSerial);
 }
 void LogDemoMode() { LogMessage(4, "%s not found! System force to Demo mode!", ProductNameText().c_str()); }
+
+// What the bridge layer found: which bridge is in use, or why none could be opened.
+void LogBridgeNotices() {
+    for (const qv::bridge::Notice& notice : qv::bridge::TakeNotices())
+        LogText(static_cast<int16_t>(notice.level), notice.text);
+}
 
 } // namespace
 
@@ -146,6 +144,7 @@ void QVAPP::OnSearchMachine() {
         SetMachineIdentity(serial);
         if (log)
             log->SwitchLogFile(LogFileBase(s.machineSerial));
+        LogBridgeNotices();
         uint32_t version = 0;
         qv::bridge::CurrentBridge().SPI_GetDriverVersion(theProgrammer->m_hDevice, &version);
         char text[64];
@@ -166,6 +165,7 @@ void QVAPP::OnSearchMachine() {
         SetGroupBufferName("mainbuf");
         s.driverVersionText.clear();
         s.machineInfoText.clear();
+        LogBridgeNotices();
         LogDemoMode();
         s.demoMode = 1;
     }
@@ -217,16 +217,32 @@ int QVAPP::ExitInstance(int exitCode) {
     return exitCode;
 }
 
-// The project files have a reader and writer of their own; until they are part of the
-// program these steps find nothing and write nothing.
+// The project named on the command line, reported as Load Project reports it (the recent
+// list stays as it is).
 int QVAPP::OpenCommandLineProject() {
-    std::string path =
+    const std::string path =
         ResolveCommandLineProject(commandLineText_, ProgramDirectory(), theSystemState.lastProjectDir);
-    (void)path;
-    return 0;
+    ProjectDescription description{};
+    if (path.empty() || !ReadProjectFile(path, description))
+        return 0;
+    ReportLoadedProject(path, description);
+    return 1;
 }
 
-int QVAPP::OpenLastStateProject() { return 0; }
+std::string QVAPP::LastStateProjectPath() const {
+    const SystemState& s = theSystemState;
+    return StateFilePath(s.demoMode ? "laststat.dat" : (LogFileBase(s.machineSerial) + ".dat").c_str());
+}
+
+// The last state loads silently; a missing file is no error.
+int QVAPP::OpenLastStateProject() {
+    const std::string path = LastStateProjectPath();
+    ProjectDescription description{};
+    if (path.empty() || !FileExists(path.c_str()) || !ReadProjectFile(path, description))
+        return 0;
+    RebuildMenu();
+    return 1;
+}
 
 // A missing or damaged state file is skipped: what it would fill keeps its value.
 void QVAPP::ReadStateFiles() {
@@ -258,4 +274,8 @@ void QVAPP::WriteFoldersAndRecentFiles() {
     if (!recent.empty())
         ReportStateWrite(WriteRecentFile(recent, recentFiles, recentProjects), recent);
 }
-void QVAPP::WriteLastStateProject() {}
+void QVAPP::WriteLastStateProject() {
+    const std::string path = LastStateProjectPath();
+    if (!path.empty())
+        WriteProjectFile(path, MakeProjectDescription("Last status !", "System"));
+}

@@ -4,11 +4,13 @@
 #pragma once
 #include "devlib/device_selection.h"
 #include "app/menu_model.h"
+#include "app/project_format.h"
 #include "app/state_files.h"
 
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,20 @@ public:
     RecentList recentProjects;
     int32_t enableLastState = 1;
 
+    // Project files (qvapp_projects.cpp). The reader returns 1 when the project's device
+    // was found and loaded and its data handed to the new group; a bad file changes
+    // nothing. `description` receives the file's description block when it holds one.
+    int ReadProjectFile(const std::string& path, ProjectDescription& description);
+    // 1 when the whole file was written; otherwise the old file is kept (after a box).
+    int WriteProjectFile(const std::string& path, const ProjectDescription& description);
+    void OnSaveProject();
+    void OnLoadProject();
+    void OpenRecentProject(const std::string& path);
+    // NAND setting files (qvapp_nand.cpp); the reader returns 1 when the group took them.
+    int ReadNandSettingFile(const std::string& path);
+    void OnSaveNandSetting();
+    void OnLoadNandSetting();
+
     // A path that was used: it goes to the top of its list and the items are renamed.
     void AddRecentFile(const std::string& path);
     void AddRecentProject(const std::string& path);
@@ -71,10 +87,19 @@ private:
     void RunGuardedOperation(uint16_t id);
     // A group command that needs no guard beyond an existing group; none while another runs.
     void RunGroupOperation(uint16_t id);
+    // Load File (fromList 0; a loaded file enters the recent list) or a recent data file.
+    void LoadDataFile(int fromList, const std::string& listed);
     void OnMassProduction();
     void LogSearchResult();
     // `menu` with the recent items at the end of the File and Project drop-downs.
     MenuModel MenuWithRecentItems() const;
+    // The reports of a project that loaded by command or from the command line: menus,
+    // device view, box and log lines.
+    void ReportLoadedProject(const std::string& path, const ProjectDescription& description);
+    // The project's blocks, NAND block, statistics and image into the new group.
+    int ApplyProject(std::FILE* in, const ProjectHead& head);
+    // "laststat.dat" in demo mode, else the serial and ".dat", in the data directory.
+    std::string LastStateProjectPath() const;
     // Project and state-file steps of the start-up and shutdown (their own files).
     int OpenCommandLineProject();
     int OpenLastStateProject();

@@ -1,6 +1,7 @@
 #include "app/qvapp.h"
 
 #include "app/about_dialog.h"
+#include "app/app_texts.h"
 #include "app/commands.h"
 #include "engine/groups/device_group.h"
 #include "core/messages.h"
@@ -8,8 +9,12 @@
 #include "app/dev_view.h"
 #include "app/group_calls.h"
 #include "app/main_frame.h"
+#include "app/running_operation.h"
 #include "buffer/file_utils.h"
+#include "devlib/record_util.h"
 #include "hardware/link_checks.h"
+#include "hardware/self_test.h"
+#include "ui/self_test_dialog.h"
 
 namespace {
 
@@ -32,24 +37,6 @@ void AppendRecentItems(MenuDrop& drop, const RecentList& list, uint16_t first) {
         drop.items.push_back(MenuItem{static_cast<uint16_t>(first + k), RecentItemText(list.entries[k])});
 }
 
-// Marks the frame busy while a group call runs: the commands are locked out until it returns.
-class RunningOperation {
-public:
-    explicit RunningOperation(CMainFrame* frame) : frame_(frame) {
-        if (frame_)
-            frame_->SetOperationRunning(true);
-    }
-    ~RunningOperation() {
-        if (frame_)
-            frame_->SetOperationRunning(false);
-    }
-    RunningOperation(const RunningOperation&) = delete;
-    RunningOperation& operator=(const RunningOperation&) = delete;
-
-private:
-    CMainFrame* frame_;
-};
-
 } // namespace
 
 void QVAPP::OnCommand(uint16_t id) {
@@ -60,6 +47,10 @@ void QVAPP::OnCommand(uint16_t id) {
     case ID_DEVICE_CHANGE: OnChangeDevice(); return;
     case ID_OPTIONS_SEARCH_MACHINE: OnSearchMachine(); return;
     case ID_APP_ABOUT: OnAppAbout(); return;
+    case ID_PROJECT_SAVE: OnSaveProject(); return;
+    case ID_PROJECT_LOAD: OnLoadProject(); return;
+    case ID_PROJECT_SAVE_NAND: OnSaveNandSetting(); return;
+    case ID_PROJECT_LOAD_NAND: OnLoadNandSetting(); return;
     case ID_APP_EXIT:
         if (frame_)
             frame_->close();
@@ -83,7 +74,13 @@ void QVAPP::OnCommand(uint16_t id) {
             LogMessage(3, "This function is not supported in demo mode !");
             return;
         }
-        return; // the hardware self test joins here
+        {
+            // The dialog takes the operator's input until Exit: nothing else may start.
+            RunningOperation running(frame_.get());
+            theSelfTest.productName = ProductNameText();
+            RunHardwareSelfTest(frame_.get());
+        }
+        return;
     case ID_DEVICE_MASS_PRODUCTION:
     case ID_DEVICE_READ:
     case ID_DEVICE_BLANK_CHECK:
@@ -93,8 +90,8 @@ void QVAPP::OnCommand(uint16_t id) {
     case ID_DEVICE_PROTECT:
     case ID_DEVICE_ERASE:
     case ID_DEVICE_BLOCK_INFO: RunGuardedOperation(id); return;
+    case ID_FILE_LOAD: LoadDataFile(0, ""); return;
     case ID_FILE_SAVE:
-    case ID_FILE_LOAD:
     case ID_DEVICE_EDIT:
     case ID_DEVICE_EDIT_ENCRYPTION:
     case ID_DEVICE_EDIT_EXTRA:
@@ -106,18 +103,29 @@ void QVAPP::OnCommand(uint16_t id) {
     default: break;
     }
     if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + 4) {
-        if (!theDeviceGroup)
+        const size_t k = static_cast<size_t>(id - ID_FILE_MRU_FIRST);
+        if (!theDeviceGroup || k >= recentFiles.entries.size())
             return;
-        RunGroupOperation(id);
+        LoadDataFile(1, recentFiles.entries[k]);
         // The entry used goes to the top, whether or not it loaded.
-        if (id != ID_FILE_MRU_FIRST) {
-            PromoteRecentEntry(recentFiles, id - ID_FILE_MRU_FIRST);
+        if (k != 0) {
+            PromoteRecentEntry(recentFiles, k);
             UpdateRecentMenus();
         }
         return;
     }
-    // Projects and NAND setting files (32775, 32776, 32814, 32815 and the recent
-    // projects) are handled with the project files.
+    if (id >= ID_PROJECT_MRU_FIRST && id < ID_PROJECT_MRU_FIRST + 4) {
+        const size_t k = static_cast<size_t>(id - ID_PROJECT_MRU_FIRST);
+        if (k >= recentProjects.entries.size())
+            return;
+        const std::string path = recentProjects.entries[k];
+        OpenRecentProject(path);
+        // The entry used goes to the top, whether or not it opened.
+        if (k != 0) {
+            PromoteRecentEntry(recentProjects, k);
+            UpdateRecentMenus();
+        }
+    }
 }
 
 void QVAPP::RunGroupOperation(uint16_t id) {
@@ -125,6 +133,20 @@ void QVAPP::RunGroupOperation(uint16_t id) {
         return;
     RunningOperation running(frame_.get());
     RunGroupCommand(id, frame_.get());
+}
+
+void QVAPP::LoadDataFile(int fromList, const std::string& listed) {
+    if (!theDeviceGroup || (frame_ && frame_->OperationRunning()))
+        return;
+    char path[1024] = {};
+    CopyRecordText(path, sizeof path, listed.c_str());
+    int loaded = 0;
+    {
+        RunningOperation running(frame_.get());
+        loaded = LoadGroupFile(fromList, path);
+    }
+    if (loaded && !fromList)
+        AddRecentFile(path);
 }
 
 void QVAPP::RunGuardedOperation(uint16_t id) {

@@ -2,6 +2,7 @@
 
 #include "core/system_state.h"
 #include "devlib/le_bytes.h"
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,14 +38,9 @@ int ReadBounded(const std::string& path, size_t limit, std::vector<unsigned char
     return 1;
 }
 
-// Creates or replaces the file with the bytes; 0 when any step fails.
+// Creates or replaces the file with the bytes, whole or not at all; 0 when any step fails.
 int WriteWhole(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 1 : 0;
+    return qv::SaveWholeFile(path, bytes.data(), bytes.size());
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {

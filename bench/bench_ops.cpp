@@ -186,18 +186,27 @@ bool WriteFile(const std::string& path, const uint8_t* data, uint64_t size)
     return true;
 }
 
-// The chip's memory from a file (the rest 0xFF); false when the file does not fit.
+// The chip's cells in buffer order from a file (the rest 0xFF); false when the file does
+// not fit.
 bool SeatContent(OpsSession& s, const std::vector<uint8_t>& content)
 {
-    auto& m = s.chip->Memory();
-    if (content.size() > m.size()) {
-        std::fprintf(stderr, "the content (%zu bytes) is larger than the device (%zu bytes)\n", content.size(),
-                     m.size());
+    const uint64_t size = s.ChipBytes();
+    if (content.size() > size) {
+        std::fprintf(stderr, "the content (%zu bytes) is larger than the device (%llu bytes)\n", content.size(),
+                     static_cast<unsigned long long>(size));
         return false;
     }
-    std::fill(m.begin(), m.end(), 0xFF);
-    std::copy(content.begin(), content.end(), m.begin());
+    s.SetChipImage(content);
     return true;
+}
+
+// A stuck-bit address must name a cell of the device (in buffer order).
+bool StuckCellFits(OpsSession& s, const qvbench::BenchFault& fault)
+{
+    if (!fault.stuckBit || fault.chip.stuckAddress < s.ChipBytes())
+        return true;
+    std::fprintf(stderr, "stuck-bit address %Xh is outside the device\n", fault.chip.stuckAddress);
+    return false;
 }
 
 // The faults that act on the seated chip before the run.
@@ -241,18 +250,18 @@ int RunProgram(const std::string& device, const std::string& imagePath, const st
         || (!fillPath.empty() && !ReadFile(fillPath, fill)))
         return 2;
     OpsSession s(device, fault.chip);
-    if (!s.Ready() || !SeatContent(s, fill))
+    if (!s.Ready() || !SeatContent(s, fill) || !StuckCellFits(s, fault))
         return 2;
+    if (fault.protect && s.chip == nullptr) {
+        std::fprintf(stderr, "protected applies to the 25-series parts only\n");
+        return 2;
+    }
     if (image.size() > s.BufferSize()) {
         std::fprintf(stderr, "the image (%zu bytes) is larger than the buffer (%llu bytes)\n", image.size(),
                      static_cast<unsigned long long>(s.BufferSize()));
         return 2;
     }
     if (fault.stuckBit) {
-        if (fault.chip.stuckAddress >= s.chip->Memory().size()) {
-            std::fprintf(stderr, "stuck-bit address %Xh is outside the device\n", fault.chip.stuckAddress);
-            return 2;
-        }
         if (image.size() <= fault.chip.stuckAddress)
             image.resize(fault.chip.stuckAddress + 1, 0xFF);
         image[fault.chip.stuckAddress] &= 0xFE;
@@ -264,11 +273,15 @@ int RunProgram(const std::string& device, const std::string& imagePath, const st
         PrepareChip(s, fault, false);
     };
     load();
-    s.SetOptions(qvbench::kGeneralIdCheck, qvbench::kProgramErase | qvbench::kProgramProgram | qvbench::kProgramVerify,
-                 qvbench::kEraseIdCheck);
+    // Erase where the device has one (an EEPROM is written over), and the ID check where
+    // the device answers one.
+    const uint32_t general = s.AnswersId() ? qvbench::kGeneralIdCheck : 0;
+    s.SetOptions(general, (s.Erases() ? qvbench::kProgramErase : 0) | qvbench::kProgramProgram | qvbench::kProgramVerify,
+                 s.AnswersId() ? qvbench::kEraseIdCheck : 0);
     const bool ok = RunSingle(s, fault, "Program", [&] { return s.group->Program(); }, load);
-    // One socket: module 1 only.
-    if (!dumpPrefix.empty() && !WriteFile(dumpPrefix + "1.bin", s.chip->Memory().data(), s.chip->Memory().size()))
+    // One socket: module 1 only. The dump holds every area in buffer order.
+    const std::vector<uint8_t> dump = s.ChipImage();
+    if (!dumpPrefix.empty() && !WriteFile(dumpPrefix + "1.bin", dump.data(), dump.size()))
         return 2;
     return ok ? 0 : 1;
 }
@@ -281,18 +294,18 @@ int RunRead(const std::string& device, const std::string& contentPath, const std
     if (!dir.Ok() || !qvbench::InitEngine() || !ReadFile(contentPath, content))
         return 2;
     OpsSession s(device, fault.chip);
-    if (!s.Ready())
+    if (!s.Ready() || !StuckCellFits(s, fault))
         return 2;
+    if (fault.protect && s.chip == nullptr) {
+        std::fprintf(stderr, "protected applies to the 25-series parts only\n");
+        return 2;
+    }
     auto load = [&] {
         SeatContent(s, content);
         s.FillBuffer(0xFF);
         PrepareChip(s, fault, true);
     };
     if (fault.stuckBit) {
-        if (fault.chip.stuckAddress >= s.chip->Memory().size()) {
-            std::fprintf(stderr, "stuck-bit address %Xh is outside the device\n", fault.chip.stuckAddress);
-            return 2;
-        }
         // Bit 0 clear in the cell, so that OUT shows the stuck bit.
         if (content.size() <= fault.chip.stuckAddress)
             content.resize(fault.chip.stuckAddress + 1, 0xFF);
@@ -302,9 +315,9 @@ int RunRead(const std::string& device, const std::string& contentPath, const std
         return 2;
     s.FillBuffer(0xFF);
     PrepareChip(s, fault, true);
-    s.SetOptions(qvbench::kGeneralIdCheck, 0, 0);
+    s.SetOptions(s.AnswersId() ? qvbench::kGeneralIdCheck : 0, 0, 0);
     const bool ok = RunSingle(s, fault, "Read", [&] { return s.group->Read(); }, load);
-    const uint64_t size = s.chip->Memory().size();
+    const uint64_t size = s.ChipBytes();
     const std::vector<uint8_t> out = s.ReadBuffer(size);
     if (!WriteFile(outPath, out.data(), size))
         return 2;

@@ -109,21 +109,6 @@ bool ParseFault(const std::string& text, BenchFault& fault)
     return true;
 }
 
-int SampleDefinition(const std::string& device)
-{
-    const struct {
-        const char* name;
-        int definition;
-    } definitions[] = {
-        {"SIM25F020", 0}, {"SIM25F010", 1}, {"SIM25F040", 2}, {"SIM25F080", 3},
-        {"SIM25F160", 4}, {"SIM25F128", 5}, {"SIM25F256", 6},
-    };
-    for (const auto& d : definitions)
-        if (device == d.name)
-            return d.definition;
-    return -1;
-}
-
 bool InitEngine()
 {
     const char* env = std::getenv("QV_LIBRARY_DIR");
@@ -163,30 +148,32 @@ OpsSession::OpsSession(const std::string& device, const qv::sim::SimChipFaults& 
 {
     savedProgrammer_ = theProgrammer;
     theProgrammer = &link;
-    const int definition = SampleDefinition(device);
-    auto seated = qv::sim::MakeSimChip(device, faults);
-    chip = dynamic_cast<qv::sim::SpiFlashChip*>(seated.get());
-    if (definition < 0 || chip == nullptr) {
-        std::fprintf(stderr, "%s is not a 25-series sample device\n", device.c_str());
-        chip = nullptr;
+    auto made = qv::sim::MakeSimChip(device, faults);
+    if (!FindSampleDevice(device, entry_) || made == nullptr) {
+        std::fprintf(stderr, "%s is not a sample device\n", device.c_str());
         return;
     }
-    sim.Socket().Seat(std::move(seated));
+    seated = made.get();
+    chip = dynamic_cast<qv::sim::SpiFlashChip*>(seated);
+    microwire = dynamic_cast<qv::sim::MicrowireEepromChip*>(seated);
+    i2c = dynamic_cast<qv::sim::I2cEepromChip*>(seated);
+    sim.Socket().Seat(std::move(made));
 
     char name[100] = {}, channel[5] = {};
-    uint32_t location = 0, type = 0;
-    if (bridge.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0
+    uint32_t count = 0, location = 0, type = 0;
+    if (bridge.SPI_GetNumHiSpeedDevices(&count) != 0
+        || bridge.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0
         || bridge.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice) != 0 || link.InitDevice() != 1) {
         std::fprintf(stderr, "the simulated programmer does not open\n");
         return;
     }
 
-    std::snprintf(selection_.vendorName, sizeof selection_.vendorName, "%s", "Sample Flash Co");
+    std::snprintf(selection_.vendorName, sizeof selection_.vendorName, "%s", entry_.vendor);
     std::snprintf(selection_.deviceName, sizeof selection_.deviceName, "%s", device.c_str());
-    const auto& id = chip->Settings().jedecId;
-    selection_.manufacturerCode = static_cast<uint16_t>(id[0] | id[1] << 8);
-    selection_.deviceCode = id[2];
-    selection_.definitionId = static_cast<uint16_t>(definition);
+    selection_.kernelKind = static_cast<uint16_t>(entry_.kernelKind);
+    selection_.definitionId = entry_.definitionId;
+    selection_.manufacturerCode = entry_.manufacturerCode;
+    selection_.deviceCode = entry_.deviceCode;
     if (LoadDeviceGroup(selection_) != 1 || dynamic_cast<TMemGroup*>(theDeviceGroup) == nullptr) {
         std::fprintf(stderr, "the device group of %s does not load\n", device.c_str());
         for (const LoggedLine& l : log.lines)
@@ -244,15 +231,58 @@ std::vector<uint8_t> OpsSession::ReadBuffer(uint64_t size)
     return out;
 }
 
-void OpsSession::ProtectChip()
+bool OpsSession::Erases() const { return group != nullptr && (group->CapabilityFlags() & 0x4000) != 0; }
+
+std::vector<uint8_t> OpsSession::ChipImage() const
 {
+    std::vector<uint8_t> out;
+    auto add = [&out](const std::vector<uint8_t>& v) { out.insert(out.end(), v.begin(), v.end()); };
+    if (chip != nullptr) {
+        add(chip->Memory());
+        if (entry_.kernelKind == 300 || entry_.kernelKind == 310)
+            add(chip->SecurityArea());
+    } else if (microwire != nullptr) {
+        add(microwire->Memory());
+    } else if (i2c != nullptr) {
+        add(i2c->Memory());
+        add(i2c->IdPage());
+    }
+    return out;
+}
+
+void OpsSession::SetChipImage(const std::vector<uint8_t>& image)
+{
+    auto put = [&image](std::vector<uint8_t>& v, size_t from) {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = from + i < image.size() ? image[from + i] : 0xFF;
+    };
+    if (chip != nullptr) {
+        put(chip->Memory(), 0);
+        if (entry_.kernelKind == 300 || entry_.kernelKind == 310)
+            put(chip->SecurityArea(), chip->Memory().size());
+    } else if (microwire != nullptr) {
+        put(microwire->Memory(), 0);
+    } else if (i2c != nullptr) {
+        put(i2c->Memory(), 0);
+        put(i2c->IdPage(), i2c->Memory().size());
+    }
+}
+
+bool OpsSession::ProtectChip()
+{
+    if (chip == nullptr)
+        return false;
     ChipFrame(*chip, {0x06});
     ChipFrame(*chip, {0x01, qv::sim::SpiFlashChip::kStatusBpMask});
     clock.Advance(chip->Settings().statusWriteMicros);
+    return true;
 }
 
 void OpsSession::HangChip()
 {
+    // The EEPROMs end a write cycle at power-up: only the flash stays hung into the run.
+    if (chip == nullptr)
+        return;
     ChipFrame(*chip, {0x06});
     ChipFrame(*chip, {0x01, static_cast<uint8_t>(chip->Status() & qv::sim::SpiFlashChip::kStatusBpMask)});
 }

@@ -1,6 +1,6 @@
-// One 25-series sample device of the sample library over the simulated programmer, on a
-// virtual clock, for bench_ops: the seated chip, the link, the loaded memory group and a
-// log that records the operation's lines.
+// One sample device of the sample library over the simulated programmer, on a virtual
+// clock, for bench_ops: the seated chip, the link, the loaded group and a log that
+// records the operation's lines.
 #pragma once
 #include "bench/counting_bridge.h"
 #include "core/messages.h"
@@ -8,8 +8,10 @@
 #include "engine/groups/mem_group.h"
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
-#include "platform/sim/chips/spi_flash_chip.h"
+#include "platform/sim/chips/chip_factory.h"
+#include "platform/sim/sim_driver.h"
 #include "platform/sim/sim_programmer.h"
+#include "tools/sample_library.h"
 
 #include <cstdint>
 #include <string>
@@ -52,16 +54,13 @@ private:
 // What --fault asks for.
 struct BenchFault {
     std::string name;                // as given, empty for none
-    qv::sim::SimChipFaults chip;     // neverReady, wrongId, the stuck cell
+    qv::sim::SimChipFaults chip;     // neverReady, wrongId, the stuck cell (a buffer address)
     bool protect = false;            // block-protect bits set before the run
     bool stuckBit = false;           // the image gets bit 0 clear at chip.stuckAddress
     double linkLostPercent = -1;     // below 0: the link stays up
 };
 // Parses a --fault value; false, with a line on stderr, when it is not one.
 bool ParseFault(const std::string& text, BenchFault& fault);
-
-// The definition of a 25-series sample device in its family file; -1 for another name.
-int SampleDefinition(const std::string& device);
 
 // Once per process: streamables, kernel hooks and the sample library's folder (the
 // environment's QV_LIBRARY_DIR, else the build's). False when the library is not there.
@@ -82,8 +81,8 @@ private:
 
 class OpsSession {
 public:
-    // Seats `device` (memory 0xFF) with `faults`, opens the link and loads the device's
-    // group with every option cleared. Ready() tells whether all of it worked.
+    // Seats `device` (every cell 0xFF) with `faults`, opens the link and loads the
+    // device's group with every option cleared. Ready() tells whether all of it worked.
     OpsSession(const std::string& device, const qv::sim::SimChipFaults& faults);
     ~OpsSession();
     OpsSession(const OpsSession&) = delete;
@@ -100,24 +99,40 @@ public:
     void WriteBuffer(const uint8_t* data, uint64_t size);
     std::vector<uint8_t> ReadBuffer(uint64_t size);
 
-    // The chip's BP bits all set through its own status write (SRWD left clear).
-    void ProtectChip();
-    // A status write the chip (with neverReady) never finishes: busy before the run starts.
+    // The seated chip's cells in buffer order: the array, then a security area or an
+    // identification page; SetChipImage puts an image back (0xFF past its end).
+    std::vector<uint8_t> ChipImage() const;
+    void SetChipImage(const std::vector<uint8_t>& image);
+    uint64_t ChipBytes() const { return ChipImage().size(); }
+    // What the device's options may ask for: an erase, and an ID check (25-series parts).
+    bool Erases() const;
+    bool AnswersId() const { return entry_.manufacturerCode != 0; }
+
+    // The chip's BP bits all set through its own status write (SRWD left clear); false
+    // for a chip without them.
+    bool ProtectChip();
+    // A status write the flash (with neverReady) never finishes: busy before the run
+    // starts. Nothing for an EEPROM, which ends a write cycle when it powers up.
     void HangChip();
 
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock scopedClock{clock};
     qv::sim::SimProgrammer sim;
-    CountingBridge bridge{sim};
+    qv::sim::SimMpsseDriver driver{sim};
+    CountingBridge bridge{driver, sim};
     qv::bridge::ScopedBridge scopedBridge{bridge};
     CSPI25XX link;
     LineLog log;
-    qv::sim::SpiFlashChip* chip = nullptr;
+    qv::sim::BusChip* seated = nullptr;
+    qv::sim::SpiFlashChip* chip = nullptr; // the seated chip by its bus, null for the others
+    qv::sim::MicrowireEepromChip* microwire = nullptr;
+    qv::sim::I2cEepromChip* i2c = nullptr;
     TMemGroup* group = nullptr;
 
 private:
     CSPI25XX* savedProgrammer_ = nullptr;
     DeviceSelection selection_{};
+    SampleDeviceEntry entry_{};
 };
 
 } // namespace qvbench

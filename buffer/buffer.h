@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Range of the buffer checksum (saved in projects: 20 bytes).
@@ -38,6 +39,17 @@ struct BufferSearch {
     // `position` at 0 (there is no address before it); `match` tells where the hit is.
     uint64_t match = 0;
 };
+
+// Argument of Copy.
+struct BufferCopy {
+    uint64_t from = 0;
+    uint64_t to = 0; // inclusive
+    uint64_t destination = 0;
+};
+
+// Told the bytes done so far between the chunks of a long operation (Fill, SwapBytes,
+// Copy, Search); returning false stops the operation there, which then returns 0.
+using BufferProgress = std::function<bool(uint64_t done)>;
 
 class TBuffer;
 
@@ -93,11 +105,15 @@ public:
     uint32_t Read(void* destination, uint64_t address, uint32_t count);
     uint32_t Write(const void* source, uint64_t address, uint32_t count, int flushEach = 0);
     int Flush();
-    int Fill(BufferRange& fill);
+    int Fill(BufferRange& fill, const BufferProgress& progress = {});
     uint32_t Sum(uint64_t a, uint64_t b);
     uint32_t Checksum();
-    int SwapBytes(BufferRange& swap);
-    int Search(BufferSearch& search);
+    int SwapBytes(BufferRange& swap, const BufferProgress& progress = {});
+    int Search(BufferSearch& search, const BufferProgress& progress = {});
+    // Copies [from, to] (put in order in the caller's record) to destination as if
+    // through a separate area, so the ranges may overlap; cut at the size at both ends.
+    // Goes through Read and Write, so the cached sums stay right.
+    int Copy(BufferCopy& copy, const BufferProgress& progress = {});
 
     // Moves the buffer to data directory + name (copies every segment file's contents).
     int Rename(const char* name);
@@ -141,6 +157,7 @@ private:
     uint32_t blockSize_ = kBlockSize;
     std::vector<Block> blocks_;
     std::vector<uint8_t> work_;
+    std::vector<uint8_t> flipped_; // backward searches over dense candidates
 };
 
 extern TBuffer* theMainBuffer;

@@ -8,12 +8,11 @@
 
 #include "core/messages.h"
 #include "core/system_state.h"
+#include "platform/atomic_file.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -166,43 +165,19 @@ int FileIO::Save()
     if (!ValidFileIOParam(*param) || param->fileFormat == FormatMicrosoftBin)
         return ReportFailure("File write error !");
 
-    // Written to a temporary file beside the target and renamed over it on success, so a
-    // failing writer never loses the old file.
-    char folder[1024];
-    FolderOfPath(param->path, folder, sizeof folder);
-    std::string temp = std::string(folder) + ".qvsave.XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!out) {
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-        }
+    // Saved whole or not at all: a failing writer never loses the old file.
+    qv::AtomicFile out(param->path);
+    if (!out.IsOpen()) {
         LogMessage(4, "Cannot not open file : %s !", param->path);
         return 0;
     }
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(param->path, &st) == 0)
-        mode = st.st_mode & 07777;
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-
     LogMessage(2, "Writing file : %s ...", param->path);
-    int ok = param->fileFormat == FormatBinary ? WriteBinary(out, 1) : WriteFormat(out);
+    int ok = param->fileFormat == FormatBinary ? WriteBinary(out.Stream(), 1) : WriteFormat(out.Stream());
     CloseProgressMessage();
-    if (std::fclose(out) != 0)
-        ok = 0;
-    if (ok && std::rename(temp.c_str(), param->path) != 0)
-        ok = 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (!ok)
+        out.Fail();
+    if (!out.Commit())
         return ReportFailure("File write error !");
-    }
     LogMessage(2, "Write file complete !");
     return 1;
 }

@@ -200,7 +200,7 @@ uint32_t TBuffer::Checksum()
     return checksum;
 }
 
-int TBuffer::Fill(BufferRange& fill)
+int TBuffer::Fill(BufferRange& fill, const BufferProgress& progress)
 {
     if (fill.from > fill.to)
         std::swap(fill.from, fill.to);
@@ -215,6 +215,8 @@ int TBuffer::Fill(BufferRange& fill)
             NoteFill(value, at, n);
             ok = WriteRaw(work, at, n);
             at += n;
+            if (ok && at < end && progress && !progress(at - fill.from))
+                ok = 0;
         }
     }
     modified = 1;
@@ -222,7 +224,36 @@ int TBuffer::Fill(BufferRange& fill)
     return ok;
 }
 
-int TBuffer::SwapBytes(BufferRange& swap)
+namespace {
+
+// Reverses the byte order of each group of w bytes in data[0, count), count a multiple
+// of w; the common widths as byte swaps of whole words.
+template <class Word, class Swap>
+void SwapWords(uint8_t* data, size_t count, Swap swap)
+{
+    for (size_t i = 0; i < count; i += sizeof(Word)) {
+        Word v;
+        std::memcpy(&v, data + i, sizeof v);
+        v = swap(v);
+        std::memcpy(data + i, &v, sizeof v);
+    }
+}
+
+void ReverseGroups(uint8_t* data, size_t count, uint32_t w)
+{
+    switch (w) {
+    case 2: return SwapWords<uint16_t>(data, count, [](uint16_t v) { return __builtin_bswap16(v); });
+    case 4: return SwapWords<uint32_t>(data, count, [](uint32_t v) { return __builtin_bswap32(v); });
+    case 8: return SwapWords<uint64_t>(data, count, [](uint64_t v) { return __builtin_bswap64(v); });
+    default:
+        for (size_t g = 0; g < count; g += w)
+            std::reverse(data + g, data + g + w);
+    }
+}
+
+} // namespace
+
+int TBuffer::SwapBytes(BufferRange& swap, const BufferProgress& progress)
 {
     if (swap.from > swap.to)
         std::swap(swap.from, swap.to);
@@ -240,18 +271,20 @@ int TBuffer::SwapBytes(BufferRange& swap)
     const uint64_t whole = span - span % w;
     uint8_t* work = WorkArea();
     const uint64_t chunk = work_.size() - work_.size() % w;
+    // Set before the first chunk: a read failure later leaves chunks already written.
+    checksumDirty = 1;
     int ok = 1;
     for (uint64_t done = 0; done < whole && ok; ) {
         size_t n = static_cast<size_t>(std::min(chunk, whole - done));
         uint64_t at = swap.from + done;
         if (!ReadRaw(work, at, n))
             return 0;
-        for (size_t g = 0; g < n; g += w)
-            std::reverse(work + g, work + g + w);
+        ReverseGroups(work, n, w);
         NoteWrite(work, at, n);
         ok = WriteRaw(work, at, n);
         done += n;
+        if (ok && done < whole && progress && !progress(done))
+            ok = 0;
     }
-    checksumDirty = 1;
     return ok;
 }

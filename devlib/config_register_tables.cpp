@@ -61,6 +61,42 @@ ConfigRegisterSet kSet10015 = {
     .choiceGroupCount = Count(kChoices10015)};
 const bool kLinked10015 = LinkConfigRegisterSet(&kSet10015);
 
+// 10091: microcontroller ID bytes, configuration fuses and three choices over three pages.
+const NumericEntry kNumbers10091[] = {{"ID0", 3, 16, 255, 0, 0}, {"ID1", 3, 16, 255, 0, 0},
+                                      {"ID2", 3, 16, 255, 0, 0}, {"ID3", 3, 16, 255, 0, 0},
+                                      {"ID4", 3, 16, 255, 0, 0}, {"ID5", 3, 16, 255, 0, 0},
+                                      {"ID6", 3, 16, 255, 0, 0}, {"ID7", 3, 16, 255, 0, 0}};
+const int32_t kNumberDefaults10091[] = {255, 255, 255, 255, 255, 255, 255, 255};
+Names kFuses10091 = {"Oscillator Disable", "PWR Timer Disable", "Brown Out Enable", "WDT Enable",
+                     "CCP2 MUX with RC1", "STVR Enable", "LVP Enable", "Debuger Disable"};
+Names kCodeProt10091 = {"CP0 not Protected", "CP1 not Protected", "CP2 not Protected",
+                        "CP3 not Protected", "CPB not Protected", "CPD not Protected"};
+Names kWriteProt10091 = {"WRT0 not Protected", "WRT1 not Protected", "WRT2 not Protected", "WRT3 not Protected",
+                         "WRTC not Protected", "WRTB not Protected", "WRTD not Protected"};
+Names kReadProt10091 = {"EBTR0 not Protected", "EBTR1 not Protected", "EBTR2 not Protected",
+                        "EBTR3 not Protected", "EBTRB not Protected"};
+const OptionGroup kGroups10091[] = {{"Config Options", 8, kFuses10091},
+                                    {"Config Options", 6, kCodeProt10091},
+                                    {"Config Options", 7, kWriteProt10091},
+                                    {"Config Options", 5, kReadProt10091}};
+const CountedWordList kItems10091 = {4, {0xff, 0x3f, 0x7f, 0x1f}};
+Names kOscillators10091 = {"LP Oscillator", "XT Oscillator", "HS Oscillator", "RC Oscillator",
+                           "EC Oscillator", "EC OSC2 as RA6", "HS with PLL", "RC OSC2 as RA6"};
+Names kBrownOut10091 = {"VBOR set to 4.5V", "VBOR set to 4.2V", "VBOR set to 2.7V", "VBOR set to 2.0V"};
+Names kPostscaler10091 = {"1:1", "1:2", "1:4", "1:8", "1:16", "1:32", "1:64", "1:128"};
+const OptionGroup kChoices10091[] = {{"Oscillator Selection", 8, kOscillators10091},
+                                     {"Brown-out Reset Volt", 4, kBrownOut10091},
+                                     {"Watchdog Timer Postscaler Select", 8, kPostscaler10091}};
+const PageLayout kPages10091 = {3, {0, 8, 12, 15}};
+ConfigRegisterSet kSet10091 = {
+    .id = 10091, .next = nullptr, .pageLayout = &kPages10091, .numericEntries = kNumbers10091,
+    .numberMask = 0xff, .numberDefaults = kNumberDefaults10091, .optionGroups = kGroups10091,
+    .optionItems = &kItems10091, .optionDefaults = nullptr, .choiceGroups = kChoices10091,
+    .choiceMask = 0x7, .choiceDefaults = nullptr, .numericEntryCount = Count(kNumbers10091),
+    .numberDefaultCount = Count(kNumberDefaults10091), .optionGroupCount = Count(kGroups10091),
+    .choiceGroupCount = Count(kChoices10091)};
+const bool kLinked10091 = LinkConfigRegisterSet(&kSet10091);
+
 // 10238: block protection bits and the non-volatile configuration register fields.
 Names kOptions10238 = {"BP0", "BP1", "BP2", "TB", "SRWD", "OTP Lock"};
 const OptionGroup kGroups10238[] = {{"Options", 6, kOptions10238}};

@@ -184,6 +184,14 @@ int CSPI25XX::ReadSerialNumber(ProgrammerSerial* out) {
     return 1;
 }
 
+int CSPI25XX::ReadDiagnosticBlocks(uint8_t out32[32], uint8_t out12[12]) {
+    for (int i = 0; i < 12; ++i)
+        if (!ReadControllerMemory(static_cast<uint16_t>(0x4865 + i), &out12[i])) return 0;
+    for (int i = 0; i < 32; ++i)
+        if (!ReadControllerMemory(static_cast<uint16_t>(0x8FE0 + i), &out32[i])) return 0;
+    return 1;
+}
+
 int CSPI25XX::LoadVccCalibration(int32_t* state) {
     uint8_t record[11] = {};
     bool ok = true;

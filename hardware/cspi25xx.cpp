@@ -22,6 +22,15 @@ std::string ProgrammerSerialText(const ProgrammerSerial& s) {
     return text;
 }
 
+std::string ProgrammerSerialFileName(const ProgrammerSerial& serial) {
+    ProgrammerSerial safe = serial;
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t c = safe.bytes[i];
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') safe.bytes[i] = '_';
+    }
+    return ProgrammerSerialText(safe);
+}
+
 CSPI25XX::CSPI25XX() = default;
 CSPI25XX::~CSPI25XX() = default;
 
@@ -202,6 +211,13 @@ int CSPI25XX::Close() {
         m_nDeviceIndex = 0;
         m_hDevice = 0;
     }
+    return 1;
+}
+
+int CSPI25XX::ReadDriverVersion(uint32_t* version) {
+    uint32_t value = 0;
+    if (Lib().SPI_GetDriverVersion(m_hDevice, &value) != 0) return 0;
+    if (version) *version = value;
     return 1;
 }
 

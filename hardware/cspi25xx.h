@@ -17,6 +17,9 @@ struct ProgrammerSerial {
 };
 // "%c%c" then five times "%2.2x".
 std::string ProgrammerSerialText(const ProgrammerSerial& serial);
+// The same text as a file-name part: a first or second byte that a file name cannot hold
+// (NUL, a control character, '/', '\\', DEL) becomes '_'.
+std::string ProgrammerSerialFileName(const ProgrammerSerial& serial);
 
 class CSPI25XX {
 public:
@@ -82,6 +85,11 @@ public:
     // Frame 0x26: the firmware version text, NUL-terminated, cut to size - 1 characters.
     int ReadFirmwareVersion(char* text, uint32_t size);
     int ReadSerialNumber(ProgrammerSerial* out);
+    // Reads 0x4865-0x4870 into out12, then 0x8FE0-0x8FFF into out32; stops at the first
+    // failure.
+    int ReadDiagnosticBlocks(uint8_t out32[32], uint8_t out12[12]);
+    // The bridge driver's version word (bytes high to low: the four parts).
+    int ReadDriverVersion(uint32_t* version);
     // state: 1 when the record was read and valid, else 0. Result 1 when all reads succeeded.
     int LoadVccCalibration(int32_t* state);
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-      libasound2-dev srecord xxd fonts-dejavu-core)
+      libasound2-dev libftdi1-dev srecord xxd fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program in the sample library folder
-# with the simulated programmer attached. QVR720_BRIDGE= (empty) starts it in demo mode.
+# with the simulated programmer attached. QVR720_BRIDGE= (empty) uses a programmer on USB
+# when one is plugged in, else demo mode.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -27,12 +27,16 @@ struct SampleDevice {
     uint16_t configSetId;
     int32_t page;          // "_VAR_Page": page size in words
     int32_t clockHz;       // "_VAR_ClockRate": 30 MHz divided by a whole number
+    uint16_t addressTable = 0; // layout number of an address-table device (0: a plain memory)
+    int32_t commandBits = 9;   // "_VAR_cmdCnt": Microwire address bits + 1
+    int32_t writeTime = 50;    // "_VAR_tWP" and "_VAR_tW" in 100 us
 };
 
 constexpr uint64_t KiB = 1024;
 constexpr uint64_t MiB = 1024 * KiB;
 constexpr int32_t kSpiClockHz = 30'000'000;   // SPI divisor 0
 constexpr int32_t kEepromClockHz = 1'000'000; // divisor 29
+constexpr int32_t kI2cWriteTime = 100;        // 10 ms: twice the parts' 5 ms write cycle
 
 // 25-series SPI NOR flash: the codes are the JEDEC ID (9F) as the ID check compares it, the
 // first two bytes as a 16-bit value with the first byte low (5A 40 gives 0x405A) and the
@@ -48,11 +52,25 @@ const SampleDevice kSamples[] = {
     {"Sample Flash Co", "SIM25F160", 0, 4, 1, 0x405A, 0x15, 2 * MiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
     {"Sample Flash Co", "SIM25F128", 0, 5, 1, 0x405A, 0x18, 16 * MiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
     {"Sample Flash Co", "SIM25F256", 0, 6, 1, 0x405A, 0x19, 32 * MiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
-    {"Sample EEPROM Co", "SIM93C46", 100, 0, 0, 0, 0, 64, 16, 64, 0, 1, kEepromClockHz},
-    {"Sample EEPROM Co", "SIM93C66", 100, 1, 0, 0, 0, 256, 16, 256, 0, 1, kEepromClockHz},
-    {"Sample EEPROM Co", "SIM24C02", 200, 0, 0, 0, 0, 256, 8, 256, 0, 8, kEepromClockHz},
-    {"Sample EEPROM Co", "SIM24C16", 200, 1, 0, 0, 0, 2 * KiB, 8, 2 * KiB, 0, 16, kEepromClockHz},
-    {"Sample EEPROM Co", "SIM24C256", 200, 2, 0, 0, 0, 32 * KiB, 8, 32 * KiB, 0, 64, kEepromClockHz},
+    // SIM25F128 with the two-page configuration set 10238 (answers as SIM25F128).
+    {"Sample Flash Co", "SIM25N128", 0, 7, 1, 0x405A, 0x18, 16 * MiB, 8, 4 * KiB, 10238, 256, kSpiClockHz},
+    {"Sample EEPROM Co", "SIM93C46", 100, 0, 0, 0, 0, 64, 16, 64, 0, 1, kEepromClockHz, 0, 7},
+    {"Sample EEPROM Co", "SIM93C66", 100, 1, 0, 0, 0, 256, 16, 256, 0, 1, kEepromClockHz, 0, 9},
+    {"Sample EEPROM Co", "SIM24C02", 200, 0, 0, 0, 0, 256, 8, 256, 0, 8, kEepromClockHz, 0, 9, kI2cWriteTime},
+    {"Sample EEPROM Co", "SIM24C16", 200, 1, 0, 0, 0, 2 * KiB, 8, 2 * KiB, 0, 16, kEepromClockHz, 0, 9, kI2cWriteTime},
+    {"Sample EEPROM Co", "SIM24C256", 200, 2, 0, 0, 0, 32 * KiB, 8, 32 * KiB, 0, 64, kEepromClockHz, 0, 9,
+     kI2cWriteTime},
+    // On address tables: SIM25F160S with its 64-byte security area after the 2 MiB array
+    // (layout 53, the configuration's "OTP Lock" locks the area), and SIM24C64D with its
+    // 32-byte identification page after the 8 KiB array (layout 200).
+    {"Sample Flash Co", "SIM25F160S", 300, 0, 1, 0x405A, 0x15, 2 * MiB + 0x40, 8, 4 * KiB, 10238, 256, kSpiClockHz,
+     53},
+    {"Sample EEPROM Co", "SIM24C64D", 400, 0, 0, 0, 0, 8 * KiB + 0x20, 8, 8 * KiB + 0x20, 0, 32, kEepromClockHz, 200,
+     9, kI2cWriteTime},
+    // Stand-ins for microcontrollers: their configuration sets (10015 on one page, 10091
+    // on three), memory and algorithm of SIM25F020, as which they answer.
+    {"Sample MCU Co", "SIMMCU15", 0, 8, 2, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10015, 256, kSpiClockHz},
+    {"Sample MCU Co", "SIMMCU91", 0, 9, 2, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10091, 256, kSpiClockHz},
 };
 
 const char* const kBufferNames[] = {
@@ -76,16 +94,17 @@ struct SampleVariable {
 };
 
 // The variables every sample family shares; page size and clock rate are the device's.
-std::vector<SampleVariable> Variables(int32_t page = 256, int32_t clockHz = kSpiClockHz) {
+std::vector<SampleVariable> Variables(int32_t page = 256, int32_t clockHz = kSpiClockHz, int32_t commandBits = 9,
+                                      int32_t writeTime = 50) {
     return {
         {"_VAR_VCC", "VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0)},
         {"_VAR_VPP", "VPP", FamVarRecord::Voltage(1, 0, 3300, 0, 0)},
         {"_VAR_Page", "Page", FamVarRecord::Constant(2, 0, page)},
         {"_VAR_ClockRate", "ClockRate", FamVarRecord::Constant(3, 1, clockHz)},
-        {"_VAR_tWP", "tWP", FamVarRecord::Timing(4, 1, 1, 50)},
-        {"_VAR_tW", "tW", FamVarRecord::Timing(5, 1, 1, 50)},
+        {"_VAR_tWP", "tWP", FamVarRecord::Timing(4, 1, 1, static_cast<uint16_t>(writeTime))},
+        {"_VAR_tW", "tW", FamVarRecord::Timing(5, 1, 1, static_cast<uint16_t>(writeTime))},
         {"_VAR_addCnt", "addCnt", FamVarRecord::Constant(6, 0, 8)},
-        {"_VAR_cmdCnt", "cmdCnt", FamVarRecord::Constant(7, 0, 9)},
+        {"_VAR_cmdCnt", "cmdCnt", FamVarRecord::Constant(7, 0, commandBits)},
         {"_VAR_dataCnt", "dataCnt", FamVarRecord::Constant(8, 0, 16)},
     };
 }
@@ -93,12 +112,15 @@ std::vector<SampleVariable> Variables(int32_t page = 256, int32_t clockHz = kSpi
 FamilySetupBlock SetupBlock(const SampleDevice& d) {
     FamilySetupBlock b{};
     std::memset(&b, 0, sizeof b);
-    b.capabilityFlags = 0x1 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x4000 | (d.configSetId ? 0x2000u : 0u);
+    // The EEPROM families have no erase (their kernel cannot reach the bus): no Erase
+    // command, no Auto Erase, and Program writes and verifies.
+    const bool erases = d.type != 0;
+    b.capabilityFlags = 0x1 | 0x200 | 0x400 | 0x800 | 0x1000 | (erases ? 0x4000u : 0u) | (d.configSetId ? 0x2000u : 0u);
     ConfigState& o = b.operationOptions;
-    o.optionItems[0] = 0x3;   // general options
-    o.optionItems[1] = 0x1ff; // program options
-    o.optionItems[2] = 0xf;   // erase options
-    o.optionChecked[1] = 0xf; // erase, blank check, program, verify
+    o.optionItems[0] = 0x3;                      // general options
+    o.optionItems[1] = erases ? 0x1ff : 0x1fe;   // program options
+    o.optionItems[2] = 0xf;                      // erase options
+    o.optionChecked[1] = erases ? 0xf : 0xc;     // (erase, blank check,) program, verify
     o.numberMask = 0xff;
     o.numbers[1] = d.words - 1;
     o.numbers[3] = d.words - 1;
@@ -150,7 +172,7 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
         if (d.kernelKind == kernelKind) {
             auto code = std::make_unique<TFamCode>();
             code->varRecords.clear();
-            for (const SampleVariable& v : Variables(d.page, d.clockHz)) {
+            for (const SampleVariable& v : Variables(d.page, d.clockHz, d.commandBits, d.writeTime)) {
                 code->varRecords.push_back(v.record);
                 code->vars.push_back(std::make_unique<TFamVar>());
             }
@@ -175,7 +197,14 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
     }
     for (size_t i = 0; i < devs.size(); ++i) {
         const SampleDevice& d = *devs[i];
-        auto dev = std::make_unique<TMemDev>();
+        std::unique_ptr<TMemDev> dev;
+        if (d.addressTable != 0) {
+            auto table = std::make_unique<TAddTabMemDev>();
+            table->addressTableNumber = d.addressTable;
+            dev = std::move(table);
+        } else {
+            dev = std::make_unique<TMemDev>();
+        }
         dev->familyCodeId = d.definitionId;
         dev->pinCodeId = 0;
         dev->blank = 1; // a flag: erased cells of every sample part read as ones
@@ -209,8 +238,17 @@ int WriteSampleLibrary(const std::string& dir) {
     }
     if (!lib.WriteFile(dir + "/devR720.rez"))
         return 0;
-    for (int16_t kind : {int16_t(0), int16_t(100), int16_t(200)})
+    for (int16_t kind : {int16_t(0), int16_t(100), int16_t(200), int16_t(300), int16_t(400)})
         if (!WriteFamily(dir, kind))
             return 0;
     return 1;
+}
+
+bool FindSampleDevice(const std::string& name, SampleDeviceEntry& out) {
+    for (const SampleDevice& d : kSamples)
+        if (name == d.name) {
+            out = {d.vendor, d.name, d.kernelKind, d.definitionId, d.manCode, d.devCode};
+            return true;
+        }
+    return false;
 }

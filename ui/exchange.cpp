@@ -29,6 +29,12 @@ QLineEdit* CDataExchange::PrepareEditCtrl(int id)
     return edit;
 }
 
+QLineEdit* CDataExchange::PrepareEditCtrl(QLineEdit* edit)
+{
+    lastControl = edit;
+    return edit;
+}
+
 void CDataExchange::Fail()
 {
     failed = true;
@@ -60,11 +66,11 @@ namespace {
 // The field a helper reads, or null: when the exchange has stopped, when the dialog has
 // no such field, and when loading (the field then shows `shown()`).
 template <class Shown>
-QLineEdit* FieldToRead(CDataExchange& dx, int id, Shown shown)
+QLineEdit* FieldToRead(CDataExchange& dx, QLineEdit* field, Shown shown)
 {
     if (dx.failed)
         return nullptr;
-    QLineEdit* edit = dx.PrepareEditCtrl(id);
+    QLineEdit* edit = dx.PrepareEditCtrl(field);
     if (edit && !dx.saveAndValidate) {
         edit->setText(QString::fromStdString(shown()));
         return nullptr;
@@ -103,7 +109,13 @@ void ExchangeUnitField(CDataExchange& dx, QLineEdit* edit, int32_t& value, Parse
 
 void ExchangeNumberField(CDataExchange& dx, int id, uint64_t& value, int radix)
 {
-    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatNumber(value, radix); });
+    if (!dx.failed)
+        ExchangeNumberField(dx, dx.PrepareEditCtrl(id), value, radix);
+}
+
+void ExchangeNumberField(CDataExchange& dx, QLineEdit* field, uint64_t& value, int radix)
+{
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatNumber(value, radix); });
     if (!edit)
         return;
     uint64_t v = 0;
@@ -122,7 +134,13 @@ void ValidateRange64(CDataExchange& dx, uint64_t value, uint64_t minimum, uint64
 
 void ExchangeDecimalField(CDataExchange& dx, int id, uint32_t& value)
 {
-    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatDecimal(value); });
+    if (!dx.failed)
+        ExchangeDecimalField(dx, dx.PrepareEditCtrl(id), value);
+}
+
+void ExchangeDecimalField(CDataExchange& dx, QLineEdit* field, uint32_t& value)
+{
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatDecimal(value); });
     if (!edit)
         return;
     uint32_t v = 0;
@@ -133,14 +151,26 @@ void ExchangeDecimalField(CDataExchange& dx, int id, uint32_t& value)
 
 void ExchangeVoltageField(CDataExchange& dx, int id, int32_t& millivolts)
 {
-    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatVoltage(millivolts); });
+    if (!dx.failed)
+        ExchangeVoltageField(dx, dx.PrepareEditCtrl(id), millivolts);
+}
+
+void ExchangeVoltageField(CDataExchange& dx, QLineEdit* field, int32_t& millivolts)
+{
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatVoltage(millivolts); });
     if (edit)
         ExchangeUnitField(dx, edit, millivolts, exchange::ParseVoltage);
 }
 
 void ExchangeTimeField(CDataExchange& dx, int id, int32_t& value, int32_t unit)
 {
-    QLineEdit* edit = FieldToRead(dx, id, [&] { return exchange::FormatTime(value, unit); });
+    if (!dx.failed)
+        ExchangeTimeField(dx, dx.PrepareEditCtrl(id), value, unit);
+}
+
+void ExchangeTimeField(CDataExchange& dx, QLineEdit* field, int32_t& value, int32_t unit)
+{
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatTime(value, unit); });
     if (edit)
         ExchangeUnitField(dx, edit, value, [unit](const std::string& text, int32_t& v, std::string& canonical) {
             return exchange::ParseTime(text, unit, v, canonical);

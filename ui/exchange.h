@@ -1,5 +1,5 @@
 // Data exchange of dialog fields: binds the parsing rules of exchange_parse.h to the
-// dialog's edit fields, found by object name = control id.
+// dialog's edit fields, found by object name = control id or given by pointer.
 #pragma once
 #include "ui/exchange_parse.h"
 
@@ -16,6 +16,8 @@ public:
     CDataExchange(QWidget* dialog, bool saveAndValidate) : dialog(dialog), saveAndValidate(saveAndValidate) {}
     // The edit field with object name `id`; null when the dialog has none.
     QLineEdit* PrepareEditCtrl(int id);
+    // A field the dialog holds a pointer to (pages whose ids may repeat).
+    QLineEdit* PrepareEditCtrl(QLineEdit* edit);
     // Stops the exchange: later helpers do nothing, the field gets the focus.
     void Fail();
 
@@ -38,3 +40,8 @@ void ValidateRange64(CDataExchange& dx, uint64_t value, uint64_t minimum, uint64
 void ExchangeDecimalField(CDataExchange& dx, int id, uint32_t& value);
 void ExchangeVoltageField(CDataExchange& dx, int id, int32_t& millivolts);
 void ExchangeTimeField(CDataExchange& dx, int id, int32_t& value, int32_t unit);
+// The same on a field given by pointer (null: nothing happens).
+void ExchangeNumberField(CDataExchange& dx, QLineEdit* edit, uint64_t& value, int radix);
+void ExchangeDecimalField(CDataExchange& dx, QLineEdit* edit, uint32_t& value);
+void ExchangeVoltageField(CDataExchange& dx, QLineEdit* edit, int32_t& millivolts);
+void ExchangeTimeField(CDataExchange& dx, QLineEdit* edit, int32_t& value, int32_t unit);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -251,4 +252,38 @@ void InstallFileIODialogs()
 {
     static QtFileIODialogs dialogs;
     SetFileIODialogs(&dialogs);
+}
+
+void SetUpFileDialog(QFileDialog& dialog, const FileChoice& choice)
+{
+    // The framework's own dialog: its name filters ignore letter case.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() & ~QDir::Filters(QDir::CaseSensitive));
+    dialog.setWindowTitle(QString::fromLatin1(choice.title.c_str()));
+    dialog.setDirectory(QString::fromLocal8Bit(choice.folder.c_str()));
+    QStringList filters;
+    for (const std::string& f : choice.filters)
+        filters << QString::fromLatin1(f.c_str());
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromLatin1(choice.defaultSuffix.c_str()));
+    if (choice.save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!choice.fileName.empty())
+        dialog.selectFile(QString::fromLocal8Bit(choice.fileName.c_str()));
+}
+
+int ChooseFile(const FileChoice& choice, std::string& path, QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    SetUpFileDialog(dialog, choice);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return 0;
+    path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
+    return 1;
 }

@@ -5,7 +5,11 @@
 
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
 class CColorStatic;
+class QFileDialog;
 class QButtonGroup;
 class QComboBox;
 class QFormLayout;
@@ -85,3 +89,18 @@ public:
     int EditSaveParam(FileIOParam& param) override;
 };
 void InstallFileIODialogs();
+
+// A file chooser of the project and NAND setting commands. Names match the filters in
+// either letter case.
+struct FileChoice {
+    bool save = false;              // else the file must exist
+    std::string title;
+    std::vector<std::string> filters; // e.g. "Project Files (*.PRJ)"
+    std::string defaultSuffix;      // given to a name typed without one
+    std::string folder;
+    std::string fileName;           // offered at first
+};
+// Sets the dialog up for the choice (ChooseFile shows it).
+void SetUpFileDialog(QFileDialog& dialog, const FileChoice& choice);
+// 1 with the chosen path, 0 after Cancel.
+int ChooseFile(const FileChoice& choice, std::string& path, QWidget* parent);

@@ -202,3 +202,62 @@ void RefreshInsertionDialog()
     if (InsertionDialog)
         InsertionDialog->Refresh();
 }
+
+void CInsertionDialogSink::OpenInsertion(int32_t layout, const std::string& title, int timerSwitch,
+                                         int16_t countdown, uint16_t socketPins)
+{
+    CloseInsertion();
+    InsertionDialog = new CPoorDlgII(layout, title, timerSwitch, countdown, socketPins, mainWindow_);
+    InsertionDialog->ShowModeless(mainWindow_);
+}
+
+void CInsertionDialogSink::ShowCountdown(int16_t value)
+{
+    if (InsertionDialog)
+        InsertionDialog->timerText->setText(QString::number(value));
+}
+
+void CInsertionDialogSink::CloseInsertion()
+{
+    delete InsertionDialog; // the destructor records the place and clears the pointer
+    InsertionDialog = nullptr;
+}
+
+int& CInsertionDialogSink::AbortRequested()
+{
+    return InsertionDialog ? InsertionDialog->abortRequested : spareAbort_;
+}
+
+int& CInsertionDialogSink::ContinueRequested()
+{
+    return InsertionDialog ? InsertionDialog->continueRequested : spareContinue_;
+}
+
+int& CInsertionDialogSink::IgnoreRequested()
+{
+    return InsertionDialog ? InsertionDialog->ignoreRequested : spareIgnore_;
+}
+
+int& CInsertionDialogSink::TabLatch() { return InsertionDialog ? InsertionDialog->tabLatch : spareTab_; }
+
+InsertionSink::Button CInsertionDialogSink::FocusedButton()
+{
+    // The focus child of the window, which it keeps while another window is active.
+    const QWidget* focus = InsertionDialog ? InsertionDialog->focusWidget() : nullptr;
+    if (focus && focus == InsertionDialog->ignoreButton)
+        return IgnoreButton;
+    if (focus && focus == InsertionDialog->abortButton)
+        return AbortButton;
+    return ContinueButton;
+}
+
+void CInsertionDialogSink::FocusButton(Button button)
+{
+    if (!InsertionDialog)
+        return;
+    switch (button) {
+    case ContinueButton: InsertionDialog->continueButton->setFocus(); break;
+    case IgnoreButton: InsertionDialog->ignoreButton->setFocus(); break;
+    case AbortButton: InsertionDialog->abortButton->setFocus(); break;
+    }
+}

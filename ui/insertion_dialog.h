@@ -1,6 +1,9 @@
-// CPoorDlgII: the modeless insertion dialog (189) of the mass-production insertion wait.
-// The wait polls its three request flags; the dialog never calls back.
+// CPoorDlgII: the modeless insertion dialog (189) of the mass-production insertion wait,
+// and the InsertionSink that opens it. The wait polls its three request flags; the dialog
+// never calls back.
 #pragma once
+#include "core/insertion_sink.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -64,3 +67,27 @@ extern CPoorDlgII* InsertionDialog;
 
 // Shows theSystemState.insertionStatus in InsertionDialog (nothing while it is null).
 void RefreshInsertionDialog();
+
+// The insertion wait's entry points on InsertionDialog, opened on the main window. While no
+// dialog is open the request flags are spare ones and the focus stays on Continue.
+class CInsertionDialogSink : public InsertionSink {
+public:
+    explicit CInsertionDialogSink(QWidget* mainWindow = nullptr) : mainWindow_(mainWindow) {}
+    void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+    void OpenInsertion(int32_t layout, const std::string& title, int timerSwitch, int16_t countdown,
+                       uint16_t socketPins) override;
+    void ShowCountdown(int16_t value) override;
+    void RefreshInsertion() override { RefreshInsertionDialog(); }
+    // Destroys the window and the object; InsertionDialog = null.
+    void CloseInsertion() override;
+    int& AbortRequested() override;
+    int& ContinueRequested() override;
+    int& IgnoreRequested() override;
+    int& TabLatch() override;
+    Button FocusedButton() override;
+    void FocusButton(Button button) override;
+
+private:
+    QPointer<QWidget> mainWindow_;
+    int spareAbort_ = 0, spareContinue_ = 0, spareIgnore_ = 0, spareTab_ = 0;
+};

@@ -78,3 +78,16 @@ void CPrjDescribeDlg::accept()
     DoDataExchange(true);
     QDialog::accept();
 }
+
+int RunProjectDescription(const std::string& path, std::string& description, std::string& author, QWidget* parent)
+{
+    CPrjDescribeDlg dialog(parent);
+    dialog.fileName = path;
+    dialog.description = description;
+    dialog.author = author;
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    description = dialog.description;
+    author = dialog.author;
+    return 1;
+}

@@ -35,3 +35,8 @@ private:
     QLineEdit* descriptionEdit_ = nullptr;
     bool initialised_ = false;
 };
+
+// Runs the dialog for a project path, offering the two texts; 1 with the edited texts
+// after OK, 0 (texts unchanged) after Cancel.
+int RunProjectDescription(const std::string& path, std::string& description, std::string& author,
+                          QWidget* parent);

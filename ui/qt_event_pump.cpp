@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include <utility>
+
 QtEventPump::QtEventPump()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -16,7 +18,16 @@ QtEventPump::~QtEventPump()
         app->removeEventFilter(this);
 }
 
-void QtEventPump::PumpOne() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtEventPump::PumpOne()
+{
+    for (int key : std::as_const(releasedLate_))
+        held_.remove(key);
+    releasedLate_.clear();
+    pressedInPass_.clear();
+    inPass_ = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    inPass_ = false;
+}
 
 bool QtEventPump::EscapePressed() { return held_.contains(Qt::Key_Escape); }
 
@@ -36,20 +47,30 @@ bool QtEventPump::KeyDown(Key key)
 bool QtEventPump::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
         // A key event that goes on to the parents passes here again, which changes nothing.
-        held_.insert(static_cast<QKeyEvent*>(event)->key());
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        held_.insert(key);
+        releasedLate_.remove(key);
+        if (inPass_)
+            pressedInPass_.insert(key);
         break;
+    }
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         // Auto-repeat sends a release before each repeated press: the key is still down.
-        if (!key->isAutoRepeat())
+        if (key->isAutoRepeat())
+            break;
+        if (inPass_ && pressedInPass_.contains(key->key()))
+            releasedLate_.insert(key->key());
+        else
             held_.remove(key->key());
         break;
     }
     case QEvent::ApplicationDeactivate:
         // The releases go to another application now.
         held_.clear();
+        releasedLate_.clear();
         break;
     default: break;
     }

@@ -2,7 +2,8 @@
 // hands Qt the events waiting at each chunk end (so the progress dialog repaints and its
 // Cancel button works), and asks whether Escape (or a key of the insertion wait) is down.
 // Qt has no asynchronous key-state query, so an application event filter follows the key
-// presses and releases.
+// presses and releases. A key pressed and released within one pass still reads as down
+// until the next pass, as if the pass had taken only the press.
 #pragma once
 #include "platform/events.h"
 
@@ -28,4 +29,7 @@ protected:
 
 private:
     QSet<int> held_;
+    QSet<int> pressedInPass_;  // pressed during the pass that runs now
+    QSet<int> releasedLate_;   // of those, released in it: up at the next pass
+    bool inPass_ = false;
 };

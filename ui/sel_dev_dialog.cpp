@@ -2,6 +2,7 @@
 
 #include "core/system_state.h"
 #include "devlib/catalogue_tables.h"
+#include "devlib/device_lookup.h"
 #include "streams/resource_file.h"
 #include "ui/color_static.h"
 #include "ui/sel_dev_dialog_state.h"
@@ -222,8 +223,12 @@ void CSelDevDialog::BuildControls() {
 
     connect(search_->lineEdit(), &QLineEdit::textEdited, this, [this] { OnSearchEditChange(); });
     connect(search_, &QComboBox::activated, this, &CSelDevDialog::OnSearchSelChange);
+    // A mouse click moves the current row before it selects the row, the keys and
+    // setCurrentRow select first: each change is taken at whichever signal comes second.
     connect(vendors_, &QListWidget::currentRowChanged, this, [this] { OnVendorSelChange(); });
+    connect(vendors_, &QListWidget::itemSelectionChanged, this, [this] { OnVendorSelChange(); });
     connect(devices_, &QListWidget::currentRowChanged, this, [this] { UpdateInfo(); });
+    connect(devices_, &QListWidget::itemSelectionChanged, this, [this] { UpdateInfo(); });
     connect(devices_, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
 }
 
@@ -406,17 +411,7 @@ void CSelDevDialog::OnOK() {
     DeviceSelection s = {};
     std::snprintf(s.vendorName, sizeof s.vendorName, "%.*s", static_cast<int>(sizeof s.vendorName - 1), vendor->name);
     std::snprintf(s.deviceName, sizeof s.deviceName, "%.*s", static_cast<int>(sizeof s.deviceName - 1), device->name);
-    s.kernelKind = device->kernelKind;
-    s.definitionId = device->definitionId;
-    s.manufacturerCode = device->manufacturerCode;
-    s.deviceCode = device->deviceCode;
-    s.idCodeIndex = device->idCodeIndex;
-    s.deviceType = device->deviceType;
-    s.adapterIndex = device->adapterIndex;
-    s.noteIndex = device->noteIndex;
-    s.extraAttribute = device->extraAttribute;
-    s.firstAttribute = device->attribute1;
-    s.secondAttribute = device->attribute2;
+    SetSelectionAttributes(s, *device);
     selection_ = s;
 
     const std::string typed = Normalised(search_->currentText());

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/system_state.h"
+#include "platform/atomic_file.h"
 
 #include <cstring>
 #include <fstream>
@@ -173,12 +174,7 @@ int ReadSelDevState(const std::string& path, SelDevState& state) {
 
 int WriteSelDevState(const std::string& path, const SelDevState& state) {
     const std::vector<uint8_t> bytes = EncodeSelDevState(state);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out)
-        out.close();
-    if (!out) {
+    if (!qv::SaveWholeFile(path, bytes.data(), bytes.size())) {
         LogMessage(4, "Cannot not open file : %s !", path.c_str());
         return 0;
     }

@@ -199,7 +199,7 @@ int TProgramableDevGroup::EditParameters(QWidget* parent)
     const GroupSheets& sheets = CurrentGroupSheets();
     if (kernel == nullptr || !sheets.editParameters)
         return 0;
-    return sheets.editParameters(parent, kernel->header.familyVariableCount, variableNames);
+    return sheets.editParameters(parent, kernel->header.familyVariableCount, &kernel->tables, variableNames);
 }
 
 void TProgramableDevGroup::OnOperationOptionsChanged(uint64_t) {}
@@ -223,9 +223,11 @@ int TProgramableDevGroup::LoadProjectState(const ConfigState& options, const Con
         return a.choiceMask == b.choiceMask && a.numberMask == b.numberMask &&
                std::memcmp(a.optionItems, b.optionItems, sizeof a.optionItems) == 0;
     };
-    if (!sameShape(options, *current))
+    if (!sameShape(options, *current) || !ConfigStateMasksValid(options))
         return 0;
-    if (theConfigState != nullptr && !sameShape(config, *theConfigState))
+    if (theConfigState != nullptr && (!sameShape(config, *theConfigState) || !ConfigStateMasksValid(config)))
+        return 0;
+    if (!ValidFileIOParam(param))
         return 0;
     *current = options;
     theSystemState.insertionTimerSwitch = current->choices[3];
@@ -277,8 +279,8 @@ void TProgramableDevGroup::SaveProjectState(ConfigState& options, ConfigState& c
 
 int TProgramableDevGroup::LoadNandSettings(const uint8_t*, const uint8_t*) { return 1; }
 void TProgramableDevGroup::SaveNandSettings(uint8_t*, uint8_t*) {}
-void TProgramableDevGroup::LoadBufferFromStream(std::FILE*) {}
-void TProgramableDevGroup::SaveBufferToStream(std::FILE*) {}
+int TProgramableDevGroup::LoadBufferFromStream(std::FILE*) { return 1; }
+int TProgramableDevGroup::SaveBufferToStream(std::FILE*) { return 1; }
 
 int16_t TProgramableDevGroup::LookupDefineName(const char* name)
 {

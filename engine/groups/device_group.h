@@ -113,6 +113,8 @@ public:
     virtual int RunMassProduction(int autoStop);
     virtual int SettleDelay();
     virtual uint64_t GetBufferSize();
+    // 0, changing nothing, when the blocks do not fit the device: another option shape,
+    // stray mask bits, or file-setting codes outside their tables.
     virtual int LoadProjectState(const ConfigState& options, const ConfigState& config,
                                  const FileIOParam& param, int recordCount,
                                  const VariableRecord* records, int* parametersMatch,
@@ -121,9 +123,10 @@ public:
                                   VariableRecord* records, NandPropertyBlock* nand);
     virtual int LoadNandSettings(const uint8_t* settings, const uint8_t* properties);
     virtual void SaveNandSettings(uint8_t* settings, uint8_t* properties);
-    // The project image of the buffer, at the stream's current position.
-    virtual void LoadBufferFromStream(std::FILE* stream);
-    virtual void SaveBufferToStream(std::FILE* stream);
+    // The project image of the buffer, at the stream's current position; 0 when the
+    // image could not be read or written.
+    virtual int LoadBufferFromStream(std::FILE* stream);
+    virtual int SaveBufferToStream(std::FILE* stream);
     virtual int IsBufferSnapshotCurrent() { return 1; }
     virtual void GetEditorState(ChecksumRange& out) const { out = checksumRange; }
     virtual void SetEditorState(const ChecksumRange& in) { checksumRange = in; }

@@ -6,6 +6,9 @@
 #include "buffer/file_utils.h"
 #include "devlib/kernel.h"
 #include "engine/device_notes.h"
+#include "engine/groups/addtab_group.h"
+#include "engine/groups/beep_group.h"
+#include "engine/groups/mcu_mem_group.h"
 #include "engine/groups/mem_group.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
@@ -23,6 +26,18 @@ TProgramableDevGroup* CreateGroup(int32_t kind, DeviceSelection& selection, TRes
     case 0:
     case 10:
         return new (std::nothrow) TMemGroup(selection, file);
+    case 100:
+    case 110:
+        return new (std::nothrow) TBEEPGroup(selection, file);
+    case 200:
+    case 210:
+        return new (std::nothrow) TMCUMemGroup(selection, file);
+    case 300:
+    case 310:
+        return new (std::nothrow) TAddTabMemGroup(selection, file);
+    case 400:
+    case 410:
+        return new (std::nothrow) TAddTabMCUGroup(selection, file);
     default:
         return nullptr;
     }
@@ -65,8 +80,11 @@ int LoadDeviceGroup(DeviceSelection& selection)
     TProgramableDevGroup* group = CreateGroup(kind, selection, file);
     SystemState& ss = theSystemState;
     if (group == nullptr) {
-        // No group takes the file over.
+        // No group takes the file over; the device is refused, not left without commands
+        // that silently do nothing.
         DisposeObject(file);
+        ShowError("The device %s %s has no device operations in this program !", selection.vendorName,
+                  selection.deviceName);
         ss.noDeviceData = 0;
         return 1;
     }

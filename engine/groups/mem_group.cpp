@@ -170,24 +170,43 @@ TMemGroup::~TMemGroup()
 
 void TMemGroup::BindDefineNames()
 {
-    if (deviceFile == nullptr || kernel == nullptr)
+    if (!OpenDefineNames())
         return;
+    BindMemoryNames(BindSteps{});
+    CloseDefineNames();
+}
+
+int TMemGroup::OpenDefineNames()
+{
+    if (deviceFile == nullptr || kernel == nullptr)
+        return 0;
+    DisposeObject(defineNames);
     defineNames = deviceFile->GetAs<TDNCol>("DefineName");
     if (defineNames == nullptr || defineNames->GetCount() == 0) {
         ShowError("The device data file holds no defined names !");
         DisposeObject(defineNames);
         defineNames = nullptr;
-        return;
+        return 0;
     }
+    return 1;
+}
+
+void TMemGroup::BindMemoryNames(const BindSteps& steps)
+{
     KernelTables& t = kernel->tables;
     auto buffer = [&](const char* name) { return KernelVar(t, LookupDefineName(name)); };
     auto variable = [&](const char* name) { return KernelFamVar(t, LookupDefineName(name)); };
+    auto run = [](const std::function<void()>& step) {
+        if (step)
+            step();
+    };
 
     BoundKernel.address = buffer("_BUF_Address");
     BoundKernel.dataIn = buffer("_BUF_DataIn");
     BoundKernel.dataOut = buffer("_BUF_DataOut");
     BoundKernel.mode = buffer("_BUF_Mode");
     BoundKernel.chipSize = buffer("_BUF_ChipSize");
+    run(steps.afterChipSize);
 
     if (TFamVar* v = variable("_VAR_VCC"))
         BoundKernel.vcc = &v->raw;
@@ -197,13 +216,22 @@ void TMemGroup::BindDefineNames()
         BoundKernel.vpp = &v->raw;
     if (TFamVar* v = variable("_VAR_Page"))
         BoundKernel.page = &v->value;
+    run(steps.afterPage);
     if (TFamVar* v = variable("_VAR_ClockRate"))
         BoundKernel.clockRate = &v->raw;
+    run(steps.afterClockRate);
 
-    for (int i = 0; i < BufferSlotCount; ++i)
+    // The ID codes and the system word first, or the transfer names first.
+    const int split = SpiAddrCnt;
+    for (int k = 0; k < BufferSlotCount; ++k) {
+        const int i = steps.transferNamesFirst ? (k + split) % BufferSlotCount : k;
+        if (steps.skipReadAndBulkErase && (i == SpiRD || i == SpiBE))
+            continue;
         buffers[i] = buffer(kBufferSlotNames[i]);
+    }
 
     KernelFunctionNumberSet& f = KernelFunctionNumbers;
+    run(steps.beforeFunctions);
     f.POWERON = LookupDefineName("_FUN_POWERON");
     f.POWEROFF = LookupDefineName("_FUN_POWEROFF");
     f.DEVINIT = LookupDefineName("_FUN_DEVINIT");
@@ -231,10 +259,12 @@ void TMemGroup::BindDefineNames()
     for (const char* name : {"_FUN_DNLDERASE", "_FUN_DNLDPROTECT", "_FUN_DNLDUNPROTECT", "_FUN_DNLDUNLOCK",
                              "_FUN_DNLDENGINEER", "_FUN_XC3S50Data"})
         LookupDefineName(name);
+}
 
+void TMemGroup::CloseDefineNames()
+{
     DisposeObject(defineNames);
     defineNames = nullptr;
-
     const SystemState& ss = theSystemState;
     SetBufferName(ss.demoMode || ss.machineSerial[0] == '\0' ? "mainbuf" : ss.machineSerial);
 }
@@ -267,21 +297,31 @@ void TMemGroup::SelectOperation(int16_t code, int clear, uint64_t address)
 
 int TMemGroup::OperationRangeValid() const
 {
+    return RangesInOrder() && EraseOnSectors() && RangeOnPages();
+}
+
+int TMemGroup::RangesInOrder() const
+{
     if (RangeNumbers[0] == nullptr)
         return 0;
-    const uint64_t start = *RangeNumbers[0], end = *RangeNumbers[1];
-    const uint64_t startErase = *RangeNumbers[2], endErase = *RangeNumbers[3];
-    if (end < start || endErase < startErase)
+    return *RangeNumbers[1] >= *RangeNumbers[0] && *RangeNumbers[3] >= *RangeNumbers[2] ? 1 : 0;
+}
+
+int TMemGroup::EraseOnSectors() const
+{
+    return OnSectorBoundaries(normalTable, sectorNormal, RangeNumber(2), RangeNumber(3) + 1, bytesPerWord);
+}
+
+int TMemGroup::RangeOnPages() const
+{
+    if (BoundKernel.page == nullptr)
+        return 1;
+    const uint64_t start = RangeNumber(0), end = RangeNumber(1);
+    if (end <= start)
         return 0;
-    if (!OnSectorBoundaries(normalTable, sectorNormal, startErase, endErase + 1, bytesPerWord))
+    const int64_t page = *BoundKernel.page;
+    if (page > 0 && (start % static_cast<uint64_t>(page) != 0 || (end + 1) % static_cast<uint64_t>(page) != 0))
         return 0;
-    if (BoundKernel.page != nullptr) {
-        if (end <= start)
-            return 0;
-        const int64_t page = *BoundKernel.page;
-        if (page > 0 && (start % static_cast<uint64_t>(page) != 0 || (end + 1) % static_cast<uint64_t>(page) != 0))
-            return 0;
-    }
     return 1;
 }
 
@@ -290,7 +330,7 @@ int TMemGroup::EditOperationOptions(QWidget* parent)
     const GroupSheets& sheets = CurrentGroupSheets();
     ConfigState* options = OperationOptions();
     if (!sheets.editOptionsPage || options == nullptr)
-        return 0;
+        return 1; // no sheet to show: nothing was cancelled
     int accepted = 0;
     for (;;) {
         accepted = sheets.editOptionsPage(parent, optionDescriptor, options, "Device Operation Option");

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,12 @@ public:
     void EditBuffer() override;
     void SaveBufferSnapshot() override;
     void UpdateChecksumDisplay() override;
-    void LoadBufferFromStream(std::FILE* stream) override;
-    void SaveBufferToStream(std::FILE* stream) override;
+    int LoadBufferFromStream(std::FILE* stream) override;
+    int SaveBufferToStream(std::FILE* stream) override;
+    // The base's checks, and the numbers within the bounds of the operation option page.
+    int LoadProjectState(const ConfigState& options, const ConfigState& config, const FileIOParam& param,
+                         int recordCount, const VariableRecord* records, int* parametersMatch,
+                         const NandPropertyBlock* nand) override;
     int IsBufferSnapshotCurrent() override { return 1; }
     virtual int LoadNamedFileToBuffer(TBuffer* buffer, FileIOParam* param, const char* path, int interactive);
 
@@ -67,8 +72,12 @@ public:
     std::string SizeText() const;
     int16_t DataWidth() const;
 
-    // 1 when the address and erase ranges of the options are valid for the device.
-    int OperationRangeValid() const;
+    // 1 when the address and erase ranges of the options are valid for the device: both in
+    // order, the erase range on sector boundaries, the address range on whole pages.
+    virtual int OperationRangeValid() const;
+    int RangesInOrder() const;
+    int EraseOnSectors() const;
+    int RangeOnPages() const;
 
     // Device commands (mem_group_commands.cpp).
     int Read() override;
@@ -160,6 +169,20 @@ public:
     uint32_t checksum = 0;
     int bufferEdited = 0;
     char fileName[1024] = {};
+
+protected:
+    // The pieces of a binder built on the memory group's: the "DefineName" record held
+    // (0, after its box, without one), the memory group's names looked up in its order
+    // with the steps a subclass adds, and the record freed with the buffer named.
+    struct BindSteps {
+        bool skipReadAndBulkErase = false; // "_BUF_SpiRD" and "_BUF_SpiBE" are not looked up
+        bool transferNamesFirst = false;   // "_BUF_SpiAddrCnt".. before "_BUF_ManCode"..
+        std::function<void()> afterChipSize, afterPage, afterClockRate, beforeFunctions;
+    };
+    int OpenDefineNames();
+    void BindMemoryNames(const BindSteps& steps);
+    void CloseDefineNames();
+    const TMemDev* MemoryDevice() const { return memDev; }
 
 private:
     const TMemDev* memDev = nullptr;

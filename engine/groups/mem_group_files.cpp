@@ -7,7 +7,9 @@
 #include "engine/groups/group_sheets.h"
 #include "engine/groups/mem_group.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -121,7 +123,8 @@ void TMemGroup::EditBuffer()
     const GroupSheets& sheets = CurrentGroupSheets();
     if (theMainBuffer == nullptr || !sheets.editBuffer)
         return;
-    sheets.editBuffer(editorOffset, blankValue, &checksumRange, static_cast<uint32_t>(RangeNumber(4)));
+    // The Buffer Size option may exceed the buffer until the device is applied again.
+    sheets.editBuffer(editorOffset, blankValue, &checksumRange, std::min(RangeNumber(4), theMainBuffer->size));
     if (theMainBuffer != nullptr && theMainBuffer->modified)
         ShowChecksum(1);
     else if (sheets.deviceViewChanged)
@@ -136,29 +139,44 @@ void TMemGroup::SaveBufferSnapshot()
 
 void TMemGroup::UpdateChecksumDisplay() { ShowChecksum(1); }
 
-void TMemGroup::LoadBufferFromStream(std::FILE* stream)
+int TMemGroup::LoadProjectState(const ConfigState& options, const ConfigState& config, const FileIOParam& param,
+                                int recordCount, const VariableRecord* records, int* parametersMatch,
+                                const NandPropertyBlock* nand)
+{
+    for (int i = 0; i < static_cast<int>(std::size(OperationNumericEntries)); ++i) {
+        const NumericEntry& e = OperationNumericEntries[i];
+        if ((options.numberMask >> i & 1) && (options.numbers[i] < e.minimum || options.numbers[i] > e.maximum))
+            return 0;
+    }
+    return TProgramableDevGroup::LoadProjectState(options, config, param, recordCount, records, parametersMatch,
+                                                  nand);
+}
+
+int TMemGroup::LoadBufferFromStream(std::FILE* stream)
 {
     if (theMainBuffer == nullptr || stream == nullptr)
-        return;
+        return 0;
     FileIOParam param{};
     param.bufferSize = RangeNumber(4);
     FileIO io(param, *theMainBuffer, blankValue & 1, DataWidth());
-    io.LoadImage(stream, 0);
+    const int ok = io.LoadImage(stream, 0);
     fileIO = nullptr;
     ShowChecksum(1);
     LogChecksum();
+    return ok;
 }
 
-void TMemGroup::SaveBufferToStream(std::FILE* stream)
+int TMemGroup::SaveBufferToStream(std::FILE* stream)
 {
     if (theMainBuffer == nullptr || stream == nullptr)
-        return;
+        return 0;
     FileIOParam param{};
     param.bufferSize = RangeNumber(4);
     FileIO io(param, *theMainBuffer, blankValue & 1, DataWidth());
-    io.WriteBinary(stream, 0);
+    const int ok = io.WriteBinary(stream, 0);
     fileIO = nullptr;
     const GroupSheets& sheets = CurrentGroupSheets();
     if (sheets.deviceViewChanged)
         sheets.deviceViewChanged(1);
+    return ok;
 }

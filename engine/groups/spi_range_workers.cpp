@@ -1,9 +1,9 @@
 // The range workers of the memory group over the SPI transfers: read, blank check, verify
-// and program walk an address range in one frame (chunks, progress, abort, the user-break
-// line) with a transfer step per kind.
+// and program, each a step of the shared range walk (range_walk.h, range_steps.h).
 #include "engine/groups/mem_group.h"
 
 #include "engine/groups/bound_access.h"
+#include "engine/groups/range_steps.h"
 
 #include "core/messages.h"
 #include "core/system_state.h"
@@ -15,63 +15,14 @@
 #include "hardware/cspi25xx.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+
+using namespace rangewalk;
 
 namespace {
 
-constexpr uint64_t kByteChunk = 0x8000;
 constexpr uint64_t kWordChunkBytes = 0x20000;
 constexpr int kStatusPolls = 101;
 constexpr uint32_t kStatusPollBytes = 72;
-
-
-
-
-enum StepResult { StepFailed = 0, StepDone = 1, StepStop = 2 };
-
-// One walk over a range: `piece` units at most per step, never across a multiple of
-// `align` (0: no alignment). The step moves the units at a device address.
-struct RangeWalk {
-    const char* caption = "";
-    const char* breakText = "User Break Address ";
-    uint64_t first = 0;
-    uint64_t count = 0;
-    uint64_t piece = kByteChunk;
-    uint64_t align = 0;
-    uint64_t progressStep = kByteChunk;
-};
-
-template <class Step>
-int WalkRange(const RangeWalk& walk, uint16_t socketPins, Step step)
-{
-    ShowProgressMessage(walk.caption, socketPins);
-    SetProgressTotal(static_cast<int64_t>(walk.count), static_cast<int>(walk.progressStep));
-    uint64_t address = walk.first;
-    uint64_t count = walk.count;
-    SetBoundAddress(address);
-    int ok = 1;
-    while (count != 0 && !operationError && !operationAbort) {
-        uint64_t n = std::min(count, walk.piece);
-        if (walk.align != 0)
-            n = std::min(n, walk.align - address % walk.align);
-        const StepResult r = step(address, n);
-        if (r == StepFailed) {
-            ok = 0;
-            break;
-        }
-        if (r == StepStop)
-            break;
-        ProgressChunkEnd(static_cast<int64_t>(n));
-        address += n;
-        count -= n;
-        SetBoundAddress(address);
-    }
-    ProgressRangeEnd();
-    if (operationAbort)
-        LogMessage(1, "%s%sh", walk.breakText, HexText(address).c_str());
-    return ok;
-}
 
 // The transfer parameters the device's kernel functions left in the bound variables.
 struct SpiParams {
@@ -115,7 +66,12 @@ int SpiParamsFor(const TMemGroup& group, const char* name, SpiParams& out)
     return 1;
 }
 
-uint64_t RangeCount(uint64_t first, uint64_t last) { return last >= first ? last - first + 1 : 0; }
+auto SpiReader(const SpiParams& spi)
+{
+    return [spi](uint64_t address, uint8_t* out, uint64_t n) {
+        return SpiFlashRead(spi.opcode, address, spi.addressBytes, out, n);
+    };
+}
 
 } // namespace
 
@@ -130,16 +86,10 @@ int TMemGroup::ReadRange()
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    std::vector<uint8_t> data(walk.piece);
-    const int ok = WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
-        if (!SpiFlashRead(spi.opcode, address, spi.addressBytes, data.data(), n))
-            return StepFailed;
-        if (theMainBuffer != nullptr && address < theMainBuffer->size) {
-            const uint64_t room = theMainBuffer->size - address;
-            theMainBuffer->Write(data.data(), address, static_cast<uint32_t>(std::min(n, room)));
-        }
-        return StepDone;
-    });
+    PieceBuffers b(walk.piece);
+    auto read = SpiReader(spi);
+    const int ok =
+        WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); });
     if (theMainBuffer != nullptr)
         theMainBuffer->Flush();
     return ok;
@@ -157,19 +107,9 @@ int TMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    std::vector<uint8_t> data(walk.piece);
-    // The definition's blank value is a flag: erased cells read ones.
-    const std::vector<uint8_t> blank(walk.piece, blankValue != 0 ? 0xFF : 0x00);
-    return WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
-        if (!SpiFlashRead(spi.opcode, address, spi.addressBytes, data.data(), n))
-            return StepFailed;
-        if (std::memcmp(data.data(), blank.data(), n) != 0) {
-            ReportMismatchAddress("Blank checking", data.data(), blank.data(), n, address, address);
-            PublishOperationFlags();
-            return StepStop;
-        }
-        return StepDone;
-    });
+    PieceBuffers b(walk.piece, BlankByte(blankValue));
+    auto read = SpiReader(spi);
+    return WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(*this, read, b, a, a, n); });
 }
 
 int TMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
@@ -183,21 +123,10 @@ int TMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, 
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    std::vector<uint8_t> data(walk.piece), expected(walk.piece);
-    return WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
-        if (!SpiFlashRead(spi.opcode, address, spi.addressBytes, data.data(), n))
-            return StepFailed;
-        std::fill(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(n), 0);
-        if (theMainBuffer != nullptr)
-            theMainBuffer->Read(expected.data(), address, static_cast<uint32_t>(n));
-        if (std::memcmp(data.data(), expected.data(), n) != 0) {
-            ReportMismatchAddress(name, data.data(), expected.data(), n, address, address);
-            ReportMismatch(name, data.data(), expected.data(), n, address, address);
-            PublishOperationFlags();
-            return StepStop;
-        }
-        return StepDone;
-    });
+    PieceBuffers b(walk.piece);
+    auto read = SpiReader(spi);
+    return WalkRange(walk, socketPins,
+                     [&](uint64_t a, uint64_t n) { return VerifyPiece(*this, name, read, b, a, a, n); });
 }
 
 int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)
@@ -216,20 +145,11 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
     walk.piece = pageBytes;
     walk.align = pageBytes; // a write never wraps inside a page
     walk.progressStep = pageBytes;
-    // The buffer data, loaded a chunk at a time from wherever the range starts.
-    std::vector<uint8_t> chunk;
-    uint64_t chunkStart = 0;
+    BufferChunk chunk(first + walk.count);
     uint8_t status[kStatusPollBytes];
     int ok = WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
-        if (chunk.empty() || address < chunkStart || address + n > chunkStart + chunk.size()) {
-            const uint64_t want = std::max(n, std::min<uint64_t>(kByteChunk, first + walk.count - address));
-            chunk.assign(want, 0xFF);
-            chunkStart = address;
-            if (theMainBuffer != nullptr)
-                theMainBuffer->Read(chunk.data(), address, static_cast<uint32_t>(want));
-        }
-        const uint8_t* data = chunk.data() + (address - chunkStart);
-        if (skipBlank && std::all_of(data, data + n, [](uint8_t b) { return b == 0xFF; }))
+        const uint8_t* data = chunk.At(address, n);
+        if (skipBlank && AllErased(data, n))
             return StepDone;
         if (!SpiPrefixedWrite(spi.writeEnable, spi.opcode, address, spi.addressBytes, static_cast<uint32_t>(n), data))
             return StepFailed;

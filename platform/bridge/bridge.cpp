@@ -4,8 +4,13 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/bridge/mpsse_bridge.h"
 #include "platform/bridge/no_bridge.h"
-#include "platform/sim/sim_programmer.h"
+#include "platform/bridge/notices.h"
+#include "platform/sim/sim_driver.h"
+#ifdef QV_HAVE_LIBFTDI1
+#include "platform/bridge/ftdi_transport.h"
+#endif
 
 namespace qv::bridge {
 namespace {
@@ -16,9 +21,15 @@ BridgeLibrary& EnvironmentBridge() {
     // Never destroyed: the hardware link may still close its handle during static teardown.
     static BridgeLibrary* chosen = [] () -> BridgeLibrary* {
         const char* setting = std::getenv("QVR720_BRIDGE");
+        // The simulator when asked for, beneath the same driver as a real bridge.
         if (setting && std::strcmp(setting, "sim") == 0)
-            return qv::sim::MakeSimulatedProgrammer(std::getenv("QVR720_SIM_CHIP")).release();
+            return new qv::sim::SimMpsseDriver(qv::sim::MakeSimulatedProgrammer(std::getenv("QVR720_SIM_CHIP")));
+#ifdef QV_HAVE_LIBFTDI1
+        return new MpsseBridge(std::make_unique<FtdiHost>());
+#else
+        PostNotice(1, "USB bridge: none, this build has no libftdi1");
         return new NoBridge;
+#endif
     }();
     return *chosen;
 }

@@ -17,6 +17,7 @@ enum : BridgeStatus {
     kStatusDeviceNotFound = 2,
     kStatusDeviceNotOpened = 3,
     kStatusIoError = 4,
+    kStatusTimeout = 5, // the bridge did not answer in time
     kStatusInvalidParameter = 6,
     kStatusBufferTooSmall = 20,
     kStatusNack = 30, // an I2C byte was not acknowledged

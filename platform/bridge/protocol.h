@@ -29,8 +29,10 @@
 // SPI frames: chip select goes active (low when its idle level is high), the control bits
 // and then the data bits are clocked out on the data-out line, MSB first, data changing on
 // the falling clock edge and sampled by the chip on the rising edge (the program passes the
-// positive-edge flag 0); reads sample data-in after the rising edge. Chip select returns
-// to idle at the end of the frame. A frame whose bit count is not a multiple of 8 is a
+// positive-edge flag 0); reads sample data-in after the rising edge. (The flag names the
+// edge the data line changes on, for writes and reads alike: set, data out changes on the
+// rising edge and data in is sampled on the falling one.) Chip select returns to idle at
+// the end of the frame. A frame whose bit count is not a multiple of 8 is a
 // Microwire bit stream (chip select idle low).
 //
 // I2C calls, as bus transactions:

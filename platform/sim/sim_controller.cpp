@@ -152,9 +152,9 @@ bool SimController::ApplyCode(uint8_t code) {
     case proto::kCodePullUpsOff: sw_.pullUps = false; return true;
     case proto::kCodePullUpsOn: sw_.pullUps = true; return true;
     case proto::kCodeGroundOff: sw_.ground = false; return true;
-    case proto::kCodeGroundOn: sw_.ground = true; return true;
+    case proto::kCodeGroundOn: sw_.ground = !deadGround_; return true;
     case proto::kCodeSupplyOff: sw_.supply = false; return true;
-    case proto::kCodeSupplyOn: sw_.supply = true; return true;
+    case proto::kCodeSupplyOn: sw_.supply = !deadSupply_; return true;
     case proto::kCodeModeRun:
     case proto::kCodeModeScan: sw_.mode = code; return true;
     case proto::kCodeIndicatorPrefix: return true;
@@ -213,6 +213,7 @@ void SimController::Execute() {
     case proto::kCmdMeasure: {
         const uint16_t value = static_cast<uint16_t>(SupplyMillivolts());
         body = {request_[1], static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+        badCheck = measureFault_;
         break;
     }
     case proto::kCmdHandshake: {

@@ -45,6 +45,11 @@ public:
     void FailFrameAfter(int n) { failAt_ = n; }
     // The handshake answer is wrong from now on.
     void SetWrongHandshake(bool on) { wrongHandshake_ = on; }
+    // Codes 17 and 33 are acknowledged but leave the ground driver or the supply off.
+    void SetDeadGroundDriver(bool dead) { deadGround_ = dead; }
+    void SetDeadSupplySwitch(bool dead) { deadSupply_ = dead; }
+    // Measurements get a check byte that does not match.
+    void SetMeasureFault(bool on) { measureFault_ = on; }
 
     const ControllerSwitches& Switches() const { return sw_; }
     float SupplyVolts() const; // 0 while the supply is off
@@ -90,6 +95,9 @@ private:
     int failFrames_ = 0;
     int failAt_ = 0;
     bool wrongHandshake_ = false;
+    bool deadGround_ = false;
+    bool deadSupply_ = false;
+    bool measureFault_ = false;
     std::vector<uint8_t> codes_;
     std::vector<uint8_t> indicators_;
     std::vector<Ramp> ramps_;

@@ -60,7 +60,17 @@ void SimProgrammer::RestoreLink() {
 void SimProgrammer::Spend(uint64_t micros) {
     if (micros == 0) return;
     busMicros_ += micros;
-    if (auto* virtualClock = dynamic_cast<qv::VirtualClock*>(&qv::CurrentClock())) virtualClock->Advance(micros);
+    if (auto* virtualClock = dynamic_cast<qv::VirtualClock*>(&qv::CurrentClock())) {
+        virtualClock->Advance(micros);
+        return;
+    }
+    // On the real clock the bus takes its time too, as a real bridge does: a status poll
+    // must not outrun the chip. Sleeps are gathered so that short calls cost little.
+    unslept_ += micros;
+    if (unslept_ >= kSleepBatchMicros) {
+        ::SleepMicros(unslept_);
+        unslept_ = 0;
+    }
 }
 
 void SimProgrammer::SpendBits(uint64_t bits, uint32_t hz) {

@@ -128,6 +128,12 @@ public:
     uint64_t BusMicros() const { return busMicros_; }
 
 private:
+    // The MPSSE front end (mpsse_usb.*, mpsse_engine.*) is the same bridge seen from USB.
+    friend class SimUsbHost;
+    friend class SimUsbLink;
+    friend class SimMpsseEngine;
+    friend class SimMpsseDriver;
+
     // Bits of a frame, packed MSB first; bits past count are 0.
     struct FrameBits {
         std::vector<uint8_t> bytes;
@@ -187,6 +193,8 @@ private:
     size_t queued_ = 0;
     FrameBits frameBits_;            // the bits of the frame in hand
     uint64_t busMicros_ = 0;
+    static constexpr uint64_t kSleepBatchMicros = 1000;
+    uint64_t unslept_ = 0; // bus time not yet slept on the real clock
 
     bool tracing_ = false;
     std::vector<std::string> trace_;

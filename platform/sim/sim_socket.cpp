@@ -27,9 +27,22 @@ void SimSocket::AddShort(int a, int b) {
     shorts_.emplace_back(a, b);
 }
 
+void SimSocket::SetStuckPin(int pin, bool high) {
+    if (pin < 1 || pin > proto::kSocketPins) return;
+    uint16_t bit = static_cast<uint16_t>(1u << (pin - 1));
+    stuckLow_ = high ? static_cast<uint16_t>(stuckLow_ & ~bit) : static_cast<uint16_t>(stuckLow_ | bit);
+    stuckHigh_ = high ? static_cast<uint16_t>(stuckHigh_ | bit) : static_cast<uint16_t>(stuckHigh_ & ~bit);
+}
+
+void SimSocket::SetBrokenPullUp(int pin) {
+    if (pin < 1 || pin > proto::kSocketPins) return;
+    noPullUp_ = static_cast<uint16_t>(noPullUp_ | (1u << (pin - 1)));
+}
+
 void SimSocket::ClearFaults() {
     openPins_ = 0;
     shorts_.clear();
+    stuckLow_ = stuckHigh_ = noPullUp_ = 0;
 }
 
 bool SimSocket::InContact(int pin) const {
@@ -59,11 +72,18 @@ int SimSocket::Root(int pin) const {
 bool SimSocket::ReadLevel(int pin, const SocketDrive drive[10], bool pullUps, bool ground, bool supply) const {
     if (pin < 1 || pin > proto::kSocketPins) return false;
     const int root = Root(pin);
-    bool driven = false, drivenHigh = false, touchesChip = false;
+    for (int p = 1; p <= proto::kSocketPins; ++p) {
+        const uint16_t bit = static_cast<uint16_t>(1u << (p - 1));
+        if (Root(p) != root) continue;
+        if (stuckLow_ & bit) return false; // a stuck pin holds its whole net
+        if (stuckHigh_ & bit) return true;
+    }
+    bool driven = false, drivenHigh = false, touchesChip = false, pulledUp = false;
     for (int p = 1; p <= proto::kSocketPins; ++p) {
         if (Root(p) != root) continue;
         if (ground && p == proto::kPinGround) return false; // the ground driver wins
-        if (supply && p == proto::kPinSupply) return true;
+        if (supply && p == proto::kPinSupply) return supplyHigh_;
+        pulledUp = pulledUp || !(noPullUp_ & (1u << (p - 1)));
         if (drive[p - 1].output) {
             driven = true;
             drivenHigh = drivenHigh || drive[p - 1].level;
@@ -74,11 +94,11 @@ bool SimSocket::ReadLevel(int pin, const SocketDrive drive[10], bool pullUps, bo
     if (touchesChip) {
         // A released pin of the chip follows its rail, which any other driven-high pin of
         // the chip (through its protection diodes) or the supply lifts.
-        if (supply && InContact(proto::kPinSupply)) return true;
+        if (supply && supplyHigh_ && InContact(proto::kPinSupply)) return true;
         for (int p = 1; p <= proto::kSocketPins; ++p)
             if (Root(p) != root && InContact(p) && drive[p - 1].output && drive[p - 1].level) return true;
     }
-    return pullUps;
+    return pullUps && pulledUp;
 }
 
 void SimSocket::UpdatePower(bool ground, bool supply) {
@@ -93,6 +113,8 @@ void SimSocket::UpdatePower(bool ground, bool supply) {
 void SimSocket::UpdateSupply(uint32_t millivolts) {
     if (millivolts == supplyMillivolts_) return;
     supplyMillivolts_ = millivolts;
+    if (millivolts >= kSupplyHighMillivolts) supplyHigh_ = true;
+    else if (millivolts < kSupplyLowMillivolts) supplyHigh_ = false;
     if (chip_ && powered_ && millivolts > 0) chip_->SupplyChanged(millivolts);
 }
 

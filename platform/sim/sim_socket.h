@@ -1,6 +1,7 @@
 // The socket P01..P10 of the simulated programmer: an electrical model good enough for the
-// contact scan (an empty socket, a seated chip, open pins, shorts) and the seat of one chip
-// model (platform/sim/bus_chip.h), powered only while ground and supply are both on.
+// contact scan and the self test (an empty socket, a seated chip, open pins, shorts, stuck
+// pins, missing pull-ups, the supply's logic level on P09) and the seat of one chip model
+// (platform/sim/bus_chip.h), powered only while ground and supply are both on.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,14 @@ public:
     // Fault knobs.
     void SetOpenPin(int pin, bool open = true); // pin 1..10: the chip's pin there has no contact
     void AddShort(int a, int b);                // pins 1..10 joined
+    void SetStuckPin(int pin, bool high);       // pin 1..10 held low or high, whatever drives it
+    void SetBrokenPullUp(int pin);              // pin 1..10 has no pull-up
     void ClearFaults();
+
+    // P09 reads the switched supply as a logic level: high from kSupplyHighMillivolts up,
+    // low again only below kSupplyLowMillivolts.
+    static constexpr uint32_t kSupplyHighMillivolts = 1550;
+    static constexpr uint32_t kSupplyLowMillivolts = 1450;
 
     // Level read back on socket pin 1..10 (index 0 = P01).
     bool ReadLevel(int pin, const SocketDrive drive[10], bool pullUps, bool ground, bool supply) const;
@@ -50,8 +58,12 @@ private:
     std::unique_ptr<BusChip> chip_;
     uint16_t openPins_ = 0;
     std::vector<std::pair<int, int>> shorts_;
+    uint16_t stuckLow_ = 0;
+    uint16_t stuckHigh_ = 0;
+    uint16_t noPullUp_ = 0;
     bool powered_ = false;
     uint32_t supplyMillivolts_ = 0;
+    bool supplyHigh_ = false;
 };
 
 } // namespace qv::sim

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 
 #include <cstring>
@@ -192,6 +193,46 @@ TEST_F(DevViewTest, ALongFilePathDoesNotWidenThePane) {
     EXPECT_EQ(Text(1171), view.fileName);
     EXPECT_LE(view.minimumSizeHint().width(), before);
     EXPECT_LT(before, 720);
+}
+
+// Counts the paints of one widget.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A paint that writes texts the controls already show asks for no further paint: otherwise
+// the view repaints on every pass of the event loop, also while an operation pumps it.
+TEST_F(DevViewTest, APaintLeavesNothingToPaint) {
+    int group = 0;
+    int32_t vcc = 3300, vpp = 12000;
+    int32_t* vccVar = &vcc;
+    int32_t* vppVar = &vpp;
+    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&group);
+    view.SetDeviceInfo(&sel, &def);
+    view.SetSupplySources(&vccVar, &vppVar);
+    view.resize(720, 200);
+    view.show();
+    for (int32_t supply : {int32_t{12000}, int32_t{0}}) {
+        vpp = supply;
+        view.repaint();
+        for (int i = 0; i < 3; ++i) // the show and the changed texts settle
+            QCoreApplication::processEvents();
+        PaintCount count;
+        view.installEventFilter(&count);
+        view.repaint();
+        EXPECT_EQ(count.paints, 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(count.paints, 1) << supply;
+        view.removeEventFilter(&count);
+    }
+    EXPECT_EQ(Text(1187), "3.30V");
+    EXPECT_EQ(Text(1188), "");
 }
 
 } // namespace

@@ -301,6 +301,7 @@ TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
         EXPECT_STREQ(selection.deviceName, "W25Q64");
         targetAtLoad = theSystemState.targetCount;
         theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+        return 1;
     };
     GroupCalls().capabilityFlags = [] { return 0x200u; };
     theSystemState.targetCount = 7;

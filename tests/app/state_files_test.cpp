@@ -333,8 +333,11 @@ TEST_F(StateAtStartUp, StartUpRestoresAndShutdownWithAGroupSavesAll) {
 TEST_F(StateAtStartUp, ARecentDataFileItemPromotesItsEntry) {
     PutFile(Data("RecentFile.dat"), RecentBytes({"", "/c", "/b", "/a"}, {"", "", "", ""}));
     ASSERT_EQ(Start(), 1);
-    std::vector<uint16_t> ran;
-    GroupCalls().runCommand = [&](uint16_t id, QWidget*) { return ran.push_back(id), 0; };
+    std::vector<std::string> ran;
+    GroupCalls().loadFile = [&](int fromList, char* path) {
+        EXPECT_EQ(fromList, 1);
+        return ran.push_back(path), 0;
+    };
     // Without a group the item does nothing.
     app->OnCommand(ID_FILE_MRU_FIRST + 2);
     EXPECT_EQ(app->recentFiles.entries, (Entries{"/a", "/b", "/c"}));
@@ -348,7 +351,7 @@ TEST_F(StateAtStartUp, ARecentDataFileItemPromotesItsEntry) {
     // The newest entry stays where it is.
     app->OnCommand(ID_FILE_MRU_FIRST);
     EXPECT_EQ(app->recentFiles.entries, (Entries{"/R&D/x.bin", "/c", "/b", "/a"}));
-    EXPECT_EQ(ran, (std::vector<uint16_t>{ID_FILE_MRU_FIRST + 2, ID_FILE_MRU_FIRST}));
+    EXPECT_EQ(ran, (Entries{"/c", "/R&D/x.bin"}));
     theDeviceGroup = nullptr;
 }
 

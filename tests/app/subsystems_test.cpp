@@ -3,6 +3,8 @@
 #include "tests/app/wiring_fixture.h"
 
 #include "app/dev_view.h"
+#include "core/insertion_sink.h"
+#include "ui/insertion_dialog.h"
 
 #include <QAction>
 
@@ -40,6 +42,24 @@ TEST_F(Wiring, ChangeLoadsTheChosenDeviceAndFillsTheView) {
     EXPECT_TRUE(app->MainFrame()->Action(ID_DEVICE_READ)->isEnabled());
     ASSERT_NE(theMainBuffer, nullptr);
     EXPECT_EQ(theMainBuffer->size, 256u * 1024u);
+}
+
+// The insertion wait opens its dialog through the installed sink, on the main window.
+TEST_F(Wiring, TheInsertionDialogOpensOnTheMainWindow) {
+    bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(sim);
+    app = std::make_unique<QVAPP>();
+    ASSERT_EQ(app->InitInstance({"qvr720"}), 1);
+    SetSubsystemsMainWindow(app->MainFrame());
+    InsertionSink* sink = CurrentInsertionSink();
+    ASSERT_NE(dynamic_cast<CInsertionDialogSink*>(sink), nullptr);
+
+    sink->OpenInsertion(0, "Insertion Test Report", 0, 5, 8);
+    ASSERT_NE(InsertionDialog, nullptr);
+    EXPECT_EQ(InsertionDialog->parentWidget(), app->MainFrame());
+    EXPECT_TRUE(InsertionDialog->isVisible());
+    RemoveSubsystems(); // closes what is still open
+    EXPECT_EQ(InsertionDialog, nullptr);
+    EXPECT_EQ(CurrentInsertionSink(), nullptr);
 }
 
 } // namespace

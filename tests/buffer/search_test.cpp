@@ -1,6 +1,8 @@
 #include "tests/buffer/buffer_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -72,4 +74,95 @@ TEST_F(BufferDirTest, SearchCarriesMatchAcrossWindows)
     s.position = edge + 0x80;
     ASSERT_EQ(b.Search(s), 1);
     EXPECT_EQ(s.match, edge - 2);
+}
+
+namespace {
+
+// First (forward) or last (backward) match by brute force, with the bounds of Search:
+// forward from `start` up to the size, backward ending at or below `start`.
+int64_t Reference(const std::vector<uint8_t>& data, const std::vector<uint8_t>& p, bool forward, uint64_t start)
+{
+    const int64_t n = static_cast<int64_t>(p.size()), size = static_cast<int64_t>(data.size());
+    auto at = [&](int64_t i) { return std::equal(p.begin(), p.end(), data.begin() + i); };
+    if (forward) {
+        for (int64_t i = static_cast<int64_t>(start); i + n <= size; ++i)
+            if (at(i)) return i;
+        return -1;
+    }
+    const int64_t lastEnd = std::min<int64_t>(static_cast<int64_t>(start), size - 1);
+    for (int64_t i = lastEnd - n + 1; i >= 0; --i)
+        if (at(i)) return i;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(BufferDirTest, SearchAgreesWithBruteForceOnDenseData)
+{
+    // Contents that make the candidate bytes common, so the scan changes its method,
+    // with hits planted near window edges (the work area is 4 MiB).
+    const uint64_t size = 9 * 0x100000 + 77;
+    struct Content {
+        const char* name;
+        uint8_t (*byte)(uint64_t);
+    };
+    const Content contents[] = {
+        {"uniform", [](uint64_t) -> uint8_t { return 0x5A; }},
+        {"alternating", [](uint64_t a) -> uint8_t { return a & 1 ? 0xFF : 0x00; }},
+        {"dense first half", [](uint64_t a) -> uint8_t { return a < 0x300000 ? 0x5A : static_cast<uint8_t>(a * 13); }},
+        {"mixed", [](uint64_t a) -> uint8_t { return static_cast<uint8_t>((a * 2654435761u) >> 13); }},
+        // Common everywhere but where a sample of every 509th byte looks.
+        {"hidden from a sample", [](uint64_t a) -> uint8_t { return a % 509 ? 0x5A : 0x11; }},
+    };
+    const std::vector<std::vector<uint8_t>> patterns = {
+        {0x5A, 0x5A, 0x01}, {0x00, 0x00, 0xFF}, {0x5A}, {0x00, 0xFF, 0x00, 0xFF, 0x00},
+    };
+    const uint64_t plants[] = {0x3FFFFE, 0x400001, 0x7FFFF0, size - 3};
+    const uint64_t starts[] = {0, 0x3FFFFF, 0x400000, 0x500000, size - 1};
+    for (const Content& c : contents) {
+        std::vector<uint8_t> data(size);
+        for (uint64_t a = 0; a < size; ++a)
+            data[a] = c.byte(a);
+        for (uint64_t at : plants)
+            std::copy_n(patterns[0].begin(), 3, data.begin() + static_cast<std::ptrdiff_t>(at));
+        TBuffer b(size, c.name, 0x100000);
+        ASSERT_EQ(b.Write(data.data(), 0, static_cast<uint32_t>(size)), size);
+        for (const auto& p : patterns)
+            for (int forward : {1, 0})
+                for (uint64_t start : starts) {
+                    BufferSearch s;
+                    s.forward = forward;
+                    s.position = start;
+                    s.length = static_cast<int32_t>(p.size());
+                    std::copy(p.begin(), p.end(), s.pattern);
+                    const int64_t want = Reference(data, p, forward != 0, start);
+                    const std::string what = std::string(c.name) + (forward ? " forward " : " backward ") +
+                                             std::to_string(p.size()) + " from " + std::to_string(start);
+                    ASSERT_EQ(b.Search(s), want >= 0 ? 1 : 0) << what;
+                    if (want >= 0) {
+                        EXPECT_EQ(s.match, static_cast<uint64_t>(want)) << what;
+                    }
+                }
+    }
+}
+
+TEST_F(BufferDirTest, SearchStopsWhenProgressSaysSo)
+{
+    const uint64_t size = 9 * 0x100000;
+    TBuffer b(size, "searchstop", 0x100000);
+    for (int forward : {1, 0}) {
+        BufferSearch s;
+        s.forward = forward;
+        s.position = forward ? 0 : size - 1;
+        s.length = 2;
+        s.pattern[0] = 0x12;
+        s.pattern[1] = 0x34;
+        std::vector<uint64_t> seen;
+        EXPECT_EQ(b.Search(s, [&](uint64_t done) {
+            seen.push_back(done);
+            return seen.size() < 2;
+        }), 0);
+        ASSERT_EQ(seen.size(), 2u) << forward;
+        EXPECT_LT(seen[0], seen[1]);
+    }
 }

@@ -102,6 +102,18 @@ TEST(CompiledRecords, ConfigurationRegisterSets) {
         {10015, "numbers ID0(r16 0..4095=4095) ID1(r16 0..4095=4095) ID2(r16 0..4095=4095) ID3(r16 0..4095=4095) / "
                 "Option 1: WDT Enable / choices Oscillator Type: LP Oscillator|XT Oscillator|HS Oscillator|RC "
                 "Oscillator =0; Code Protection: Protection On|Protection Off =0 / one page"},
+        {10091, "numbers ID0(r16 0..255=255) ID1(r16 0..255=255) ID2(r16 0..255=255) ID3(r16 0..255=255) "
+                "ID4(r16 0..255=255) ID5(r16 0..255=255) ID6(r16 0..255=255) ID7(r16 0..255=255) / "
+                "Config Options ff: Oscillator Disable|PWR Timer Disable|Brown Out Enable|WDT Enable|CCP2 MUX with "
+                "RC1|STVR Enable|LVP Enable|Debuger Disable; Config Options 3f: CP0 not Protected|CP1 not "
+                "Protected|CP2 not Protected|CP3 not Protected|CPB not Protected|CPD not Protected; Config Options "
+                "7f: WRT0 not Protected|WRT1 not Protected|WRT2 not Protected|WRT3 not Protected|WRTC not "
+                "Protected|WRTB not Protected|WRTD not Protected; Config Options 1f: EBTR0 not Protected|EBTR1 not "
+                "Protected|EBTR2 not Protected|EBTR3 not Protected|EBTRB not Protected / choices Oscillator "
+                "Selection: LP Oscillator|XT Oscillator|HS Oscillator|RC Oscillator|EC Oscillator|EC OSC2 as "
+                "RA6|HS with PLL|RC OSC2 as RA6 =0; Brown-out Reset Volt: VBOR set to 4.5V|VBOR set to 4.2V|VBOR "
+                "set to 2.7V|VBOR set to 2.0V =0; Watchdog Timer Postscaler Select: 1:1|1:2|1:4|1:8|1:16|1:32|"
+                "1:64|1:128 =0 / 3 pages 0,8,12,15"},
         {10238, "numbers / Options 3f: BP0|BP1|BP2|TB|SRWD|OTP Lock / choices NVCR<2>: Dual Input Cmd: Enable|Disable "
                 "=1; NVCR<3>: Quad Input Cmd: Enable|Disable =1; NVCR<4>: Reset/Hold Function: Disable|Enable =1; "
                 "NVCR<8..6>: Output Driver: 000: Reserved|001: 90|010: 60|011: 45|100: Reserved|101: 20|110: 15|"

@@ -2,6 +2,7 @@
 #include "family_loader.h"
 #include "tests/support/message_recorder.h"
 #include "tools/bytecode/bytecode_builder.h"
+#include "tools/bytecode/eeprom_family.h"
 
 #include <gtest/gtest.h>
 
@@ -102,17 +103,28 @@ TEST(ByteCodeBuilder, DeclarationsGiveTheNameRecords)
     EXPECT_FALSE(e.Ok());
 }
 
-TEST(Spi25Family, EveryRowCompilesAndValidates)
+TEST(SampleFamilies, EveryRowCompilesAndValidates)
 {
-    qvtest::MessageRecorder rec;
-    const BuiltFamily f = BuildSpi25Family();
-    ASSERT_TRUE(f.error.empty()) << f.error;
-    std::unique_ptr<Tables> k(enginetest::LoadFamily(f));
-    EXPECT_TRUE(rec.lines.empty() && rec.boxes.empty()) << rec.AllText();
-    for (const BuiltFunction& fn : f.functions)
-        EXPECT_FALSE(k->t.functions[fn.number].program.empty()) << fn.name;
-    EXPECT_EQ(theSystemState.PinRoleMasks.first[0], (1u << 4) | (1u << 8)); // ground and supply
-    EXPECT_EQ(theSystemState.PinRoleMasks.second[0], 0x201u);
+    const struct { const char* what; BuiltFamily (*build)(); } families[] = {
+        {"25-series", BuildSpi25Family},          {"25-series with a security area", BuildSpi25SecureFamily},
+        {"93-series", BuildMicrowireFamily},      {"24-series", BuildI2cFamily},
+        {"24-series with an identification page", BuildI2cIdPageFamily},
+    };
+    for (const auto& family : families) {
+        SCOPED_TRACE(family.what);
+        qvtest::MessageRecorder rec;
+        const BuiltFamily f = family.build();
+        ASSERT_TRUE(f.error.empty()) << f.error;
+        std::unique_ptr<Tables> k(enginetest::LoadFamily(f));
+        EXPECT_TRUE(rec.lines.empty() && rec.boxes.empty()) << rec.AllText();
+        for (const BuiltFunction& fn : f.functions)
+            EXPECT_FALSE(k->t.functions[fn.number].program.empty()) << fn.name;
+        EXPECT_EQ(theSystemState.PinRoleMasks.first[0], (1u << 4) | (1u << 8)); // ground and supply
+        EXPECT_EQ(theSystemState.PinRoleMasks.second[0], 0x201u);
+        // The shared names keep the sample library's numbers.
+        EXPECT_EQ(f.sharedBuffers, 28);
+        EXPECT_EQ(f.sharedVariables, 9);
+    }
 }
 
 } // namespace

@@ -273,13 +273,15 @@ TEST_F(DeviceGroupLoad, KindWithoutGroupClassLeavesNoGroup)
     EXPECT_EQ(theDeviceGroup, nullptr);
     EXPECT_EQ(theMainBuffer, nullptr);
     EXPECT_EQ(theSystemState.noDeviceData, 0);
+    // Refused with a box, never a device whose commands silently do nothing.
+    EXPECT_TRUE(rec.Boxed("The device Sample Flash Co Other has no device operations")) << rec.AllText();
 }
 
 TEST_F(DeviceGroupLoad, DeviceThatCannotLoadLeavesNoHalfMadeGroup)
 {
-    DeviceSelection missing = Selection("SIM25F999", 0, 9);
+    DeviceSelection missing = Selection("SIM25F999", 0, 0x123);
     EXPECT_EQ(LoadDeviceGroup(missing), 1);
-    EXPECT_TRUE(rec.Boxed("D9")) << rec.AllText();
+    EXPECT_TRUE(rec.Boxed("D123")) << rec.AllText();
     EXPECT_EQ(theDeviceGroup, nullptr);
     EXPECT_EQ(theMainBuffer, nullptr);
     EXPECT_EQ(CurrentKernel(), nullptr);
@@ -427,6 +429,39 @@ TEST_F(DeviceGroupLoad, EndStepPublishesTheErrorState)
         EXPECT_EQ(operationFailed, c.failed) << int(c.errorState);
     }
     theSystemState.errorState = 3;
+}
+
+TEST_F(DeviceGroupLoad, BufferEditorKeepsItsPageAndGetsTheEditorSize)
+{
+    DeviceSelection sel = Selection("SIM25F020", 0, 0);
+    ASSERT_EQ(LoadDeviceGroup(sel), 1);
+    TMemGroup* g = Group();
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(theMainBuffer, nullptr);
+    const uint64_t bufferSize = theMainBuffer->size;
+    g->editorOffset = 0x1200;
+    uint64_t shownSize = 0, shownOffset = 0;
+    GroupSheets sheets;
+    sheets.editBuffer = [&](uint64_t& offset, uint8_t, ChecksumRange* range, uint64_t size) {
+        EXPECT_EQ(range, &g->checksumRange);
+        shownOffset = offset;
+        offset = 0x3450; // the page the editor closed on
+        shownSize = size;
+    };
+    SetGroupSheets(sheets);
+    g->EditBuffer();
+    EXPECT_EQ(shownOffset, 0x1200u);
+    EXPECT_EQ(g->editorOffset, 0x3450u);
+    EXPECT_EQ(shownSize, std::min(g->RangeNumber(4), bufferSize));
+    // A Buffer Size option beyond the buffer (not applied yet): the buffer's size.
+    *g->RangeNumbers[4] = bufferSize + 0x100000000ull;
+    g->EditBuffer();
+    EXPECT_EQ(shownSize, bufferSize);
+    *g->RangeNumbers[4] = 0x100;
+    g->EditBuffer();
+    EXPECT_EQ(shownOffset, 0x3450u);
+    EXPECT_EQ(shownSize, 0x100u);
+    SetGroupSheets(GroupSheets{});
 }
 
 } // namespace

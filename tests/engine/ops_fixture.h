@@ -18,6 +18,7 @@
 #include "platform/sound/wave_player.h"
 #include "sim_link.h"
 #include "tests/support/message_recorder.h"
+#include "tools/sample_library.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,10 @@ protected:
     CountingProgress progress;
     qv::sound::RecordingWavePlayer sound;
     qv::sound::RecordingSpeakerPorts speaker;
-    qv::sim::SpiFlashChip* chip = nullptr;
+    qv::sim::BusChip* seated = nullptr;
+    qv::sim::SpiFlashChip* chip = nullptr; // the seated chip by its kind, null for the others
+    qv::sim::MicrowireEepromChip* microwire = nullptr;
+    qv::sim::I2cEepromChip* i2c = nullptr;
     TMemGroup* group = nullptr;
 
     void SetUp() override
@@ -90,30 +94,28 @@ protected:
         TBuffer::SetDefaultSegmentSize(0);
     }
 
-    // Seats `device` (filled with `fill`) and loads its group; options cleared.
+    // Seats `device` (every cell `fill`) and loads its group as the sample library names
+    // it; options cleared.
     void Load(const char* device, uint8_t fill = 0xFF, qv::sim::SimChipFaults faults = {})
     {
         auto c = qv::sim::MakeSimChip(device, faults);
         ASSERT_NE(c, nullptr) << device;
-        chip = dynamic_cast<qv::sim::SpiFlashChip*>(c.get());
-        ASSERT_NE(chip, nullptr);
-        std::fill(chip->Memory().begin(), chip->Memory().end(), fill);
+        seated = c.get();
+        chip = dynamic_cast<qv::sim::SpiFlashChip*>(seated);
+        microwire = dynamic_cast<qv::sim::MicrowireEepromChip*>(seated);
+        i2c = dynamic_cast<qv::sim::I2cEepromChip*>(seated);
         sim.Socket().Seat(std::move(c));
+        SampleDeviceEntry e;
+        ASSERT_TRUE(FindSampleDevice(device, e)) << device;
         DeviceSelection sel{};
-        std::snprintf(sel.vendorName, sizeof sel.vendorName, "%s", "Sample Flash Co");
+        std::snprintf(sel.vendorName, sizeof sel.vendorName, "%s", e.vendor);
         std::snprintf(sel.deviceName, sizeof sel.deviceName, "%s", device);
-        const auto& id = chip->Settings().jedecId;
-        sel.manufacturerCode = static_cast<uint16_t>(id[0] | id[1] << 8);
-        sel.deviceCode = id[2];
-        // The definition of each sample 25-series part in its family file.
-        const struct { const char* name; uint16_t definition; } definitions[] = {
-            {"SIM25F020", 0}, {"SIM25F010", 1}, {"SIM25F040", 2}, {"SIM25F080", 3},
-            {"SIM25F160", 4}, {"SIM25F128", 5}, {"SIM25F256", 6},
-        };
-        for (const auto& d : definitions)
-            if (std::strcmp(d.name, device) == 0)
-                sel.definitionId = d.definition;
+        sel.kernelKind = static_cast<uint16_t>(e.kernelKind);
+        sel.definitionId = e.definitionId;
+        sel.manufacturerCode = e.manufacturerCode;
+        sel.deviceCode = e.deviceCode;
         selection = sel;
+        SetImage(std::vector<uint8_t>(Image().size(), fill));
         ASSERT_EQ(LoadDeviceGroup(selection), 1) << rec.AllText();
         group = dynamic_cast<TMemGroup*>(theDeviceGroup);
         ASSERT_NE(group, nullptr);
@@ -160,6 +162,40 @@ protected:
             if (l.level == 2)
                 out.push_back(l.text);
         return out;
+    }
+    // The seated chip's cells in buffer order: the array, then a security area or an
+    // identification page.
+    std::vector<uint8_t> Image() const
+    {
+        std::vector<uint8_t> out;
+        auto add = [&out](const std::vector<uint8_t>& v) { out.insert(out.end(), v.begin(), v.end()); };
+        if (chip != nullptr) {
+            add(chip->Memory());
+            if (selection.kernelKind == 300 || selection.kernelKind == 310)
+                add(chip->SecurityArea());
+        } else if (microwire != nullptr) {
+            add(microwire->Memory());
+        } else if (i2c != nullptr) {
+            add(i2c->Memory());
+            add(i2c->IdPage());
+        }
+        return out;
+    }
+    void SetImage(const std::vector<uint8_t>& image)
+    {
+        auto put = [&](std::vector<uint8_t>& v, size_t from) {
+            for (size_t i = 0; i < v.size() && from + i < image.size(); ++i)
+                v[i] = image[from + i];
+        };
+        if (chip != nullptr) {
+            put(chip->Memory(), 0);
+            put(chip->SecurityArea(), chip->Memory().size());
+        } else if (microwire != nullptr) {
+            put(microwire->Memory(), 0);
+        } else if (i2c != nullptr) {
+            put(i2c->Memory(), 0);
+            put(i2c->IdPage(), i2c->Memory().size());
+        }
     }
     bool Range(uint64_t from, uint64_t to, const uint8_t* expected) const
     {

@@ -1,14 +1,16 @@
-// The hardware link over the simulated programmer, in use as theProgrammer while it lives.
+// The hardware link over the simulated programmer, in use as theProgrammer while it lives:
+// the link's calls go through the MPSSE driver to the simulator's serial engine.
 #pragma once
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/bridge.h"
+#include "platform/sim/sim_driver.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace enginetest {
 
 class SimulatedLink {
 public:
-    explicit SimulatedLink(qv::sim::SimProgrammer& sim) : sim_(sim), bridge_(sim)
+    explicit SimulatedLink(qv::sim::SimProgrammer& sim) : driver_(sim), bridge_(driver_)
     {
         saved_ = theProgrammer;
         theProgrammer = &link;
@@ -22,14 +24,17 @@ public:
     {
         char name[100] = {}, channel[5] = {};
         uint32_t location = 0, type = 0;
-        return sim_.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) == 0
-               && sim_.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice) == 0 && link.InitDevice() == 1;
+        uint32_t count = 0;
+        return driver_.SPI_GetNumHiSpeedDevices(&count) == 0
+               && driver_.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) == 0
+               && driver_.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice) == 0
+               && link.InitDevice() == 1;
     }
 
     CSPI25XX link;
 
 private:
-    qv::sim::SimProgrammer& sim_;
+    qv::sim::SimMpsseDriver driver_;
     qv::bridge::ScopedBridge bridge_;
     CSPI25XX* saved_ = nullptr;
 };

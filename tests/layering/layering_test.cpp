@@ -19,7 +19,7 @@ namespace {
 // Bottom to top; folders of one rank may not include each other.
 const std::map<std::string, int> kRank = {
     {"platform", 0}, {"core", 1},   {"streams", 2}, {"devlib", 3}, {"buffer", 4},
-    {"hardware", 4}, {"tools", 4},  {"engine", 5},  {"bench", 6},  {"ui", 6},
+    {"hardware", 4}, {"tools", 4},  {"engine", 5},  {"ui", 6},     {"bench", 7},
     {"app", 7},
 };
 

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "platform/bridge/bridge.h"
+#include "platform/bridge/mpsse_bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
+#include "platform/sim/sim_driver.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace {
@@ -25,7 +27,9 @@ BridgeHandle OpenFirst(BridgeLibrary& lib) {
 
 TEST(SimProgrammer, EnvironmentSelectsTheSimulatorWithAFlashSeated) {
     setenv("QVR720_BRIDGE", "sim", 1);
-    auto* sim = dynamic_cast<SimProgrammer*>(&CurrentBridge());
+    // The real driver runs on top: the simulator sits beneath the MPSSE bytes.
+    ASSERT_NE(dynamic_cast<MpsseBridge*>(&CurrentBridge()), nullptr);
+    auto* sim = qv::sim::SimulatorBehind(CurrentBridge());
     ASSERT_NE(sim, nullptr);
     ASSERT_NE(sim->Socket().Chip(), nullptr);
     EXPECT_EQ(sim->Socket().Chip()->Bus(), qv::sim::ChipBus::Spi);

@@ -6,6 +6,7 @@
 
 #include "platform/bridge/bridge.h"
 #include "platform/sim/chips/chip_factory.h"
+#include "platform/sim/sim_driver.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 TEST(SimSeatingEnvironment, BridgeSeatsTheChipTheEnvironmentNames) {
     setenv("QVR720_BRIDGE", "sim", 1);
     setenv("QVR720_SIM_CHIP", "SIM25F128,SIM24C16", 1);
-    auto* sim = dynamic_cast<qv::sim::SimProgrammer*>(&qv::bridge::CurrentBridge());
+    auto* sim = qv::sim::SimulatorBehind(qv::bridge::CurrentBridge());
     ASSERT_NE(sim, nullptr);
     auto* chip = dynamic_cast<qv::sim::SpiFlashChip*>(sim->Socket().Chip());
     ASSERT_NE(chip, nullptr);

@@ -26,6 +26,7 @@ const Part kParts[] = {
     {"SIM25F040", ChipBus::Spi, 512 * 1024, 0x13},
     {"SIM25F080", ChipBus::Spi, 1024 * 1024, 0x14},
     {"SIM25F160", ChipBus::Spi, 2048 * 1024, 0x15},
+    {"SIM25F160S", ChipBus::Spi, 2048 * 1024, 0x15},
     {"SIM25F128", ChipBus::Spi, 16 * 1024 * 1024, 0x18},
     {"SIM25F256", ChipBus::Spi, 32 * 1024 * 1024, 0x19},
     {"SIM93C46", ChipBus::Microwire, 128, 0},
@@ -33,6 +34,7 @@ const Part kParts[] = {
     {"SIM24C02", ChipBus::I2c, 256, 0},
     {"SIM24C16", ChipBus::I2c, 2048, 0},
     {"SIM24C256", ChipBus::I2c, 32 * 1024, 0},
+    {"SIM24C64D", ChipBus::I2c, 8 * 1024, 0},
 };
 
 std::vector<uint8_t> SpiFrame(BusChip& chip, std::vector<uint8_t> out, size_t readCount) {

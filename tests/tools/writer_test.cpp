@@ -120,7 +120,7 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
             ASSERT_TRUE(all->Vendor(v)->FilterDevices()) << all->Vendor(v)->name;
             devices += all->Vendor(v)->devices.GetCount();
         }
-        EXPECT_EQ(devices, 12);
+        EXPECT_EQ(devices, 17);
         SetDeviceSearchText("SIM25F08");
         int index80 = -1;
         ASSERT_TRUE(all->Vendor(0)->FindDevice(2, index80));
@@ -145,7 +145,7 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
         ResetVendorRegistry();
         SetCurrentDeviceLibrary(nullptr);
     }
-    for (const char* name : {"GAA____.rez", "GAB____.rez", "GAC____.rez"}) {
+    for (const char* name : {"GAA____.rez", "GAB____.rez", "GAC____.rez", "GAD____.rez", "GAE____.rez"}) {
         TResourceFile f(new fpstream((dir / name).c_str(), 0));
         std::unique_ptr<TVersion> v(f.GetAs<TVersion>("Version"));
         ASSERT_NE(v, nullptr) << name;
@@ -191,6 +191,7 @@ TEST(SampleLibrary, EveryPartCarriesWhatItsOperationsNeed) {
         uint16_t definitionId, manCode, devCode;
         uint64_t words, sectorWords;
         int16_t width;
+        uint16_t addressTable = 0; // layout number of an address-table device
     } parts[] = {
         {"SIM25F010", "GAA____.rez", 1, 0x405A, 0x11, 128 * KiB, 0x1000, 8},
         {"SIM25F020", "GAA____.rez", 0, 0x405A, 0x12, 256 * KiB, 0x1000, 8},
@@ -199,6 +200,8 @@ TEST(SampleLibrary, EveryPartCarriesWhatItsOperationsNeed) {
         {"SIM25F256", "GAA____.rez", 6, 0x405A, 0x19, 32 * MiB, 0x1000, 8},
         {"SIM93C46", "GAB____.rez", 0, 0, 0, 64, 64, 16},
         {"SIM24C256", "GAC____.rez", 2, 0, 0, 32 * KiB, 32 * KiB, 8},
+        {"SIM25F160S", "GAD____.rez", 0, 0x405A, 0x15, 2 * MiB + 0x40, 0x1000, 8, 53},
+        {"SIM24C64D", "GAE____.rez", 0, 0, 0, 8 * KiB + 0x20, 8 * KiB + 0x20, 8, 200},
     };
     TResourceFile lib(new fpstream((dir / "devR720.rez").c_str(), 0));
     SetCurrentDeviceLibrary(&lib);
@@ -231,6 +234,8 @@ TEST(SampleLibrary, EveryPartCarriesWhatItsOperationsNeed) {
         EXPECT_EQ(d->sectorNormal, p.sectorWords);
         EXPECT_EQ(d->bufferSize, p.words * ((p.width + 7) / 8));
         EXPECT_EQ(d->blank, 1); // erased cells read as ones
+        const auto* table = dynamic_cast<const TAddTabMemDev*>(d.get());
+        EXPECT_EQ(table != nullptr ? table->addressTableNumber : 0, p.addressTable);
 
         std::unique_ptr<TFamCode> code(f.GetAs<TFamCode>(("M" + std::to_string(d->familyCodeId)).c_str()));
         TDNCol* names = f.GetAs<TDNCol>("DefineName");

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -158,4 +161,34 @@ TEST(FileDialogs, ExchangeHelpersBindFields)
     ValidateRange64(range, 0x100, 0, 0xFF);
     EXPECT_TRUE(range.failed);
     EXPECT_EQ(boxes.shown.back().second, "Value must be in the range 0h(0) to  FFh(255).");
+}
+
+TEST(FileDialogs, ProjectChooserMatchesEitherCaseAndStartsWhereAsked)
+{
+    App();
+    FileChoice choice;
+    choice.save = true;
+    choice.title = "Save A Project File";
+    choice.filters = {"Project Files (*.PRJ)", "All Files (*)"};
+    choice.defaultSuffix = "PRJ";
+    choice.folder = QDir::tempPath().toStdString();
+    QFileDialog save;
+    SetUpFileDialog(save, choice);
+    EXPECT_EQ(save.windowTitle(), "Save A Project File");
+    EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(save.nameFilters(), (QStringList{"Project Files (*.PRJ)", "All Files (*)"}));
+    EXPECT_EQ(save.defaultSuffix(), "PRJ");
+    EXPECT_EQ(save.directory().path(), QDir::tempPath());
+    // The dialog's own model does the matching: "job.prj" shows under "*.PRJ".
+    auto* model = save.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->filter() & QDir::CaseSensitive);
+
+    choice.save = false;
+    choice.fileName = "job.prj";
+    QFileDialog load;
+    SetUpFileDialog(load, choice);
+    EXPECT_EQ(load.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(load.fileMode(), QFileDialog::ExistingFile);
 }

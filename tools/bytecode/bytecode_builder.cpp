@@ -63,6 +63,11 @@ void Declarations::AbsentFunction(const std::string& name)
     Declare(name, "_FUN_", 0xFFFF);
 }
 
+void Declarations::AbsentVariable(const std::string& name)
+{
+    Declare(name, "_VAR_", 0xFFFF);
+}
+
 std::vector<std::pair<std::string, uint16_t>> Declarations::DefinedNames() const
 {
     auto sorted = defined_;

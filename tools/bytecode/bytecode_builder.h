@@ -35,6 +35,9 @@ public:
     // A "_FUN_" name the family defines without a function (value -1): the group binds it
     // and finds no function to run.
     void AbsentFunction(const std::string& name);
+    // A "_VAR_" name the family defines without a variable (value -1): the group binds it
+    // and finds no variable behind it.
+    void AbsentVariable(const std::string& name);
 
     // 0 when a name was declared twice, had the wrong prefix or was too long.
     int Ok() const { return error_.empty(); }

@@ -1,7 +1,8 @@
-// The sample library's seam: the 25-series family's kernel functions for the SPI flash
-// family file. Other kernel kinds keep the writer's placeholder rows.
+// The sample library's seam: the kernel functions of each sample family file by kernel
+// kind. Other kernel kinds keep the writer's placeholder rows.
 #include "tools/family_algorithms.h"
 
+#include "tools/bytecode/eeprom_family.h"
 #include "tools/bytecode/spi25_family.h"
 #include "tools/family_writer.h"
 
@@ -9,16 +10,27 @@
 
 namespace {
 
-constexpr int16_t kSpiFlashKind = 0;
+// The family of a kernel kind; false for a kind without one.
+bool BuildFamily(int16_t kernelKind, qvbc::BuiltFamily& f)
+{
+    switch (kernelKind) {
+    case 0: f = qvbc::BuildSpi25Family(); return true;
+    case 100:
+    case 110: f = qvbc::BuildMicrowireFamily(); return true;
+    case 200:
+    case 210: f = qvbc::BuildI2cFamily(); return true;
+    case 300: f = qvbc::BuildSpi25SecureFamily(); return true;
+    case 400: f = qvbc::BuildI2cIdPageFamily(); return true;
+    default: return false;
+    }
+}
 
 } // namespace
 
 int FillFamilyAlgorithms(FamilyFileWriter& writer, int16_t kernelKind, TFamCode* const* codes, int codeCount)
 {
-    if (kernelKind != kSpiFlashKind)
-        return 0;
-    const qvbc::BuiltFamily f = qvbc::BuildSpi25Family();
-    if (!f.error.empty())
+    qvbc::BuiltFamily f;
+    if (!BuildFamily(kernelKind, f) || !f.error.empty())
         return 0;
     const qvbc::Declarations& d = f.names;
 

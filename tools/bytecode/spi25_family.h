@@ -1,47 +1,20 @@
 // The kernel functions of a generic 25-series SPI NOR flash, written with the byte-code
 // builder, together with everything a device data file needs around them.
 #pragma once
-#include "tools/bytecode/bytecode_builder.h"
-
-#include "devlib/wave_pin.h"
+#include "tools/bytecode/family_common.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace qvbc {
-
-struct BuiltFunction {
-    std::string name;     // "_FUN_..."
-    int16_t number = 0;
-    std::vector<uint8_t> row;
-};
-
-struct BuiltFamily {
-    Declarations names;
-    std::vector<BuiltFunction> functions;
-    // Pin code of an 8-pin part in P02..P09.
-    uint8_t pinCount = 8;
-    uint8_t socketPins = 8;
-    std::vector<PinGroup> pinGroups;
-    std::vector<PinMapEntry> pinMap;
-    // Kernel header counts.
-    int16_t pinListCount = 3;
-    int16_t pinMapSize = 8;
-    // The leading buffer variables and family variables that every memory family shares.
-    int sharedBuffers = 0;
-    int sharedVariables = 0;
-    std::string error; // empty when every row was built
-};
 
 // Logical pins of the part (chip pin n is logical pin n - 1).
 constexpr Pin kSpiCs{0}, kSpiSo{1}, kSpiWp{2}, kSpiGnd{3}, kSpiSi{4}, kSpiSck{5}, kSpiHold{6}, kSpiVcc{7};
 
 // The family variables every part of the family starts with.
-constexpr uint16_t kSpi25Millivolts = 3300;
+constexpr uint16_t kSpi25Millivolts = kFamilyMillivolts;
 constexpr int32_t kSpi25PageBytes = 256;
 constexpr int32_t kSpi25ClockHz = 30'000'000; // SPI divisor 30 MHz / rate - 1 = 0
-constexpr int32_t kSpi25PollLimit = 3000;     // status reads 1 ms apart: 3 s
+constexpr int32_t kSpi25PollLimit = kFamilyPollLimit;
 
 // Builds the family. "_FUN_DEVINIT" sets the supply to "_VAR_VCC", the command bytes and
 // the address width (sending B7, enter 4-byte mode, to parts above 16 MiB); "_FUN_ERASE"
@@ -53,5 +26,12 @@ constexpr int32_t kSpi25PollLimit = 3000;     // status reads 1 ms apart: 3 s
 // defined without a function. The names shared by every memory family come first, in
 // the order of the sample library's placeholder family, so that their numbers agree.
 BuiltFamily BuildSpi25Family();
+
+// The 25-series parts with a 64-byte security area after their main array, on an address
+// table: the functions run at the start of every segment (READ, BLKCHK, PROG, VERIFY, and
+// ERASE per sector) pick the array's opcodes (03, 02, 20) or the area's (48, 42, 44) by
+// "_BUF_BufAddress"; the configuration adds the area's one-time lock (LB1 of status
+// register 2) as item bit 5.
+BuiltFamily BuildSpi25SecureFamily();
 
 } // namespace qvbc

@@ -80,9 +80,11 @@ RowBuilder WaitReady(const Vars& v)
     return b;
 }
 
-RowBuilder SectorErase(const Vars& v, Func wait)
+RowBuilder SectorErase(const Vars& v, Func wait, const Func* before)
 {
     RowBuilder b;
+    if (before != nullptr)
+        b.Call(*before);
     b.SendBufByte(v.wren, 0).QueueBufByte(v.se, 0);
     b.If(v.addrCnt, Cmp::Eq, 4).QueueBufByte(v.address, 3).EndIf();
     b.QueueBufByte(v.address, 2).QueueBufByte(v.address, 1).SendBufByte(v.address, 0);

@@ -1,5 +1,6 @@
 // The 25-series status register as the device's configuration: the BP bits written,
-// read back into the configuration state and compared with it.
+// read back into the configuration state and compared with it; with the security area's
+// lock, LB1 of status register 2 as item bit 5 too.
 #include "tools/bytecode/spi25_rows.h"
 
 namespace qvbc::spi25 {
@@ -8,6 +9,23 @@ namespace {
 
 const std::vector<uint8_t> kZero8(8, 0);
 constexpr uint32_t kConfigBpItems = 0x07; // items BP0..BP2 of the "Status Register" group
+constexpr uint32_t kConfigLockItem = 0x20; // the security area's lock
+constexpr uint8_t kLockBit = 0x08;         // LB1 in status register 2
+constexpr uint8_t kReadStatus2 = 0x35, kWriteStatus2 = 0x31;
+
+// v.count = the configured lock item (none without a configuration).
+void ConfiguredLock(RowBuilder& b, const Vars& v)
+{
+    b.SetBytes(v.count, 0, kZero8).GetConfig(ConfigKind::Option, 0, v.count);
+    b.LogicOp(Logic::And, v.count, kConfigLockItem, 8);
+}
+
+// v.limit = the chip's lock bit in the place of its configuration item.
+void ReadLock(RowBuilder& b, const Vars& v)
+{
+    b.SetBytes(v.limit, 0, kZero8).SendByteRead(kReadStatus2, 1, v.limit);
+    b.LogicOp(Logic::And, v.limit, kLockBit, 8).ArithOp(Arith::Mul, v.limit, 4);
+}
 
 // v.tmp = the configured BP bits in their status-register places; all three when the
 // device has no configuration.
@@ -47,11 +65,20 @@ void ResultWhenEqual(RowBuilder& b, const Vars& v, BufVar expected)
 
 } // namespace
 
-RowBuilder Protect(const Vars& v, Func wait)
+RowBuilder Protect(const Vars& v, Func wait, bool lock)
 {
     RowBuilder b;
     ConfiguredBits(b, v);
     WriteBpBits(b, v, wait);
+    if (!lock)
+        return b;
+    // The lock is one-time: set only when the configuration asks for it, checked back.
+    ConfiguredLock(b, v);
+    b.If(v.dataIn, Cmp::Ne, 0).If(v.count, Cmp::Ne, 0);
+    b.SendBufByte(v.wren, 0).QueueByte(kWriteStatus2).SendByte(kLockBit).Call(wait);
+    ReadLock(b, v);
+    b.If(v.limit, Cmp::Eq, 0).SetBytes(v.dataIn, 0, {0x00}).EndIf();
+    b.EndIf().EndIf();
     return b;
 }
 
@@ -64,32 +91,47 @@ RowBuilder Unprotect(const Vars& v, Func wait)
 }
 
 // One run fills the whole configuration; the items this chip lacks keep their setting.
-RowBuilder ReadConfig(const Vars& v)
+RowBuilder ReadConfig(const Vars& v, bool lock)
 {
     RowBuilder b;
     ReadBpBits(b, v);
     b.ArithOp(Arith::Div, v.status, 4);
     b.SetBytes(v.tmp, 0, kZero8).GetConfig(ConfigKind::Option, 0, v.tmp);
-    b.LogicOp(Logic::And, v.tmp, ~uint64_t(kConfigBpItems) & 0xFFFFFFFFu, 4);
+    b.LogicOp(Logic::And, v.tmp, ~uint64_t(kConfigBpItems | (lock ? kConfigLockItem : 0)) & 0xFFFFFFFFu, 4);
     b.LogicOp(Logic::Or, v.tmp, v.status, 4);
+    if (lock) {
+        ReadLock(b, v);
+        b.LogicOp(Logic::Or, v.tmp, v.limit, 4);
+    }
     b.SetConfig(ConfigKind::Option, 0, v.tmp);
     b.SetBytes(v.dataIn, 0, {kAllModules});
     return b;
 }
 
-RowBuilder VerifyConfig(const Vars& v)
+// With the lock, v.status and v.tmp both hold BP in bits 2..4 and the lock in bit 5.
+RowBuilder VerifyConfig(const Vars& v, bool lock)
 {
     RowBuilder b;
     ConfiguredBits(b, v);
     ReadBpBits(b, v);
+    if (lock) {
+        ConfiguredLock(b, v);
+        b.LogicOp(Logic::Or, v.tmp, v.count, 8);
+        ReadLock(b, v);
+        b.LogicOp(Logic::Or, v.status, v.limit, 8);
+    }
     ResultWhenEqual(b, v, v.tmp);
     return b;
 }
 
-RowBuilder BlankCheckConfig(const Vars& v)
+RowBuilder BlankCheckConfig(const Vars& v, bool lock)
 {
     RowBuilder b;
     ReadBpBits(b, v);
+    if (lock) {
+        ReadLock(b, v);
+        b.LogicOp(Logic::Or, v.status, v.limit, 8);
+    }
     b.SetBytes(v.tmp, 0, kZero8);
     ResultWhenEqual(b, v, v.tmp);
     return b;

@@ -12,6 +12,7 @@ struct FlashPart {
     uint8_t capacity; // third JEDEC ID byte; the device ID is one less
     uint32_t chipEraseMicros;
     bool fourByteCommands;
+    uint32_t securityBytes = 256;
 };
 
 constexpr FlashPart kFlashParts[] = {
@@ -20,6 +21,7 @@ constexpr FlashPart kFlashParts[] = {
     {"SIM25F040", 512 * KiB, 0x13, 1'000'000, false},
     {"SIM25F080", 1024 * KiB, 0x14, 2'000'000, false},
     {"SIM25F160", 2048 * KiB, 0x15, 4'000'000, false},
+    {"SIM25F160S", 2048 * KiB, 0x15, 4'000'000, false, 64},
     {"SIM25F128", 16 * 1024 * KiB, 0x18, 40'000'000, false},
     {"SIM25F256", 32 * 1024 * KiB, 0x19, 80'000'000, true},
 };
@@ -36,12 +38,14 @@ struct I2cPart {
     uint32_t sizeBytes;
     uint32_t pageBytes;
     uint8_t addressBytes;
+    uint32_t idPageBytes = 0;
 };
 
 constexpr I2cPart kI2cParts[] = {
     {"SIM24C02", 256, 8, 1},
     {"SIM24C16", 2 * KiB, 16, 1},
     {"SIM24C256", 32 * KiB, 64, 2},
+    {"SIM24C64D", 8 * KiB, 32, 2, 32},
 };
 
 } // namespace
@@ -60,6 +64,7 @@ std::optional<SpiFlashSettings> SpiFlashSettingsNamed(std::string_view name) {
         s.deviceId = static_cast<uint8_t>(p.capacity - 1);
         s.chipEraseMicros = p.chipEraseMicros;
         s.fourByteCommands = p.fourByteCommands;
+        s.securityBytes = p.securityBytes;
         return s;
     }
     return std::nullopt;
@@ -84,6 +89,7 @@ std::optional<I2cEepromSettings> I2cSettingsNamed(std::string_view name) {
         s.sizeBytes = p.sizeBytes;
         s.pageBytes = p.pageBytes;
         s.addressBytes = p.addressBytes;
+        s.idPageBytes = p.idPageBytes;
         return s;
     }
     return std::nullopt;

@@ -23,11 +23,13 @@ I2cEepromSettings DefaultI2cSettings();
 //   25-series (JEDEC 5A 40 cc, device ID cc - 1, 4 KiB sectors, 64 KiB blocks, 256-byte
 //   pages): SIM25F010 128 KiB (cc 11), SIM25F020 256 KiB (12), SIM25F040 512 KiB (13),
 //   SIM25F080 1 MiB (14), SIM25F160 2 MiB (15), SIM25F128 16 MiB (18), SIM25F256 32 MiB
-//   (19, four-byte addressing). Chip erase grows with the size: 1 s up to 512 KiB, 40 s
-//   for SIM25F128, 80 s for SIM25F256.
+//   (19, four-byte addressing); SIM25F160S is SIM25F160 with a 64-byte security area that
+//   can be programmed, erased and locked. Chip erase grows with the size: 1 s up to
+//   512 KiB, 40 s for SIM25F128, 80 s for SIM25F256.
 //   93-series x16: SIM93C46 128 bytes, SIM93C66 512 bytes.
 //   24-series: SIM24C02 256 bytes (8-byte pages), SIM24C16 2 KiB (16-byte pages, block
-//   bits), SIM24C256 32 KiB (64-byte pages, two address bytes).
+//   bits), SIM24C256 32 KiB (64-byte pages, two address bytes), SIM24C64D 8 KiB (32-byte
+//   pages, two address bytes) with a lockable 32-byte identification page.
 std::optional<SpiFlashSettings> SpiFlashSettingsNamed(std::string_view name);
 std::optional<MicrowireEepromSettings> MicrowireSettingsNamed(std::string_view name);
 std::optional<I2cEepromSettings> I2cSettingsNamed(std::string_view name);

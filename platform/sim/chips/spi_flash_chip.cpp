@@ -68,14 +68,14 @@ void SpiFlashChip::StartBusy(uint32_t micros) {
 
 SpiFlashChip::Frame SpiFlashChip::FrameOf(uint8_t opcode) {
     switch (opcode) {
-    case 0x05: return Frame::Status;
+    case 0x05: case 0x35: return Frame::Status;
     case 0x9F: return Frame::Jedec;
     case 0x90: case 0xAB: case 0x15: return Frame::Ids;
-    case 0x01: return Frame::WriteStatus;
+    case 0x01: case 0x31: return Frame::WriteStatus;
     case 0x03: case 0x13: case 0x0B: case 0x48: case 0x4B: case 0x68: case 0x88: case 0x77:
         return Frame::Read;
-    case 0x02: return Frame::Program;
-    case 0x20: case 0xD8: return Frame::Erase;
+    case 0x02: case 0x42: return Frame::Program;
+    case 0x20: case 0xD8: case 0x44: return Frame::Erase;
     default: return Frame::Other;
     }
 }
@@ -86,6 +86,11 @@ uint32_t SpiFlashChip::ReadDummyBytes(uint8_t opcode) {
     case 0x77: return 2;
     default: return 1;
     }
+}
+
+uint32_t SpiFlashChip::FramePage() const {
+    return opcode_ == 0x42 ? std::min(settings_.pageBytes, static_cast<uint32_t>(security_.size()))
+                           : settings_.pageBytes;
 }
 
 bool SpiFlashChip::InMemoryReadData() const {
@@ -118,7 +123,11 @@ void SpiFlashChip::SpiSelect() {
 uint8_t SpiFlashChip::ReadOut() {
     uint8_t v = 0xFF;
     switch (opcode_) {
-    case 0x48: v = security_[address_ % security_.size()]; break;
+    case 0x48: {
+        const uint32_t a = static_cast<uint32_t>(address_ % security_.size());
+        v = CellValue(faults_, settings_.sizeBytes + a, security_[a], supplyMillivolts_);
+        break;
+    }
     case 0x4B: v = settings_.uniqueId[address_ % settings_.uniqueId.size()]; break;
     default: v = CellValue(faults_, address_, memory_[address_], supplyMillivolts_); break;
     }
@@ -137,8 +146,8 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
         }
         frame_ = FrameOf(opcode_);
         dataFrom_ = 1 + frameAddressBytes_ + (frame_ == Frame::Read ? ReadDummyBytes(opcode_) : 0);
-        // Only the status read is heard while a cycle runs.
-        ignoring_ = Busy() && in != 0x05;
+        // Only the status reads are heard while a cycle runs.
+        ignoring_ = Busy() && in != 0x05 && in != 0x35;
         return 0xFF;
     }
     if (ignoring_) return 0xFF;
@@ -146,7 +155,7 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
 
     switch (frame_) {
     case Frame::Status:
-        return Status();
+        return opcode_ == 0x35 ? status2_ : Status();
     case Frame::Jedec:
         return settings_.jedecId[(pos - 1) % 3] ^ idMask;
     case Frame::Ids: {
@@ -172,7 +181,7 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
                 address_ = (address_ << 8) | in;
                 if (pos == frameAddressBytes_) {
                     address_ %= settings_.sizeBytes;
-                    latchOffset_ = address_ % settings_.pageBytes;
+                    latchOffset_ = address_ % FramePage();
                 }
             }
             return 0xFF;
@@ -182,7 +191,7 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
             // The latch wraps inside the page; later bytes replace earlier ones.
             pageLatch_[latchOffset_] = in;
             pageLatchUsed_[latchOffset_] = 1;
-            if (++latchOffset_ == settings_.pageBytes) latchOffset_ = 0;
+            if (++latchOffset_ == FramePage()) latchOffset_ = 0;
             ++dataBytes_;
         }
         return 0xFF;
@@ -195,7 +204,7 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
 void SpiFlashChip::SpiExchangeRepeated(uint8_t in, uint8_t* out, uint32_t count) {
     if (selected_ && position_ > 0 && frame_ == Frame::Status) {
         // The clock stands still during one call, so the status does too.
-        std::memset(out, Status(), count);
+        std::memset(out, opcode_ == 0x35 ? status2_ : Status(), count);
         position_ += count;
         return;
     }
@@ -223,10 +232,11 @@ void SpiFlashChip::SpiExchangeIn(const uint8_t* in, uint32_t count) {
     for (; i < count && !InProgramData(); ++i) SpiExchange(in[i]);
     // The data of a page program straight into the latch.
     const uint32_t n = count - i;
+    const uint32_t page = FramePage();
     for (; i < count; ++i) {
         pageLatch_[latchOffset_] = in[i];
         pageLatchUsed_[latchOffset_] = 1;
-        if (++latchOffset_ == settings_.pageBytes) latchOffset_ = 0;
+        if (++latchOffset_ == page) latchOffset_ = 0;
     }
     dataBytes_ += n;
     position_ += n;
@@ -242,6 +252,31 @@ void SpiFlashChip::WriteStatus() {
     StartBusy(settings_.statusWriteMicros);
 }
 
+void SpiFlashChip::ProgramSecurity() {
+    if (status2_ & kStatus2Lock) {
+        wel_ = false;
+        return;
+    }
+    const uint32_t page = FramePage();
+    const uint32_t first = static_cast<uint32_t>(address_ % security_.size());
+    const uint32_t pageStart = first - first % page;
+    for (uint32_t i = 0; i < page; ++i) {
+        if (!pageLatchUsed_[i]) continue;
+        const uint32_t a = pageStart + i;
+        security_[a] = StoredValue(faults_, settings_.sizeBytes + a, security_[a] & pageLatch_[i]);
+    }
+    StartBusy(settings_.pageProgramMicros);
+}
+
+void SpiFlashChip::EraseSecurity() {
+    if (status2_ & kStatus2Lock) {
+        wel_ = false;
+        return;
+    }
+    for (uint32_t a = 0; a < security_.size(); ++a) security_[a] = StoredValue(faults_, settings_.sizeBytes + a, 0xFF);
+    StartBusy(settings_.sectorEraseMicros);
+}
+
 void SpiFlashChip::ExecuteOnDeselect() {
     const uint32_t ab = frameAddressBytes_;
     switch (opcode_) {
@@ -251,6 +286,19 @@ void SpiFlashChip::ExecuteOnDeselect() {
     case 0xE9: if (position_ == 1 && settings_.fourByteCommands) addressBytes_ = 3; break;
     case 0x01:
         if (wel_ && position_ >= 2) WriteStatus();
+        break;
+    case 0x31:
+        // The lock bit is one-time programmable: it can be set, never cleared.
+        if (wel_ && position_ >= 2) {
+            status2_ |= statusIn_ & kStatus2Lock;
+            StartBusy(settings_.statusWriteMicros);
+        }
+        break;
+    case 0x42:
+        if (wel_ && dataBytes_ > 0) ProgramSecurity();
+        break;
+    case 0x44:
+        if (wel_ && position_ == 1 + ab) EraseSecurity();
         break;
     case 0x02:
         if (wel_ && dataBytes_ > 0) {

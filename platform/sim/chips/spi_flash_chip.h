@@ -4,6 +4,11 @@
 //
 // Parts above 16 MiB power up in three-byte address mode, where an address reaches only the
 // low 16 MiB; B7 switches every address-taking command to four address bytes, E9 back.
+//
+// The security area reads with 48, programs with 42 (pages of its own, at most a page) and
+// erases with 44; the lock bit LB1 of status register 2 (35 reads it, 31 sets it, it never
+// clears) makes it read-only for good. Its cells take the faults at addresses from the
+// array's size on, as they follow the array in a buffer.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -27,7 +32,7 @@ struct SpiFlashSettings {
     bool fourByteCommands = false;
     std::array<uint8_t, 3> jedecId{0x5A, 0x40, 0x12}; // manufacturer, type, capacity (9F)
     uint8_t deviceId = 0x11;                          // 90 second byte, AB signature
-    uint32_t securityBytes = 256;                     // 48 security register area
+    uint32_t securityBytes = 256;                     // 48 / 42 / 44 security area
     std::array<uint8_t, 8> uniqueId{0x51, 0x56, 0x32, 0x35, 0x00, 0x00, 0x00, 0x01}; // 4B
     // Typical busy times in microseconds.
     uint32_t pageProgramMicros = 700;
@@ -43,6 +48,7 @@ public:
     static constexpr uint8_t kStatusWel = 0x02;
     static constexpr uint8_t kStatusBpMask = 0x1C; // BP0..BP2
     static constexpr uint8_t kStatusSrwd = 0x80;
+    static constexpr uint8_t kStatus2Lock = 0x08; // LB1: the security area is locked
 
     explicit SpiFlashChip(SpiFlashSettings settings = {}, SimChipFaults faults = {});
 
@@ -63,7 +69,9 @@ public:
     SimChipFaults& Faults() { return faults_; }
     std::vector<uint8_t>& Memory() { return memory_; }
     const std::vector<uint8_t>& Memory() const { return memory_; }
+    std::vector<uint8_t>& SecurityArea() { return security_; }
     uint8_t Status() const;
+    uint8_t Status2() const { return status2_; }
     bool Busy() const;
     // WP# pin level: low while SRWD is set makes the chip ignore a status write. High
     // (not protecting) until set.
@@ -81,6 +89,10 @@ private:
     enum class Frame : uint8_t { Other, Status, Jedec, Ids, WriteStatus, Read, Program, Erase };
     static Frame FrameOf(uint8_t opcode);
     static uint32_t ReadDummyBytes(uint8_t opcode);
+    // Page of this frame's program command: the array's, or the security area's.
+    uint32_t FramePage() const;
+    void ProgramSecurity();
+    void EraseSecurity();
     bool InMemoryReadData() const;
     bool InProgramData() const;
     bool RangeProtected(uint32_t first, uint32_t length) const;
@@ -99,6 +111,7 @@ private:
     ReadErrorInjector readErrors_;
 
     uint8_t statusBits_ = 0; // BP and SRWD
+    uint8_t status2_ = 0;    // LB1
     bool wel_ = false;
     BusyTimer busy_;
     uint8_t addressBytes_ = 3;

@@ -5,6 +5,7 @@
 #include "ui/socket_picture.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -158,6 +159,153 @@ TEST_F(InsertionDialogTest, FirstRefreshDrawsAndAnUnchangedStatusDoesNot)
     RefreshInsertionDialog();
     EXPECT_EQ(Status(d), QStringLiteral("Ready"));
     EXPECT_EQ(d->lastStatus, 42);
+}
+
+// The insertion wait's calls, as the engine makes them, on the dialog of the sink.
+class InsertionSinkTest : public dlgtest::DialogTest {
+protected:
+    void SetUp() override
+    {
+        dlgtest::DialogTest::SetUp();
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->resize(400, 300);
+        mainWindow->show();
+        sink.SetMainWindow(mainWindow.get());
+        SetInsertionSink(&sink);
+    }
+    void TearDown() override
+    {
+        sink.CloseInsertion();
+        SetInsertionSink(nullptr);
+        mainWindow.reset();
+        dlgtest::DialogTest::TearDown();
+    }
+    // Opens the dialog as the wait does and clears its requests.
+    CPoorDlgII* Open(int timerSwitch = 0, int16_t countdown = 5)
+    {
+        InsertionSink* s = CurrentInsertionSink();
+        s->CloseInsertion();
+        s->OpenInsertion(0, "Insertion Test Report", timerSwitch, countdown, 16);
+        s->AbortRequested() = s->ContinueRequested() = s->IgnoreRequested() = 0;
+        return InsertionDialog;
+    }
+
+    std::unique_ptr<QWidget> mainWindow;
+    CInsertionDialogSink sink;
+};
+
+TEST_F(InsertionSinkTest, OpenShowsTheDialogOnTheMainWindow)
+{
+    theSystemState.currentCount = 3;
+    CPoorDlgII* d = Open(1, 12);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->isWindow());
+    EXPECT_FALSE(d->isModal());
+    EXPECT_EQ(d->parentWidget(), mainWindow.get());
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Insertion Test Report"));
+    EXPECT_EQ(d->picture->leftMask, 0xFFu);
+    EXPECT_EQ(Child<QLineEdit>(*d, 1033)->text(), QStringLiteral("3"));
+    EXPECT_EQ(d->timerText->text(), QStringLiteral("12"));
+    EXPECT_TRUE(d->timerText->isEnabled());
+    EXPECT_EQ(d->focusWidget(), d->continueButton);
+    EXPECT_EQ(sink.FocusedButton(), InsertionSink::ContinueButton);
+
+    sink.ShowCountdown(0);
+    EXPECT_EQ(d->timerText->text(), QStringLiteral("0"));
+    sink.ShowCountdown(120);
+    EXPECT_EQ(d->timerText->text(), QStringLiteral("120"));
+
+    theSystemState.insertionStatus = 6;
+    sink.RefreshInsertion();
+    EXPECT_EQ(d->statusText->text(), QStringLiteral("Ready"));
+
+    EXPECT_FALSE(Open(0, 5)->timerText->isEnabled());
+}
+
+TEST_F(InsertionSinkTest, OpeningAgainReplacesTheEarlierDialog)
+{
+    QPointer<CPoorDlgII> first = Open();
+    first->abortRequested = 1;
+    sink.OpenInsertion(0, "Standard Mass Production Mode", 0, 5, 16);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(InsertionDialog, nullptr);
+    EXPECT_EQ(InsertionDialog->windowTitle(), QStringLiteral("Standard Mass Production Mode"));
+    EXPECT_EQ(sink.AbortRequested(), 0);
+}
+
+TEST_F(InsertionSinkTest, FlagsAreTheOpenDialogs)
+{
+    struct Case {
+        int id;
+        int& (InsertionSink::*flag)();
+        int CPoorDlgII::*member;
+    };
+    const Case cases[] = {
+        {1050, &InsertionSink::IgnoreRequested, &CPoorDlgII::ignoreRequested},
+        {1051, &InsertionSink::ContinueRequested, &CPoorDlgII::continueRequested},
+        {2, &InsertionSink::AbortRequested, &CPoorDlgII::abortRequested},
+    };
+    for (const Case& c : cases) {
+        CPoorDlgII* d = Open();
+        EXPECT_EQ((sink.*c.flag)(), 0) << c.id;
+        Child<QPushButton>(*d, c.id)->click();
+        EXPECT_EQ((sink.*c.flag)(), 1) << c.id;
+        // Only that button's request is set.
+        EXPECT_EQ(sink.AbortRequested() + sink.ContinueRequested() + sink.IgnoreRequested(), 1) << c.id;
+        // The keys of the wait write the same flag.
+        (sink.*c.flag)() = 0;
+        EXPECT_EQ(d->*c.member, 0) << c.id;
+        (sink.*c.flag)() = 1;
+        EXPECT_EQ(d->*c.member, 1) << c.id;
+    }
+    CPoorDlgII* d = Open();
+    sink.TabLatch() ^= 1;
+    EXPECT_EQ(d->tabLatch, 1);
+    d->reject(); // Esc inside the dialog
+    EXPECT_EQ(sink.AbortRequested(), 1);
+}
+
+TEST_F(InsertionSinkTest, FocusMovesAmongTheThreeButtons)
+{
+    CPoorDlgII* d = Open();
+    const std::pair<InsertionSink::Button, QPushButton*> buttons[] = {
+        {InsertionSink::IgnoreButton, d->ignoreButton},
+        {InsertionSink::AbortButton, d->abortButton},
+        {InsertionSink::ContinueButton, d->continueButton},
+    };
+    for (const auto& [button, widget] : buttons) {
+        sink.FocusButton(button);
+        EXPECT_EQ(d->focusWidget(), widget) << button;
+        EXPECT_EQ(sink.FocusedButton(), button);
+    }
+}
+
+TEST_F(InsertionSinkTest, CloseDestroysTheDialogAndLeavesSpareFlags)
+{
+    QPointer<CPoorDlgII> d = Open();
+    d->ignoreRequested = 1;
+    QRect frame = d->frameGeometry();
+    sink.CloseInsertion();
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(InsertionDialog, nullptr);
+    EXPECT_EQ(theSystemState.insertionDialogRect.left, frame.left());
+    sink.CloseInsertion(); // nothing open: nothing happens
+
+    // Without a dialog the calls do nothing and the flags keep what the keys write.
+    sink.ShowCountdown(3);
+    sink.RefreshInsertion();
+    sink.FocusButton(InsertionSink::AbortButton);
+    EXPECT_EQ(sink.FocusedButton(), InsertionSink::ContinueButton);
+    EXPECT_EQ(sink.IgnoreRequested(), 0);
+    int* const flags[] = {&sink.AbortRequested(), &sink.ContinueRequested(), &sink.IgnoreRequested(),
+                          &sink.TabLatch()};
+    for (int i = 0; i < 4; ++i) {
+        *flags[i] = 1;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(*flags[j], j <= i ? 1 : 0) << i << " " << j;
+    }
+    EXPECT_EQ(Open()->abortRequested, 0);
 }
 
 } // namespace

@@ -92,6 +92,41 @@ TEST_F(QtEventPumpTest, TheInsertionWaitKeysAreDownWhileHeld)
     }
 }
 
+// A key tapped between two passes arrives as a press and a release in the same pass: it
+// reads as down until the next pass, so the operation polling after the pass sees it.
+TEST_F(QtEventPumpTest, AKeyTappedWithinOnePassIsDownUntilTheNext)
+{
+    using Key = qv::EventPump::Key;
+    const struct {
+        Key key;
+        int qtKey;
+    } cases[] = {{Key::Escape, Qt::Key_Escape}, {Key::C, Qt::Key_C}, {Key::Enter, Qt::Key_Return}};
+    QWidget target;
+    for (const auto& c : cases) {
+        QtEventPump pump;
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, c.qtKey, Qt::NoModifier));
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyRelease, c.qtKey, Qt::NoModifier));
+        pump.PumpOne();
+        EXPECT_TRUE(pump.KeyDown(c.key)) << c.qtKey;
+        pump.PumpOne();
+        EXPECT_FALSE(pump.KeyDown(c.key)) << c.qtKey;
+
+        // Pressed in one pass and released in a later one: up at its release.
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, c.qtKey, Qt::NoModifier));
+        pump.PumpOne();
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyRelease, c.qtKey, Qt::NoModifier));
+        pump.PumpOne();
+        EXPECT_FALSE(pump.KeyDown(c.key)) << c.qtKey;
+
+        // Tapped twice in one pass, the second press held: still down after the next pass.
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::KeyPress})
+            QCoreApplication::postEvent(&target, new QKeyEvent(type, c.qtKey, Qt::NoModifier));
+        pump.PumpOne();
+        pump.PumpOne();
+        EXPECT_TRUE(pump.KeyDown(c.key)) << c.qtKey;
+    }
+}
+
 TEST_F(QtEventPumpTest, ChunkEndHandsTheDialogItsWaitingEvents)
 {
     QtEventPump pump;

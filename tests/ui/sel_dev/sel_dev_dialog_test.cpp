@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -90,6 +91,17 @@ protected:
         edit->setText(text);
         emit edit->textEdited(edit->text());
     }
+    // A click with the left mouse button on the row, as the operator picks it.
+    static void Click(QListWidget* list, int row) {
+        list->window()->show();
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QWidget* viewport = list->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+    }
     std::string StatePath() const { return (dir / "SelDev.dat").string(); }
 
     qvtest::MessageRecorder rec;
@@ -98,8 +110,9 @@ protected:
     std::unique_ptr<CSelDevDialog> dialog;
 };
 
-constexpr const char* kFlashDevices = "SIM25F010,SIM25F020,SIM25F040,SIM25F080,SIM25F160,SIM25F128,SIM25F256";
-constexpr const char* kEepromDevices = "SIM93C46,SIM93C66,SIM24C02,SIM24C16,SIM24C256";
+constexpr const char* kFlashDevices =
+    "SIM25F010,SIM25F020,SIM25F040,SIM25F080,SIM25F160,SIM25F128,SIM25F256,SIM25N128,SIM25F160S";
+constexpr const char* kEepromDevices = "SIM93C46,SIM93C66,SIM24C02,SIM24C16,SIM24C256,SIM24C64D";
 
 TEST_F(SelDev, FiltersBySearchTextAndTypeThroughItsLists) {
     struct Case {
@@ -109,17 +122,17 @@ TEST_F(SelDev, FiltersBySearchTextAndTypeThroughItsLists) {
         const char* devices;    // of the selected vendor
         int vendorRow, deviceRow;
     } cases[] = {
-        {"", "1009", "Sample Flash Co,Sample EEPROM Co", kFlashDevices, 0, 0},
+        {"", "1009", "Sample Flash Co,Sample EEPROM Co,Sample MCU Co", kFlashDevices, 0, 0},
         {"", "1010", "Sample EEPROM Co", kEepromDevices, 0, 0},
         {"", "1011", "Sample Flash Co", kFlashDevices, 0, 0},
         // S is taken by the vendor names; the rest in order in the device names
         {"SIM24C16", "1009", "Sample EEPROM Co", "SIM24C16", 0, 0},
         // the first device whose name begins with the text: second vendor
-        {"SIM24", "1009", "Sample Flash Co,Sample EEPROM Co", "SIM24C02,SIM24C16,SIM24C256", 1, 0},
+        {"SIM24", "1009", "Sample Flash Co,Sample EEPROM Co", "SIM24C02,SIM24C16,SIM24C256,SIM24C64D", 1, 0},
         {"SIM24C2", "1009", "Sample EEPROM Co", "SIM24C02,SIM24C256", 0, 1},
         {"sim 24 c2", "1009", "Sample EEPROM Co", "SIM24C02,SIM24C256", 0, 1}, // case and blanks
         // from the first digit: the second vendor's SIM24C02, not SIM25F040
-        {"24", "1009", "Sample Flash Co,Sample EEPROM Co", "SIM24C02,SIM24C16,SIM24C256", 1, 0},
+        {"24", "1009", "Sample Flash Co,Sample EEPROM Co", "SIM24C02,SIM24C16,SIM24C256,SIM24C64D", 1, 0},
         {"24", "1011", "Sample Flash Co", "SIM25F040", 0, 0},
         {"SIM25F", "1010", "", "", -1, -1}, // only Flash devices match
         {"QQQ", "1009", "", "", -1, -1},
@@ -157,6 +170,22 @@ TEST_F(SelDev, ShowsTheSelectedDevice) {
     EXPECT_EQ(Devices()->currentRow(), 0);
     EXPECT_EQ(Text("1235"), "EPROM");
     EXPECT_EQ(Text("1237"), "0000h");
+
+    // The same picks with the mouse.
+    Click(Vendors(), 0);
+    EXPECT_EQ(Vendors()->currentRow(), 0);
+    EXPECT_EQ(Names(Devices()), kFlashDevices);
+    Click(Devices(), 5);
+    EXPECT_EQ(Devices()->currentRow(), 5);
+    EXPECT_EQ(Text("1238"), "0018h");
+    Click(Vendors(), 1);
+    EXPECT_EQ(Names(Devices()), kEepromDevices);
+    EXPECT_EQ(Text("1235"), "EPROM");
+    Child<QPushButton>(*dialog, "1")->click();
+    EXPECT_STREQ(dialog->Selection().vendorName, "Sample EEPROM Co");
+    EXPECT_STREQ(dialog->Selection().deviceName, "SIM93C46");
+
+    Open();
     Type("nothing at all");
     EXPECT_EQ(Text("1235"), "");
     EXPECT_EQ(Text("1237"), "");
@@ -203,7 +232,7 @@ TEST_F(SelDev, OkFillsTheSelectionAndTheHistory) {
 
     // Picking a history entry filters by it; opening the list selects the newest.
     emit Search()->activated(1);
-    EXPECT_EQ(Names(Devices()), "SIM24C02,SIM24C16,SIM24C256");
+    EXPECT_EQ(Names(Devices()), "SIM24C02,SIM24C16,SIM24C256,SIM24C64D");
     Search()->setCurrentIndex(1);
     dialog->OnSearchDropDown();
     EXPECT_EQ(Search()->currentIndex(), 0);
@@ -272,7 +301,7 @@ TEST_F(SelDev, DamagedStateFileIsIgnored) {
     EXPECT_TRUE(Child<QRadioButton>(*dialog, "1009")->isChecked());
     EXPECT_EQ(Vendors()->currentRow(), 0);
     EXPECT_EQ(Devices()->currentRow(), 0);
-    EXPECT_EQ(Names(Vendors()), "Sample Flash Co,Sample EEPROM Co");
+    EXPECT_EQ(Names(Vendors()), "Sample Flash Co,Sample EEPROM Co,Sample MCU Co");
 }
 
 // Runs the whole selection; the modal dialog is answered by clicking the button.

@@ -1,0 +1,145 @@
+// The I2C memory device group: its binding and release, and the read, verify, blank check
+// and program workers, each a step of the shared range walk.
+#include "engine/groups/mcu_mem_group.h"
+
+#include "engine/groups/beep_group.h"
+#include "engine/groups/range_steps.h"
+
+#include "core/messages.h"
+#include "devlib/fam_code.h"
+#include "devlib/kernel.h"
+#include "engine/kernel_tables.h"
+#include "hardware/cspi25xx.h"
+
+
+using namespace rangewalk;
+
+TMCUMemGroup::TMCUMemGroup(DeviceSelection& sel, TResourceFile* file) : TMemGroup(sel, file)
+{
+    if (complete)
+        BindDefineNames();
+}
+
+void TMCUMemGroup::BindDefineNames()
+{
+    if (!OpenDefineNames())
+        return;
+    BindSteps steps;
+    steps.afterClockRate = [this] {
+        TFamVar* v = KernelFamVar(kernel->tables, LookupDefineName("_VAR_tW"));
+        writeTime = v != nullptr ? &v->raw : nullptr;
+    };
+    BindMemoryNames(steps);
+    CloseDefineNames();
+    SetProgrammerChipType(1);
+}
+
+void TMCUMemGroup::ReleaseDevice()
+{
+    SetProgrammerChipType(0);
+    writeTime = nullptr;
+    TMemGroup::ReleaseDevice();
+}
+
+namespace {
+
+struct I2cParams {
+    uint8_t control = 0;
+    uint32_t addressBytes = 0;
+};
+
+int ParamsFor(const TMemGroup& g, const char* name, I2cParams& out)
+{
+    const BufferVariable* control = g.buffers[TMemGroup::OpCode];
+    const BufferVariable* addressBytes = g.buffers[TMemGroup::SpiAddrCnt];
+    if (control == nullptr || addressBytes == nullptr || theProgrammer == nullptr)
+        return MissingName(name, "I2C control byte or address length");
+    out.control = control->bytes[0];
+    out.addressBytes = addressBytes->bytes[0];
+    return 1;
+}
+
+auto I2cReader(const I2cParams& i2c)
+{
+    return [i2c](uint64_t address, uint8_t* out, uint64_t n) {
+        return I2cRead(i2c.control, address, i2c.addressBytes, out, n);
+    };
+}
+
+} // namespace
+
+int TMCUMemGroup::ReadRange()
+{
+    I2cParams i2c;
+    if (!ParamsFor(*this, "Reading", i2c))
+        return 0;
+    theProgrammer->SetI2cMode(1);
+    const RangeWalk walk = ByteWalk("Reading", RangeNumber(0), RangeNumber(1), bytesPerWord);
+    PieceBuffers b(walk.piece);
+    auto read = I2cReader(i2c);
+    const int ok = WalkRange(
+        walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); },
+        static_cast<uint64_t>(bytesPerWord));
+    if (theMainBuffer != nullptr)
+        theMainBuffer->Flush();
+    return ok;
+}
+
+int TMCUMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
+{
+    I2cParams i2c;
+    if (!ParamsFor(*this, "Blank Checking", i2c))
+        return 0;
+    RangeWalk walk = ByteWalk("Blank Checking", first, last, bytesPerWord);
+    walk.breakText = "User Break On Address ";
+    PieceBuffers b(walk.piece, BlankByte(blankValue));
+    auto read = I2cReader(i2c);
+    return WalkRange(
+        walk, socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(*this, read, b, a, a, n); },
+        static_cast<uint64_t>(bytesPerWord));
+}
+
+int TMCUMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
+{
+    I2cParams i2c;
+    if (!ParamsFor(*this, name, i2c))
+        return 0;
+    const RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
+    PieceBuffers b(walk.piece);
+    auto read = I2cReader(i2c);
+    return WalkRange(
+        walk, socketPins, [&](uint64_t a, uint64_t n) { return VerifyPiece(*this, name, read, b, a, a, n); },
+        static_cast<uint64_t>(bytesPerWord));
+}
+
+int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)
+{
+    I2cParams i2c;
+    if (!ParamsFor(*this, name, i2c))
+        return 0;
+    if (BoundKernel.page == nullptr || *BoundKernel.page <= 0)
+        return MissingName(name, "_VAR_Page");
+    if (writeTime == nullptr)
+        return MissingName(name, "_VAR_tW");
+    const uint64_t w = static_cast<uint64_t>(bytesPerWord);
+    const uint64_t pageBytes = (w % 2 ? w : w / 2) * static_cast<uint64_t>(*BoundKernel.page);
+    const uint32_t waitMs = static_cast<uint32_t>(*writeTime / 10);
+    RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
+    walk.piece = walk.align = walk.progressStep = pageBytes; // a write never wraps inside a page
+    const bool skipBlank = OptionBit(1, 1);
+    BufferChunk chunk(walk.first + walk.count);
+    return WalkRange(
+        walk, socketPins,
+        [&](uint64_t address, uint64_t n) {
+            const uint8_t* data = chunk.At(address, n);
+            if (skipBlank && AllErased(data, n))
+                return StepDone;
+            if (I2cPageWrite(i2c.control, address, i2c.addressBytes, n, data, static_cast<uint32_t>(pageBytes),
+                             waitMs))
+                return StepDone;
+            const int reported = reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address))
+                                               : ReportModuleError(name, 0, 0);
+            return reported ? StepStop : StepFailed;
+        },
+        w);
+}

@@ -1,0 +1,85 @@
+// The steps the read, verify and blank check workers share over every bus, given the
+// bus's read (`read(device, out, n)`, 1 on success), and the walk of a word range counted
+// in bytes.
+#pragma once
+#include "engine/groups/mem_group.h"
+#include "engine/groups/range_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace rangewalk {
+
+// Words first..last as a walk over their bytes.
+inline RangeWalk ByteWalk(const char* caption, uint64_t first, uint64_t last, int16_t bytesPerWord)
+{
+    const uint64_t w = static_cast<uint64_t>(bytesPerWord);
+    RangeWalk walk;
+    walk.caption = caption;
+    walk.first = first * w;
+    walk.count = RangeCount(first, last) * w;
+    walk.piece = walk.progressStep = BytePiece(walk.count);
+    return walk;
+}
+
+// A worker refused because the device lacks what it needs: one level-4 line, a failure.
+inline int MissingName(const char* name, const char* what)
+{
+    LogMessage(4, "%s: the device defines no %s !", name, what);
+    MarkOperationFailed();
+    return 0;
+}
+
+// The scratch of one worker: the device's bytes and the bytes they are compared with.
+struct PieceBuffers {
+    PieceBuffers(uint64_t piece, uint8_t fill = 0) : data(piece, 0), other(piece, fill) {}
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> other;
+};
+
+template <class Read>
+StepResult ReadPiece(Read& read, PieceBuffers& b, uint64_t device, uint64_t buffer, uint64_t n)
+{
+    if (!read(device, b.data.data(), n))
+        return StepFailed;
+    StoreInBuffer(b.data.data(), buffer, n);
+    return StepDone;
+}
+
+// The device's bytes against the buffer's; a difference is reported with both addresses
+// and stops the walk. A failed read was logged by the transfer: nothing is compared.
+template <class Read>
+StepResult VerifyPiece(TMemGroup& g, const char* name, Read& read, PieceBuffers& b, uint64_t device, uint64_t buffer,
+                       uint64_t n)
+{
+    if (!read(device, b.data.data(), n))
+        return StepFailed;
+    std::fill_n(b.other.begin(), n, 0);
+    if (theMainBuffer != nullptr)
+        theMainBuffer->Read(b.other.data(), buffer, static_cast<uint32_t>(n));
+    if (std::memcmp(b.data.data(), b.other.data(), n) == 0)
+        return StepDone;
+    g.ReportMismatchAddress(name, b.data.data(), b.other.data(), n, buffer, device);
+    g.ReportMismatch(name, b.data.data(), b.other.data(), n, buffer, device);
+    PublishOperationFlags();
+    return StepStop;
+}
+
+// The device's bytes against the blank bytes `b.other` holds.
+template <class Read>
+StepResult BlankPiece(TMemGroup& g, Read& read, PieceBuffers& b, uint64_t device, uint64_t buffer, uint64_t n)
+{
+    if (!read(device, b.data.data(), n))
+        return StepFailed;
+    if (std::memcmp(b.data.data(), b.other.data(), n) == 0)
+        return StepDone;
+    g.ReportMismatchAddress("Blank checking", b.data.data(), b.other.data(), n, buffer, device);
+    PublishOperationFlags();
+    return StepStop;
+}
+
+// The blank byte of a device definition's blank flag: erased cells read ones.
+inline uint8_t BlankByte(uint8_t blankValue) { return blankValue != 0 ? 0xFF : 0x00; }
+
+} // namespace rangewalk

@@ -1,0 +1,132 @@
+// The frame every range worker runs in: a range walked in pieces with the progress dialog,
+// one window event and the Escape key per piece, the abort flag and the user-break line.
+// Each worker gives the step that moves one piece over its bus.
+#pragma once
+#include "buffer/buffer.h"
+#include "core/messages.h"
+#include "engine/groups/bound_access.h"
+#include "engine/groups/device_group.h"
+#include "engine/groups/operation_frame.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace rangewalk {
+
+constexpr uint64_t kByteChunk = 0x8000;
+
+// What a step did: failed (the worker fails), moved its piece, or stopped the walk after
+// a report (the worker still succeeds; the report set the error state).
+enum StepResult { StepFailed = 0, StepDone = 1, StepStop = 2 };
+
+struct RangeWalk {
+    const char* caption = "";
+    const char* breakText = "User Break Address ";
+    uint64_t first = 0;
+    uint64_t count = 0;
+    uint64_t piece = kByteChunk; // most units a step moves
+    uint64_t align = 0;          // a piece never crosses a multiple of it (0: no alignment)
+    uint64_t progressStep = kByteChunk;
+};
+
+inline uint64_t RangeCount(uint64_t first, uint64_t last) { return last >= first ? last - first + 1 : 0; }
+
+// The piece of a walk that counts bytes: a chunk, or the whole count when it is less.
+inline uint64_t BytePiece(uint64_t count) { return std::max<uint64_t>(1, std::min(count, kByteChunk)); }
+
+inline void BeginWalk(const RangeWalk& walk, uint16_t socketPins)
+{
+    ShowProgressMessage(walk.caption, socketPins);
+    SetProgressTotal(static_cast<int64_t>(walk.count), static_cast<int>(walk.progressStep));
+}
+
+// The dialog goes unless Program holds it; after an abort the break line names `reached`.
+inline void EndWalk(const RangeWalk& walk, uint64_t reached)
+{
+    ProgressRangeEnd();
+    if (operationAbort)
+        LogMessage(1, "%s%sh", walk.breakText, HexText(reached).c_str());
+}
+
+// Walks [first, first + count) in pieces; place(address) runs before the first piece and
+// after each one (the bound address variables), step(address, n) moves a piece. `reached`
+// is where the walk ended.
+template <class Step, class Place>
+StepResult WalkPieces(const RangeWalk& walk, uint64_t first, uint64_t count, Step&& step, Place&& place,
+                      uint64_t& reached)
+{
+    uint64_t address = first;
+    place(address);
+    StepResult result = StepDone;
+    while (count != 0 && !operationError && !operationAbort) {
+        uint64_t n = std::min(count, walk.piece);
+        if (walk.align != 0)
+            n = std::min(n, walk.align - address % walk.align);
+        result = step(address, n);
+        if (result != StepDone)
+            break;
+        ProgressChunkEnd(static_cast<int64_t>(n));
+        address += n;
+        count -= n;
+        place(address);
+    }
+    reached = address;
+    return result;
+}
+
+// One walk over walk.first.. with "_BUF_Address" following it (in units of `perAddress`
+// walk units: bytes per word when the walk counts bytes of a wider device). 1 unless a
+// step failed.
+template <class Step>
+int WalkRange(const RangeWalk& walk, uint16_t socketPins, Step&& step, uint64_t perAddress = 1)
+{
+    BeginWalk(walk, socketPins);
+    uint64_t reached = walk.first;
+    const StepResult r = WalkPieces(walk, walk.first, walk.count, step,
+                                    [perAddress](uint64_t a) { SetBoundAddress(a / perAddress); }, reached);
+    EndWalk(walk, reached / perAddress);
+    return r != StepFailed ? 1 : 0;
+}
+
+// The buffer bytes of a programming walk, read a chunk at a time: for the first piece and
+// whenever a piece reaches past what is loaded, so a range that starts off a chunk
+// multiple is loaded too.
+class BufferChunk {
+public:
+    // end: one past the last buffer byte the walk programs.
+    explicit BufferChunk(uint64_t end) : end_(end) {}
+    const uint8_t* At(uint64_t address, uint64_t n)
+    {
+        if (data_.empty() || address < start_ || address + n > start_ + data_.size()) {
+            const uint64_t left = end_ > address ? end_ - address : 0;
+            const uint64_t want = std::max(n, std::min(kByteChunk, left));
+            data_.assign(want, 0xFF);
+            start_ = address;
+            if (theMainBuffer != nullptr)
+                theMainBuffer->Read(data_.data(), address, static_cast<uint32_t>(want));
+        }
+        return data_.data() + (address - start_);
+    }
+
+private:
+    uint64_t end_;
+    uint64_t start_ = 0;
+    std::vector<uint8_t> data_;
+};
+
+inline bool AllErased(const uint8_t* data, uint64_t n)
+{
+    return std::all_of(data, data + n, [](uint8_t b) { return b == 0xFF; });
+}
+
+// Writes read bytes into the main buffer without flushing, clipped at its end.
+inline void StoreInBuffer(const uint8_t* data, uint64_t address, uint64_t n)
+{
+    if (theMainBuffer == nullptr || address >= theMainBuffer->size)
+        return;
+    const uint64_t room = theMainBuffer->size - address;
+    theMainBuffer->Write(data, address, static_cast<uint32_t>(std::min(n, room)));
+}
+
+} // namespace rangewalk

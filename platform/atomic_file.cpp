@@ -1,0 +1,107 @@
+#include "platform/atomic_file.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+// The file a path names: a symbolic link is followed, so the link itself stays.
+std::string FinalTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            return resolved;
+    }
+    return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The mode the saved file gets: the old file's, or what a new file would get.
+mode_t SavedMode(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path)) {
+    if (target_.empty() || target_.back() == '/')
+        return;
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(target_.c_str(), W_OK) != 0))
+        return;
+    const mode_t mode = SavedMode(target_);
+    std::string temp = FolderOf(target_) + "." + NameOf(target_) + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return;
+    temp_ = temp;
+    if (::fchmod(fd, mode) != 0 || !(stream_ = ::fdopen(fd, "wb"))) {
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::Discard() {
+    if (stream_) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool AtomicFile::Write(const void* data, size_t size) {
+    if (!stream_ || failed_)
+        return false;
+    if (size != 0 && std::fwrite(data, 1, size, stream_) != size)
+        failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFile::Commit() {
+    if (!stream_)
+        return false;
+    bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_);
+    ok = ok && ::fsync(::fileno(stream_)) == 0;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    ok = ok && closed && std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok)
+        temp_.clear();
+    Discard();
+    return ok;
+}
+
+int SaveWholeFile(const std::string& path, const void* data, size_t size) {
+    AtomicFile file(path);
+    if (!file.IsOpen())
+        return 0;
+    file.Write(data, size);
+    return file.Commit() ? 1 : 0;
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+// Saving a file whole or not at all: the bytes go to a temporary file in the target's
+// folder, every write and the close are checked, and only then is the temporary file
+// renamed over the target. A save that fails at any step leaves the old file as it was.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace qv {
+
+class AtomicFile {
+public:
+    // Creates the temporary file. It cannot be made when the folder is missing or not
+    // writable, or when the target exists and may not be written (as opening it for
+    // writing would refuse); then IsOpen() is false.
+    explicit AtomicFile(const std::string& path);
+    // Without a successful Commit the temporary file is removed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool IsOpen() const { return stream_ != nullptr; }
+    // The open temporary file for writers that take a stream (null when not open).
+    std::FILE* Stream() const { return stream_; }
+    // Appends bytes; false (and the save fails) when they were not all written.
+    bool Write(const void* data, size_t size);
+    // Marks the save failed (a writer working on Stream() reported an error).
+    void Fail() { failed_ = true; }
+    // Flushes, syncs and closes the temporary file and renames it over the target; true
+    // when the target now holds exactly what was written. Once only.
+    bool Commit();
+
+private:
+    void Discard();
+
+    std::string target_;
+    std::string temp_;
+    std::FILE* stream_ = nullptr;
+    bool failed_ = false;
+};
+
+// Saves the bytes as the whole file; 1 on success, 0 with the old file kept.
+int SaveWholeFile(const std::string& path, const void* data, size_t size);
+
+} // namespace qv

@@ -1,0 +1,107 @@
+// Saving whole or not at all: the old file survives every failed save byte for byte, and
+// no temporary file is left behind.
+#include "platform/atomic_file.h"
+#include "tests/support/file_size_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class AtomicSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("qv_atomic_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        target = dir / "job.prj";
+        std::ofstream(target, std::ios::binary) << "old contents";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    size_t EntriesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+
+    fs::path dir, target;
+};
+
+TEST_F(AtomicSave, ASaveReplacesTheFileAndKeepsItsModeAndLink) {
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink(target.filename(), dir / "link.prj");
+    const std::string big(100000, 'n');
+    ASSERT_EQ(qv::SaveWholeFile((dir / "link.prj").string(), big.data(), big.size()), 1);
+    EXPECT_EQ(FileText(target), big);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.prj"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ASSERT_EQ(qv::SaveWholeFile((dir / "new.dat").string(), "", 0), 1);
+    EXPECT_TRUE(fs::exists(dir / "new.dat"));
+    EXPECT_EQ(fs::file_size(dir / "new.dat"), 0u);
+    EXPECT_EQ(EntriesInDir(), 3u);
+}
+
+TEST_F(AtomicSave, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    std::ofstream(dir / "plain") << "x";
+    struct Case {
+        const char* what;
+        std::function<bool()> save;
+    };
+    const std::string big(200000, 'n');
+    const Case cases[] = {
+        {"folder missing", [&] { return qv::SaveWholeFile((dir / "none" / "a.prj").string(), "y", 1) == 1; }},
+        {"folder is a file", [&] { return qv::SaveWholeFile((dir / "plain" / "a.prj").string(), "y", 1) == 1; }},
+        {"target is a folder", [&] { return qv::SaveWholeFile(dir.string(), "y", 1) == 1; }},
+        {"disk full while writing", [&] {
+             qvtest::FileSizeLimit full(1000);
+             return qv::SaveWholeFile(target.string(), big.data(), big.size()) == 1;
+         }},
+        {"disk full at the close", [&] {
+             qvtest::FileSizeLimit full(4);
+             return qv::SaveWholeFile(target.string(), "new contents", 12) == 1;
+         }},
+        {"writer reported an error", [&] {
+             qv::AtomicFile f(target.string());
+             f.Write("new", 3);
+             f.Fail();
+             return f.Commit();
+         }},
+        {"never committed", [&] {
+             qv::AtomicFile f(target.string());
+             return !f.Write("new", 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(FileText(target), "old contents");
+        EXPECT_EQ(EntriesInDir(), 2u);
+    }
+}
+
+TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write every file";
+    ::chmod(target.c_str(), 0444);
+    EXPECT_EQ(qv::SaveWholeFile(target.string(), "y", 1), 0);
+    ::chmod(dir.c_str(), 0555);
+    EXPECT_EQ(qv::SaveWholeFile((dir / "other").string(), "y", 1), 0);
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(FileText(target), "old contents");
+}
+
+} // namespace
