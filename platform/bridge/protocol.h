@@ -43,7 +43,9 @@
 //     m = 0:           START, w[0..n-1], STOP.
 //     A control byte that is not acknowledged is retried up to ackRetries times, 1 ms
 //     apart (STOP, wait, START, control byte); any other byte not acknowledged ends the
-//     transaction with STOP and kStatusNack.
+//     transaction with STOP and kStatusNack. (The MPSSE driver learns of the acknowledges
+//     of a run of bytes in one exchange: the bytes of that run after the one refused are
+//     still clocked before the STOP.)
 //   I2C_JGHGH (c bytes, n, startMode, ackRetries, ackMode, speedMode, data, count,
 //              waitMode, waitMs, pages {count, size}):
 //     for each page p of pages->count: START, the control bytes with the address advanced

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,7 +19,7 @@ namespace {
 const std::map<std::string, int> kRank = {
     {"platform", 0}, {"core", 1},   {"streams", 2}, {"devlib", 3}, {"buffer", 4},
     {"hardware", 4}, {"tools", 4},  {"engine", 5},  {"ui", 6},     {"bench", 7},
-    {"app", 7},
+    {"app", 7},      {"fuzz", 8},
 };
 
 fs::path SourceDir() {
@@ -37,13 +36,34 @@ std::set<std::string> AllowedBy(const std::string& readme, bool& found) {
         auto at = line.find("May include:");
         if (at == std::string::npos) continue;
         found = true;
-        static const std::regex word(R"([a-z]+)");
-        std::string rest = line.substr(at);
-        for (std::sregex_iterator it(rest.begin(), rest.end(), word), end; it != end; ++it)
-            if (kRank.count(it->str())) allowed.insert(it->str());
+        std::string word;
+        for (char c : line.substr(at) + " ") {
+            if (c >= 'a' && c <= 'z') {
+                word += c;
+                continue;
+            }
+            if (kRank.count(word)) allowed.insert(word);
+            word.clear();
+        }
         break;
     }
     return allowed;
+}
+
+// The folder of a line `#include "folder/..."` (blanks allowed around '#').
+bool IncludedFolder(const std::string& line, std::string& folder) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || line[i] != '"') return false;
+    const size_t slash = line.find('/', i + 1);
+    if (slash == std::string::npos) return false;
+    folder = line.substr(i + 1, slash - i - 1);
+    for (char c : folder)
+        if (!((c >= 'a' && c <= 'z') || c == '_')) return false;
+    return !folder.empty();
 }
 
 struct Violation {
@@ -61,15 +81,13 @@ std::vector<Violation> CheckFolder(const std::string& folder, const std::string&
         out.push_back({folder + "/README.md", "no \"May include:\" line"});
         return out;
     }
-    static const std::regex include(R"(^\s*#\s*include\s*"([a-z_]+)/)");
     for (const auto& [name, text] : files) {
         std::istringstream in(text);
         int number = 0;
         for (std::string line; std::getline(in, line);) {
             ++number;
-            std::smatch m;
-            if (!std::regex_search(line, m, include)) continue;
-            std::string target = m[1];
+            std::string target;
+            if (!IncludedFolder(line, target)) continue;
             if (target == folder || !kRank.count(target)) continue;
             std::string where = name + ":" + std::to_string(number);
             if (kRank.at(target) >= kRank.at(folder))
