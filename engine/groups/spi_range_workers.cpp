@@ -13,6 +13,7 @@
 #include "engine/groups/operation_frame.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 
@@ -23,6 +24,41 @@ namespace {
 constexpr uint64_t kWordChunkBytes = 0x20000;
 constexpr int kStatusPolls = 101;
 constexpr uint32_t kStatusPollBytes = 72;
+
+// Learns how long the chip takes for a page, so that the first status poll after a write
+// comes when the chip is about done: each poll costs a USB round trip. The wait creeps
+// down while the first poll finds the chip ready and grows when it does not.
+class PollPacer {
+public:
+    void BeforeFirstPoll()
+    {
+        if (waitMicros_ != 0)
+            SleepMicros(waitMicros_);
+        start_ = GetMicroTicks();
+    }
+    void AfterPoll(int index, bool ready)
+    {
+        const uint64_t now = GetMicroTicks();
+        if (index == 0)
+            pollMicros_ = now - start_;
+        if (!ready)
+            return;
+        // A poll that finds the chip busy costs a whole round trip; waiting a little longer
+        // than needed costs little: creep down slowly, step up quickly.
+        const uint64_t down = std::max<uint64_t>(pollMicros_ / 64, 1);
+        const uint64_t up = std::max<uint64_t>(pollMicros_ / 2, 1);
+        if (index == 0)
+            waitMicros_ = waitMicros_ > down ? waitMicros_ - down : 0;
+        else
+            waitMicros_ = std::min<uint64_t>(waitMicros_ + up * static_cast<uint64_t>(index), kMostWaitMicros);
+    }
+
+private:
+    static constexpr uint64_t kMostWaitMicros = 50'000;
+    uint64_t waitMicros_ = 0;
+    uint64_t pollMicros_ = 0;
+    uint64_t start_ = 0;
+};
 
 // The transfer parameters the device's kernel functions left in the bound variables.
 struct SpiParams {
@@ -147,6 +183,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
     walk.progressStep = pageBytes;
     BufferChunk chunk(first + walk.count);
     uint8_t status[kStatusPollBytes];
+    PollPacer pacer;
     int ok = WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
         const uint8_t* data = chunk.At(address, n);
         if (skipBlank && AllErased(data, n))
@@ -154,10 +191,13 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
         if (!SpiPrefixedWrite(spi.writeEnable, spi.opcode, address, spi.addressBytes, static_cast<uint32_t>(n), data))
             return StepFailed;
         // Every write is followed by busy polling, whatever the page size.
-        for (int poll = kStatusPolls - 1; poll >= 0; --poll) {
+        pacer.BeforeFirstPoll();
+        for (int poll = 0; poll < kStatusPolls; ++poll) {
             if (!SpiSendCommandRead(0x05, kStatusPollBytes, status))
                 return StepFailed;
-            if ((status[kStatusPollBytes - 1] & 1) == 0)
+            const bool ready = (status[kStatusPollBytes - 1] & 1) == 0;
+            pacer.AfterPoll(poll, ready);
+            if (ready)
                 return StepDone;
         }
         const int reported = reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address))
