@@ -233,39 +233,18 @@ std::vector<uint8_t> OpsSession::ReadBuffer(uint64_t size)
 
 bool OpsSession::Erases() const { return group != nullptr && (group->CapabilityFlags() & 0x4000) != 0; }
 
+bool OpsSession::HasExtraArea() const { return entry_.kernelKind == 300 || entry_.kernelKind == 310 || i2c != nullptr; }
+
 std::vector<uint8_t> OpsSession::ChipImage() const
 {
-    std::vector<uint8_t> out;
-    auto add = [&out](const std::vector<uint8_t>& v) { out.insert(out.end(), v.begin(), v.end()); };
-    if (chip != nullptr) {
-        add(chip->Memory());
-        if (entry_.kernelKind == 300 || entry_.kernelKind == 310)
-            add(chip->SecurityArea());
-    } else if (microwire != nullptr) {
-        add(microwire->Memory());
-    } else if (i2c != nullptr) {
-        add(i2c->Memory());
-        add(i2c->IdPage());
-    }
-    return out;
+    qv::sim::BusChip* seated = sim.Socket().Chip();
+    return seated != nullptr ? qv::sim::ChipImage(*seated, HasExtraArea()) : std::vector<uint8_t>{};
 }
 
 void OpsSession::SetChipImage(const std::vector<uint8_t>& image)
 {
-    auto put = [&image](std::vector<uint8_t>& v, size_t from) {
-        for (size_t i = 0; i < v.size(); ++i)
-            v[i] = from + i < image.size() ? image[from + i] : 0xFF;
-    };
-    if (chip != nullptr) {
-        put(chip->Memory(), 0);
-        if (entry_.kernelKind == 300 || entry_.kernelKind == 310)
-            put(chip->SecurityArea(), chip->Memory().size());
-    } else if (microwire != nullptr) {
-        put(microwire->Memory(), 0);
-    } else if (i2c != nullptr) {
-        put(i2c->Memory(), 0);
-        put(i2c->IdPage(), i2c->Memory().size());
-    }
+    if (qv::sim::BusChip* seated = sim.Socket().Chip())
+        qv::sim::SetChipImage(*seated, image, HasExtraArea(), 0xFF);
 }
 
 bool OpsSession::ProtectChip()

@@ -102,6 +102,8 @@ public:
     // The seated chip's cells in buffer order: the array, then a security area or an
     // identification page; SetChipImage puts an image back (0xFF past its end).
     std::vector<uint8_t> ChipImage() const;
+    // The chip has a security area or an identification page after its array.
+    bool HasExtraArea() const;
     void SetChipImage(const std::vector<uint8_t>& image);
     uint64_t ChipBytes() const { return ChipImage().size(); }
     // What the device's options may ask for: an erase, and an ID check (25-series parts).

@@ -13,15 +13,7 @@
 
 namespace {
 
-bool AllPassed(uint8_t result) { return ((result | theSystemState.failMask) & 0x0F) == 0x0F; }
 
-const CountedWordList* PresenceWords()
-{
-    const SystemState& ss = theSystemState;
-    if (ss.configIsOptionSet)
-        return ss.mappedOptionSet != nullptr ? ss.mappedOptionSet->optionItems : nullptr;
-    return ss.mappedRegisterSet != nullptr ? ss.mappedRegisterSet->optionItems : nullptr;
-}
 
 // Walks the segments in whole items (sectors, configuration bits), keeping the bound
 // addresses on the current item.

@@ -20,18 +20,8 @@ namespace {
 
 
 
-// Every module taking part succeeded.
-bool AllPassed(uint8_t result) { return ((result | theSystemState.failMask) & 0x0F) == 0x0F; }
 
 
-// The presence words of the mapped configuration set, or null.
-const CountedWordList* PresenceWords()
-{
-    const SystemState& ss = theSystemState;
-    if (ss.configIsOptionSet)
-        return ss.mappedOptionSet != nullptr ? ss.mappedOptionSet->optionItems : nullptr;
-    return ss.mappedRegisterSet != nullptr ? ss.mappedRegisterSet->optionItems : nullptr;
-}
 
 // Walks the configuration addresses: the table's boundaries from the second on, or a
 // running address growing by the configuration sector size.

@@ -217,11 +217,7 @@ int TMemGroup::ReadConfiguration()
     const SystemState& ss = theSystemState;
     if (!ss.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount)
         return RunKernelFunction(KernelFunctionNumbers.READCFG);
-    const CountedWordList* items = nullptr;
-    if (ss.configIsOptionSet)
-        items = ss.mappedOptionSet != nullptr ? ss.mappedOptionSet->optionItems : nullptr;
-    else
-        items = ss.mappedRegisterSet != nullptr ? ss.mappedRegisterSet->optionItems : nullptr;
+    const CountedWordList* items = PresenceWords();
     if (items == nullptr || theConfigState == nullptr)
         return 1;
     int result = 1;

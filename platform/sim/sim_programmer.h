@@ -30,6 +30,7 @@ public:
 
     SimController& Controller() { return controller_; }
     SimSocket& Socket() { return socket_; }
+    const SimSocket& Socket() const { return socket_; }
 
     // Enumeration knobs.
     void SetDeviceCount(uint32_t count) { deviceCount_ = count; }

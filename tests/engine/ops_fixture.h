@@ -167,35 +167,14 @@ protected:
     // identification page.
     std::vector<uint8_t> Image() const
     {
-        std::vector<uint8_t> out;
-        auto add = [&out](const std::vector<uint8_t>& v) { out.insert(out.end(), v.begin(), v.end()); };
-        if (chip != nullptr) {
-            add(chip->Memory());
-            if (selection.kernelKind == 300 || selection.kernelKind == 310)
-                add(chip->SecurityArea());
-        } else if (microwire != nullptr) {
-            add(microwire->Memory());
-        } else if (i2c != nullptr) {
-            add(i2c->Memory());
-            add(i2c->IdPage());
-        }
-        return out;
+        qv::sim::BusChip* seated = sim.Socket().Chip();
+        const bool extra = selection.kernelKind == 300 || selection.kernelKind == 310 || i2c != nullptr;
+        return seated != nullptr ? qv::sim::ChipImage(*seated, extra) : std::vector<uint8_t>{};
     }
     void SetImage(const std::vector<uint8_t>& image)
     {
-        auto put = [&](std::vector<uint8_t>& v, size_t from) {
-            for (size_t i = 0; i < v.size() && from + i < image.size(); ++i)
-                v[i] = image[from + i];
-        };
-        if (chip != nullptr) {
-            put(chip->Memory(), 0);
-            put(chip->SecurityArea(), chip->Memory().size());
-        } else if (microwire != nullptr) {
-            put(microwire->Memory(), 0);
-        } else if (i2c != nullptr) {
-            put(i2c->Memory(), 0);
-            put(i2c->IdPage(), i2c->Memory().size());
-        }
+        if (qv::sim::BusChip* seated = sim.Socket().Chip())
+            qv::sim::SetChipImage(*seated, image, true);
     }
     bool Range(uint64_t from, uint64_t to, const uint8_t* expected) const
     {

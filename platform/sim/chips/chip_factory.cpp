@@ -125,3 +125,52 @@ std::unique_ptr<I2cEepromChip> MakeDefaultI2cEeprom(SimChipFaults faults) {
 }
 
 } // namespace qv::sim
+
+namespace qv::sim {
+
+namespace {
+
+// The chip's areas in buffer order.
+std::vector<std::vector<uint8_t>*> Areas(BusChip& chip, bool withExtraArea)
+{
+    if (auto* flash = dynamic_cast<SpiFlashChip*>(&chip)) {
+        if (withExtraArea)
+            return {&flash->Memory(), &flash->SecurityArea()};
+        return {&flash->Memory()};
+    }
+    if (auto* microwire = dynamic_cast<MicrowireEepromChip*>(&chip))
+        return {&microwire->Memory()};
+    if (auto* i2c = dynamic_cast<I2cEepromChip*>(&chip)) {
+        if (withExtraArea)
+            return {&i2c->Memory(), &i2c->IdPage()};
+        return {&i2c->Memory()};
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<uint8_t> ChipImage(BusChip& chip, bool withExtraArea)
+{
+    std::vector<uint8_t> out;
+    for (const auto* area : Areas(chip, withExtraArea))
+        out.insert(out.end(), area->begin(), area->end());
+    return out;
+}
+
+void SetChipImage(BusChip& chip, const std::vector<uint8_t>& image, bool withExtraArea,
+                  std::optional<uint8_t> padding)
+{
+    size_t from = 0;
+    for (auto* area : Areas(chip, withExtraArea)) {
+        for (size_t i = 0; i < area->size(); ++i) {
+            if (from + i < image.size())
+                (*area)[i] = image[from + i];
+            else if (padding)
+                (*area)[i] = *padding;
+        }
+        from += area->size();
+    }
+}
+
+} // namespace qv::sim

@@ -47,3 +47,15 @@ std::unique_ptr<MicrowireEepromChip> MakeDefaultMicrowireEeprom(SimChipFaults fa
 std::unique_ptr<I2cEepromChip> MakeDefaultI2cEeprom(SimChipFaults faults = {});
 
 } // namespace qv::sim
+
+namespace qv::sim {
+
+// A seated chip's cells in buffer order: the main array, then (withExtraArea) the SPI
+// flash's security area or the I2C EEPROM's identification page.
+std::vector<uint8_t> ChipImage(BusChip& chip, bool withExtraArea);
+// Writes `image` into the cells in the same order; cells past its end keep their value, or
+// take `padding` when one is given.
+void SetChipImage(BusChip& chip, const std::vector<uint8_t>& image, bool withExtraArea,
+                  std::optional<uint8_t> padding = std::nullopt);
+
+} // namespace qv::sim
