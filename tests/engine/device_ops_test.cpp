@@ -285,3 +285,22 @@ TEST_F(DeviceOps, FourByteAddressesAboveSixteenMiB)
 }
 
 } // namespace
+
+namespace {
+
+// On the real clock the simulated bus takes its time as a real bridge does, so status
+// polls cannot outrun a page write: the chip ends up holding the buffer.
+TEST_F(DeviceOps, ProgramOnTheRealClock)
+{
+    Load("SIM25F020", 0xFF);
+    const auto data = FillBuffer(theMainBuffer->size);
+    SetOptions(0, P_PROGRAM | P_VERIFY, 0);
+    SetRange(0, 0xFFF);
+    qv::SetClock(nullptr);
+    group->Program();
+    qv::SetClock(&clock);
+    EXPECT_TRUE(rec.Logged("Program completed !")) << rec.AllText();
+    EXPECT_TRUE(Range(0, 0x1000, data.data()));
+}
+
+} // namespace
