@@ -35,6 +35,13 @@ AboutTexts BuildAboutTexts(int osLabelVariant, int year, const std::string& driv
     return t;
 }
 
+void AddRunningSystem(AboutTexts& texts, const std::string& system, const std::string& bridge) {
+    if (!system.empty())
+        texts.productLine += "\nRunning on " + system;
+    const std::string used = bridge.empty() ? "USB bridge: none (demo mode)" : bridge;
+    texts.driverVersion = texts.driverVersion.empty() ? used : texts.driverVersion + "\n" + used;
+}
+
 CAboutDlg::CAboutDlg(const AboutTexts& texts, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromStdString(texts.title));
     auto* outer = new QHBoxLayout(this);
@@ -67,6 +74,7 @@ void RunAboutBox(QWidget* parent) {
         year = local.tm_year + 1900;
     AboutTexts texts = BuildAboutTexts(theSystemState.osLabelVariant, year, theSystemState.driverVersionText,
                                        theSystemState.machineInfoText);
+    AddRunningSystem(texts, theSystemState.osDescription, theSystemState.bridgeText);
     CAboutDlg box(texts, parent);
     box.exec();
 }

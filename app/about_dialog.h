@@ -17,6 +17,9 @@ struct AboutTexts {
 // osLabelVariant picks the version line; every "2012" of stored text 3 becomes `year`.
 AboutTexts BuildAboutTexts(int osLabelVariant, int year, const std::string& driverVersion,
                            const std::string& machineInfo);
+// Second lines naming the running system (under the product line) and the bridge in use
+// (under the driver version, or in its place when there is none).
+void AddRunningSystem(AboutTexts& texts, const std::string& system, const std::string& bridge);
 
 class CAboutDlg : public QDialog {
     Q_OBJECT

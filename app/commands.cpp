@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <cstring>
+
 namespace {
 
 const CommandInfo kCommands[] = {
@@ -85,6 +87,19 @@ const CommandInfo* FindCommand(uint16_t id) {
 const Accelerator* AcceleratorTable(size_t* count) {
     *count = sizeof kAccelerators / sizeof kAccelerators[0];
     return kAccelerators;
+}
+
+std::vector<Accelerator> DesktopKeyAliases() {
+    static const Accelerator kAliases[] = {{"Ctrl+O", ID_FILE_LOAD}, {"Ctrl+S", ID_FILE_SAVE}, {"Ctrl+Q", ID_APP_EXIT}};
+    std::vector<Accelerator> free;
+    for (const Accelerator& alias : kAliases) {
+        bool taken = false;
+        for (const Accelerator& key : kAccelerators)
+            taken = taken || std::strcmp(key.key, alias.key) == 0;
+        if (!taken)
+            free.push_back(alias);
+    }
+    return free;
 }
 
 const uint16_t* ToolbarLayout(size_t* count) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum CommandId : uint16_t {
     ID_FILE_SAVE = 32773,
@@ -69,6 +70,9 @@ struct Accelerator {
     uint16_t id;
 };
 const Accelerator* AcceleratorTable(size_t* count);
+// The desktop's standard keys (Ctrl+O load, Ctrl+S save, Ctrl+Q quit) as second keys of
+// their commands, each only while no accelerator uses it.
+std::vector<Accelerator> DesktopKeyAliases();
 
 // Toolbar buttons in order; 0 is a separator.
 const uint16_t* ToolbarLayout(size_t* count);

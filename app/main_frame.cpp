@@ -60,9 +60,14 @@ QAction* CMainFrame::Action(uint16_t id) {
     }
     size_t count = 0;
     const Accelerator* keys = AcceleratorTable(&count);
+    QList<QKeySequence> shortcuts; // the accelerator first: the menu shows it
     for (size_t i = 0; i < count; ++i)
         if (keys[i].id == id)
-            action->setShortcut(QKeySequence(QString::fromLatin1(keys[i].key)));
+            shortcuts = {QKeySequence(QString::fromLatin1(keys[i].key))};
+    for (const Accelerator& alias : DesktopKeyAliases())
+        if (alias.id == id)
+            shortcuts << QKeySequence(QString::fromLatin1(alias.key));
+    action->setShortcuts(shortcuts);
     action->setShortcutContext(Qt::WindowShortcut);
     if (id == ID_OPTIONS_LAST_STATE) {
         action->setCheckable(true);
@@ -93,6 +98,12 @@ void CMainFrame::BuildToolBar() {
 
 void CMainFrame::BuildStatusBar() {
     QStatusBar* bar = statusBar();
+    demoSign_ = new QLabel(QStringLiteral("Demo mode"), bar);
+    demoSign_->setObjectName(QStringLiteral("demoSign"));
+    demoSign_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    demoSign_->setToolTip(QStringLiteral("No programmer attached: operations run in demo mode"));
+    bar->addPermanentWidget(demoSign_);
+    demoSign_->hide();
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* label = new QLabel(QString::fromLatin1(indicator), bar);
         label->setEnabled(false); // key lock states are not read
@@ -101,6 +112,10 @@ void CMainFrame::BuildStatusBar() {
     }
     bar->showMessage(QStringLiteral("Ready"));
 }
+
+void CMainFrame::SetDemoSign(bool on) { demoSign_->setVisible(on); }
+
+bool CMainFrame::DemoSignShown() const { return !demoSign_->isHidden(); }
 
 void CMainFrame::BuildPanes() {
     splitter_ = new QSplitter(Qt::Vertical, this);

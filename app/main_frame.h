@@ -11,6 +11,7 @@
 class CDevView;
 class CMsgLog;
 class QAction;
+class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -38,6 +39,9 @@ public:
     // closing is refused.
     void SetOperationRunning(bool running);
     bool OperationRunning() const { return operationRunning_; }
+    // A status-bar pane "Demo mode", shown only while no programmer is attached.
+    void SetDemoSign(bool on);
+    bool DemoSignShown() const;
 
     // Commands the frame does not carry out itself (all but Exit and About).
     std::function<void(uint16_t)> onCommand;
@@ -64,4 +68,5 @@ private:
     bool operationRunning_ = false;
     QSplitter* splitter_ = nullptr;
     QToolBar* toolBar_ = nullptr;
+    QLabel* demoSign_ = nullptr;
 };

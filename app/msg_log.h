@@ -16,7 +16,7 @@ public:
     ~CMsgLog() override;
 
     int Print(int16_t level, const std::string& text) override;
-    void FlushAll() { book_.FlushAll(); }
+    void FlushAll() override { book_.FlushAll(); }
     int SwitchLogFile(const std::string& baseName) { return book_.SwitchLogFile(baseName); }
     void WriteSummary() { book_.WriteSummary(); }
 

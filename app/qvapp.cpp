@@ -64,8 +64,11 @@ void LogDemoMode() { LogMessage(4, "%s not found! System force to Demo mode!", P
 
 // What the bridge layer found: which bridge is in use, or why none could be opened.
 void LogBridgeNotices() {
-    for (const qv::bridge::Notice& notice : qv::bridge::TakeNotices())
+    for (const qv::bridge::Notice& notice : qv::bridge::TakeNotices()) {
         LogText(static_cast<int16_t>(notice.level), notice.text);
+        if (notice.text.rfind("USB bridge: ", 0) == 0)
+            theSystemState.bridgeText = notice.text;
+    }
 }
 
 } // namespace
@@ -134,8 +137,11 @@ int QVAPP::ProcessShellCommand() {
 
 void QVAPP::OnSearchMachine() {
     MachineSearchLock lock(theSystemState.lockFilePath);
-    if (!lock.Held())
+    if (!lock.Held()) {
+        if (frame_)
+            frame_->SetDemoSign(theSystemState.demoMode != 0);
         return; // another copy is searching: nothing changes
+    }
     SystemState& s = theSystemState;
     CMsgLog* log = frame_ ? frame_->LogPane() : nullptr;
 
@@ -165,10 +171,13 @@ void QVAPP::OnSearchMachine() {
         SetGroupBufferName("mainbuf");
         s.driverVersionText.clear();
         s.machineInfoText.clear();
+        s.bridgeText.clear();
         LogBridgeNotices();
         LogDemoMode();
         s.demoMode = 1;
     }
+    if (frame_)
+        frame_->SetDemoSign(s.demoMode != 0);
     // Leaving the scope deletes the lock file and lets go of it.
 }
 

@@ -125,7 +125,11 @@ void QVAPP::OnCommand(uint16_t id) {
             PromoteRecentEntry(recentProjects, k);
             UpdateRecentMenus();
         }
+        return;
     }
+    // A command without its implementation yet says so instead of doing nothing.
+    const CommandInfo* info = FindCommand(id);
+    LogMessage(3, "%s : not implemented yet", info && info->toolTip ? info->toolTip : "This command");
 }
 
 void QVAPP::RunGroupOperation(uint16_t id) {

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 const char kFolderFileName[] = "FileDir.dat";
 const char kLastStateFileName[] = "EnLastState.dat";
 const char kRecentFileName[] = "RecentFile.dat";
@@ -24,12 +28,23 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Reads at most `limit` bytes of the file; 0 when it does not open.
+// Reads at most `limit` bytes of the file; 0 when it does not open or is no regular file
+// (a named pipe or a device is opened without blocking and refused).
 int ReadBounded(const std::string& path, size_t limit, std::vector<unsigned char>& out) {
     out.clear();
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    File f(::fdopen(fd, "rb"));
+    if (!f) {
+        ::close(fd);
+        return 0;
+    }
     out.resize(limit);
     size_t got = std::fread(out.data(), 1, limit, f.get());
     if (std::ferror(f.get()))

@@ -25,9 +25,30 @@ const IconLook kLooks[] = {
     {ID_DEVICE_CONFIGURATION, "CF", qRgb(90, 90, 110)}, {ID_OPTIONS_OPERATION, "OP", qRgb(90, 90, 110)},
 };
 
+// Commands with an icon of their own in the freedesktop naming scheme.
+const struct {
+    uint16_t id;
+    const char* name;
+} kThemeNames[] = {
+    {ID_FILE_SAVE, "document-save"},        {ID_FILE_LOAD, "document-open"},
+    {ID_DEVICE_EDIT, "accessories-text-editor"}, {ID_DEVICE_ERASE, "edit-clear"},
+    {ID_OPTIONS_OPERATION, "preferences-system"},
+};
+
+QIcon DrawnIcon(uint16_t commandId);
+
 } // namespace
 
 QIcon ToolbarIcon(uint16_t commandId) {
+    for (const auto& t : kThemeNames)
+        if (t.id == commandId)
+            return QIcon::fromTheme(QString::fromLatin1(t.name), DrawnIcon(commandId));
+    return DrawnIcon(commandId);
+}
+
+namespace {
+
+QIcon DrawnIcon(uint16_t commandId) {
     const char* label = "?";
     QRgb colour = qRgb(100, 100, 100);
     for (const auto& l : kLooks) {
@@ -52,3 +73,5 @@ QIcon ToolbarIcon(uint16_t commandId) {
     p.end();
     return QIcon(pixmap);
 }
+
+} // namespace

@@ -1,4 +1,5 @@
-// The 32 x 32 toolbar images, drawn at run time.
+// The 32 x 32 toolbar images: the desktop theme's where it has one for the command, else
+// drawn at run time.
 #pragma once
 #include <QIcon>
 

@@ -27,6 +27,23 @@ int BufferImageSink::Reach(uint64_t end)
     return 1;
 }
 
+namespace {
+
+// File lane bytes j below this reach a buffer byte.
+uint64_t LaneBytesInRoom(uint64_t limit, uint64_t to, uint64_t k, uint64_t l)
+{
+    uint64_t room = std::min(limit, to < TBuffer::kMaxSize ? TBuffer::kMaxSize - to : 0);
+    return room > k ? (room - k - 1) / l + 1 : 0;
+}
+
+} // namespace
+
+uint64_t BufferImageSink::Capacity()
+{
+    const uint64_t jEnd = LaneBytesInRoom(limit_, to_, k_, l_);
+    return jEnd == 0 ? skip_ : skip_ + jEnd * g_ + h_;
+}
+
 int BufferImageSink::Place(uint64_t offset, const uint8_t* data, size_t count)
 {
     // The image before skip is never loaded.
@@ -44,9 +61,7 @@ int BufferImageSink::Place(uint64_t offset, const uint8_t* data, size_t count)
         return 1;
     // File lane bytes j in [j0, j1) of this piece, cut where the buffer bytes end.
     const uint64_t j0 = p <= h_ ? 0 : (p - h_ + g_ - 1) / g_;
-    uint64_t room = limit_;
-    room = std::min(room, to_ < TBuffer::kMaxSize ? TBuffer::kMaxSize - to_ : 0);
-    const uint64_t jEnd = room > k_ ? (room - k_ - 1) / l_ + 1 : 0;
+    const uint64_t jEnd = LaneBytesInRoom(limit_, to_, k_, l_);
     const uint64_t j1 = std::min((last - h_) / g_ + 1, jEnd);
     if (j0 >= j1)
         return 1;

@@ -23,6 +23,9 @@ public:
     // reached the buffer.
     int Finish();
 
+    // The image offset of the first file lane byte past the buffer's end.
+    uint64_t Capacity() override;
+
 protected:
     int Place(uint64_t offset, const uint8_t* data, size_t count) override;
 

@@ -4,12 +4,14 @@
 #include "buffer/buffer_image_sink.h"
 #include "buffer/file_io_dialogs.h"
 #include "buffer/file_utils.h"
+#include "buffer/format_extensions.h"
 #include "buffer/formats/formats.h"
 
 #include "core/messages.h"
 #include "core/system_state.h"
 #include "platform/atomic_file.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -34,11 +36,20 @@ void SetLastDataDir(const char* path)
     FolderOfPath(path, theSystemState.lastDataDir, sizeof theSystemState.lastDataDir);
 }
 
-std::string InitialFolder()
+bool IsFolder(const char* path)
 {
     struct stat st {};
-    if (theSystemState.lastDataDir[0] && ::stat(theSystemState.lastDataDir, &st) == 0 && S_ISDIR(st.st_mode))
+    return path && path[0] && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The last data-file folder; before the first, the home folder rather than the folder of
+// the buffer's segment files.
+std::string InitialFolder()
+{
+    if (IsFolder(theSystemState.lastDataDir))
         return theSystemState.lastDataDir;
+    if (const char* home = std::getenv("HOME"); IsFolder(home))
+        return std::string(home) + "/";
     return theSystemState.dataDir;
 }
 
@@ -154,6 +165,9 @@ int FileIO::Save()
         return 0;
     if (!StorePath(*param, chosen))
         return 0;
+    // A typed extension chooses the format the save dialog starts with.
+    if (const int typed = FormatForExtension(chosen); typed >= 0)
+        param->fileFormat = static_cast<uint16_t>(typed);
     SetLastDataDir(param->path);
     if (FileExists(param->path) &&
         AskUser(static_cast<uint16_t>(AskIconQuestion) | static_cast<uint16_t>(AskOkCancel), "File already exists, overwrite OK ?") != IDOK)

@@ -13,3 +13,5 @@ uint64_t ImageLaneGroups(const TBuffer& buffer, const FileIOParam& param);
 uint64_t ImageLoadSpan(uint64_t avail, LaneShape file, LaneShape lane, uint64_t bufferSize);
 // Logs that toBufferAddress + span passes the largest buffer size.
 void ReportSpanLimit(uint64_t to, uint64_t span);
+// Logs (level 3) how many bytes of a binary file lay beyond the buffer and were not loaded.
+void ReportLeftOut(uint64_t bytes);

@@ -70,6 +70,12 @@ void ReportSpanLimit(uint64_t to, uint64_t span)
                static_cast<unsigned long long>(TBuffer::kMaxSize));
 }
 
+void ReportLeftOut(uint64_t bytes)
+{
+    if (bytes > 0)
+        LogMessage(3, "File bytes beyond the buffer end left out: %llu bytes !", static_cast<unsigned long long>(bytes));
+}
+
 uint64_t FileIO::ImageSkip() const
 {
     return IsAddressFormat(param->fileFormat) ? 0 : param->fromFileAddress;
@@ -158,6 +164,7 @@ int FileIO::LoadImage(std::FILE* in, int report)
     }
     if (!ok)
         return 0;
+    ReportLeftOut(fileLaneBytes); // the lane bytes past the span
     if (report && param->fileFormat == 0)
         ReportCount(ShowInfo, "Read completed, %s (%Xh) bytes read !",
                     "Read completed, %s (%X%08Xh) bytes read !", span);

@@ -13,6 +13,8 @@ public:
     virtual ~LogSink() = default;
     // Appends one already formatted line (at most 511 characters); returns 1.
     virtual int Print(int16_t level, const std::string& text) = 0;
+    // Empties the pane's lines; lines already written to the log file stay there.
+    virtual void FlushAll() {}
 };
 
 // Null until the main frame has created its panes, and again after it is destroyed.

@@ -41,6 +41,7 @@ public:
     int32_t loadingProject = 0;
     std::string driverVersionText;
     std::string machineInfoText;
+    std::string bridgeText; // the last "USB bridge: ..." notice: the bridge in use
     int32_t osLabelVariant = 0;
 
     // Configuration and operation state

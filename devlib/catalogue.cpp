@@ -40,8 +40,7 @@ TStreamable* TDevice::Read(ipstream& is) {
     adapterIndex = adapter;
     noteIndex = note;
     extraAttribute = extra;
-    if (!DeviceIndexesValid(deviceType, idCodeIndex, adapterIndex, noteIndex))
-        RefuseRecord(is, "TDevice", "device type, ID-code, adapter or note index outside its table");
+    // An index outside its table is kept: the device shows an empty text for it.
     return this;
 }
 
@@ -107,10 +106,6 @@ TStreamable* TDevPool::Read(ipstream& is) {
     for (uint16_t i = 0; i < count; ++i) {
         if (nameOffset[i] >= poolSize) {
             RefuseRecord(is, "TDevPool", "name offset outside the name pool");
-            return this;
-        }
-        if (!DeviceIndexesValid(deviceType[i], idCodeIndex[i], adapterIndex[i], noteIndex[i])) {
-            RefuseRecord(is, "TDevPool", "device type, ID-code, adapter or note index outside its table");
             return this;
         }
     }

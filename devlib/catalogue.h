@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class TResourceFile;
@@ -77,6 +78,8 @@ public:
     uint16_t poolSize = 0;  // stored bytes of the pool
 };
 
+class TVendor;
+
 // A catalogue list of Item (TDevice or TVendor): items are appended in library and pool
 // order and never sorted or searched by key; the key is the item's name compared case-
 // insensitively over at most KeyLimit characters. Items are stored as object pointers.
@@ -87,10 +90,16 @@ public:
     int32_t Compare(const void* key1, const void* key2) const override {
         return CompareNamesUpper(static_cast<const char*>(key1), static_cast<const char*>(key2), KeyLimit);
     }
-    // A missing item, or one of another class, refuses the list.
+    // A missing item, or one of another class, refuses the list. A device stored twice is
+    // read as a copy; a vendor has one owner and is refused.
     void* ReadItem(ipstream& is) override {
         Item* item = nullptr;
-        if (!is.ReadObjectAs(item) || !item) {
+        int read = 0;
+        if constexpr (std::is_copy_constructible_v<Item> && !std::is_same_v<Item, TVendor>)
+            read = is.ReadObjectOrCopyAs(item);
+        else
+            read = is.ReadObjectAs(item);
+        if (!read || !item) {
             RefuseRecord(is, GetStreamName(), is.Failed() ? "item unreadable or of another class" : "null item");
             return nullptr;
         }

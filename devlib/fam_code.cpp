@@ -4,6 +4,7 @@
 #include "devlib/wave_pin.h"
 #include "streams/pstream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -81,12 +82,9 @@ int TFamVar::ComputeValue(TFamVar& v) {
             return 0;
         }
         int64_t count = v.raw == 0 ? 1 : v.raw;
-        int64_t value = multiplier[v.unit] * count;
-        if (value > INT32_MAX || value < INT32_MIN) {
-            v.value = value > 0 ? INT32_MAX : INT32_MIN;
-            return 0;
-        }
-        v.value = static_cast<int32_t>(value);
+        const int64_t value = multiplier[v.unit] * count;
+        // A product past 32 bits saturates; the device still loads.
+        v.value = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
         return 1;
     }
     case 2:

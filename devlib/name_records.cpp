@@ -75,7 +75,7 @@ int32_t TDNCol::Compare(const void* key1, const void* key2) const {
 
 void* TDNCol::ReadItem(ipstream& is) {
     TDN* dn = nullptr;
-    if (!is.ReadObjectAs(dn) || !dn) {
+    if (!is.ReadObjectOrCopyAs(dn) || !dn) {
         RefuseRecord(is, "TDNCol", is.Failed() ? "defined name unreadable or of another class" : "null defined name");
         return nullptr;
     }

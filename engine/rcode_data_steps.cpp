@@ -194,10 +194,10 @@ void Machine::DataStep(int op)
         break;
     }
     case 32:
-        // The operation's end shows the message by this index: keep it inside the table.
+        // The operation's end shows the message by this index; a bad index keeps none.
         if (W(0) >= kKernelMessageCount)
             LogMessage(4, "%s: message index %d above %d", RcodeName(op), W(0), kKernelMessageCount - 1);
-        theSystemState.kernelMessageIndex = static_cast<int16_t>(W(0) < kKernelMessageCount ? W(0) : kKernelMessageCount - 1);
+        theSystemState.kernelMessageIndex = static_cast<int16_t>(W(0) < kKernelMessageCount ? W(0) : 0);
         break;
     case 33:
         if (W(0) >= kDeviceNoteCount)

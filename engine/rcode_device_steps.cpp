@@ -3,20 +3,43 @@
 
 #include "engine/famvar_access.h"
 #include "engine/kernel_services.h"
+#include "engine/rcode_interpreter.h"
 #include "platform/clock.h"
+#include "platform/events.h"
+
+#include <algorithm>
 
 namespace rcode {
 
-namespace {
-
-int SleepForMicros(uint32_t us)
+// Sleeps whole milliseconds (at least 1) in slices, pumping the window between them; the
+// run's time budget and Escape cut a long delay short and fail the run.
+void Machine::Delay(uint32_t us)
 {
-    uint32_t ms = us / 1000;
-    Sleep(ms < 1 ? 1 : ms);
-    return 1;
+    constexpr uint32_t kSliceMs = 50;
+    uint32_t left = us / 1000 < 1 ? 1 : us / 1000;
+    const uint32_t budgetMs = CurrentKernelRunLimits().maxMilliseconds;
+    while (left > 0) {
+        const uint32_t spent = GetTickCount() - budget_.startTick;
+        if (spent >= budgetMs) {
+            LogMessage(4, "Kernel function stopped: it ran longer than %u s", budgetMs / 1000);
+            r_ = 0;
+            return;
+        }
+        const uint32_t slice = std::min({left, kSliceMs, budgetMs - spent});
+        Sleep(slice);
+        left -= slice;
+        if (left == 0)
+            break;
+        qv::EventPump& pump = qv::CurrentEventPump();
+        pump.PumpOne();
+        if (pump.EscapePressed()) {
+            LogMessage(4, "Kernel function stopped: Escape pressed");
+            r_ = 0;
+            return;
+        }
+    }
+    r_ = 1;
 }
-
-} // namespace
 
 void Machine::Stage(uint8_t byte, bool asFlag)
 {
@@ -102,11 +125,13 @@ void Machine::DeviceStep(int op)
     case 53: case 67:
         break;
     case 68:
-        if (TFamVar* f = Fvar(0))
-            r_ = SleepForMicros(static_cast<uint32_t>(FamVarValue(*f)));
+        if (TFamVar* f = Fvar(0)) {
+            const auto value = FamVarValue(*f);
+            Delay(value < 0 ? 0 : static_cast<uint32_t>(value));
+        }
         break;
     case 69:
-        r_ = SleepForMicros(W(0) | uint32_t(W(1)) << 16);
+        Delay(W(0) | uint32_t(W(1)) << 16);
         break;
     case 71:
         if (KernelHardware* h = Hw())

@@ -132,10 +132,8 @@ void Machine::BufferTransfer(bool read, uint64_t address, uint32_t var, int16_t 
     uint8_t* v = Var(var);
     if (v == nullptr || !Span(0, count))
         return;
-    if (dataBuffer == nullptr) {
-        Fail("no data buffer attached", 0);
-        return;
-    }
+    if (dataBuffer == nullptr)
+        return; // nothing to move while no data buffer is attached
     const uint64_t at = address * addressUnit;
     if (read)
         dataBuffer->Read(v, at, static_cast<uint32_t>(count));

@@ -112,6 +112,7 @@ private:
     void Config(bool get, int kind, int index, uint32_t var);
     void BufferTransfer(bool read, uint64_t address, uint32_t var, int16_t count);
     void Stage(uint8_t byte, bool asFlag);
+    void Delay(uint32_t us);
     void ShowVariable(int var, int count, int start);
     bool Step(int op);
     void DataStep(int op);   // 1..49 and unknown opcodes

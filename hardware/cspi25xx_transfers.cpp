@@ -196,6 +196,7 @@ int SpiFlashReadAlt(uint8_t opcode, uint64_t address, uint32_t addressBytes, uin
     if (!FlushStage(p)) return 0;
     if (opcode == 0x00) return ChunkedFlashRead(p, altOpcode, address, addressBytes, 0, out, length);
     if (opcode == 0x83) return ChunkedFlashRead(p, opcode, address, addressBytes, 0, out, length);
+    if (opcode == 0x93) return 1; // reads nothing
     return ReadByOpcode(p, opcode, address, addressBytes, out, length);
 }
 

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -G Ninja
+# Configured once; after that Ninja rebuilds only what changed (and reruns CMake itself
+# when a CMakeLists.txt changed).
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build -j"$(nproc)"
 export QVR720_BRIDGE="${QVR720_BRIDGE-sim}"
 cd build/library

@@ -126,7 +126,7 @@ int ipstream::ReadObjectRef(TStreamable*& object)
     return ReadTaggedObject(object, false);
 }
 
-int ipstream::ReadTaggedObject(TStreamable*& object, bool owning)
+int ipstream::ReadTaggedObject(TStreamable*& object, bool owning, bool* shared)
 {
     object = nullptr;
     uint8_t tag = 0;
@@ -139,6 +139,11 @@ int ipstream::ReadTaggedObject(TStreamable*& object, bool owning)
         if (!ReadU16(index)) return 0;
         TPReadObjects::Entry* entry = objects.At(index);
         if (!entry) return 1; // not met yet in this stretch: null
+        if (owning && shared && entry->complete) {
+            *shared = true;
+            object = entry->object;
+            return 1;
+        }
         if (owning) {
             Fail(entry->complete ? "back-reference would give an object a second owner"
                                  : "back-reference would make an object own itself");

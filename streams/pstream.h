@@ -156,6 +156,26 @@ public:
     {
         return ReadObjectOfClass(object, false);
     }
+    // ReadObjectAs, except that a back-reference to an object already read whole (the same
+    // object stored twice) gives the caller a copy of it; a reference to an object still
+    // being read (a cycle) fails as there.
+    template <class T>
+    int ReadObjectOrCopyAs(T*& object)
+    {
+        object = nullptr;
+        TStreamable* raw = nullptr;
+        bool shared = false;
+        if (!ReadTaggedObject(raw, true, &shared)) return 0;
+        if (!raw) return 1;
+        T* typed = dynamic_cast<T*>(raw);
+        if (!typed) {
+            if (!shared) DisposeStreamable(raw);
+            Fail("stored object of an unexpected class");
+            return 0;
+        }
+        object = shared ? new T(*typed) : typed;
+        return 1;
+    }
 
     // Reads '[' and the class name and finds its registration; null (stream failed) when
     // the mark, the name or the registration is missing.
@@ -181,7 +201,9 @@ private:
         std::memcpy(&value, &bits, sizeof(T));
         return 1;
     }
-    int ReadTaggedObject(TStreamable*& object, bool owning);
+    // `shared` (when given) accepts a back-reference to a complete object in an owning
+    // place and is set for it.
+    int ReadTaggedObject(TStreamable*& object, bool owning, bool* shared = nullptr);
     template <class T>
     int ReadObjectOfClass(T*& object, bool owning)
     {

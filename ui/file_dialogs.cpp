@@ -1,6 +1,7 @@
 #include "ui/file_dialogs.h"
 
 #include "buffer/buffer.h"
+#include "buffer/format_extensions.h"
 #include "ui/color_static.h"
 #include "ui/dialog_common.h"
 #include "ui/exchange.h"
@@ -189,8 +190,13 @@ namespace {
 
 const QStringList& Filters()
 {
-    static const QStringList filters = {"All Files (*)", "HEX Files (*.hex)", "Motorola S (*.s)",
-                                        "Binary (*.bin)", "ROM (*.rom)", "Object (*.obj)"};
+    static const QStringList filters = [] {
+        QStringList list = {"All Files (*)", "HEX Files (*.hex)", "Motorola S (*.s)",
+                            "Binary (*.bin)", "ROM (*.rom)", "Object (*.obj)"};
+        for (int format = 0; format < 7; ++format) // one more per data-file format
+            list << QString::fromStdString(FormatFilter(format));
+        return list;
+    }();
     return filters;
 }
 

@@ -276,6 +276,7 @@ int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf
 {
     TakePendingLf();
     piece = Piece();
+    pieceLine_ = endedLines_ + 1;
     const size_t stopCount = !stops[0] ? 0 : !stops[1] ? 1 : !stops[2] ? 2 : std::strlen(stops);
     limit = std::min(limit, InputKeep);
     size_t rel = 0;
@@ -303,6 +304,8 @@ int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf
         piece.stop = static_cast<unsigned char>(buf_[pos_ + rel]);
         pos_ += rel + 1;
         pendingLf_ = pairCrLf && piece.stop == '\r';
+        if (piece.stop == '\n' || pendingLf_)
+            ++endedLines_;
     } else {
         pos_ = len_;
     }
@@ -316,14 +319,26 @@ ImagePlacer::ImagePlacer(ImageSink& image, int blankIsOnes)
 {
 }
 
+ImagePlacer::~ImagePlacer()
+{
+    if (leftOut_ > 0)
+        LogMessage(3, "Records beyond the buffer end left out: %llu bytes !",
+                   static_cast<unsigned long long>(leftOut_));
+}
+
 int ImagePlacer::Put(uint64_t offset, const uint8_t* data, size_t count)
 {
     if (count == 0) return 1;
-    if (offset > end_) {
+    // The part at or beyond the capacity is left out; the gap before it is still blank.
+    const uint64_t capacity = image_.Capacity();
+    const size_t placed = offset >= capacity ? 0 : static_cast<size_t>(std::min<uint64_t>(count, capacity - offset));
+    leftOut_ += count - placed;
+    const uint64_t fillTo = std::min(offset, capacity);
+    if (fillTo > end_) {
         uint8_t fill[65536];
         std::memset(fill, blank_, sizeof fill);
-        while (end_ < offset) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof fill, offset - end_));
+        while (end_ < fillTo) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof fill, fillTo - end_));
             if (!image_.Write(end_, fill, n)) {
                 LogMessage(3, "File image write error !");
                 return 0;
@@ -331,11 +346,12 @@ int ImagePlacer::Put(uint64_t offset, const uint8_t* data, size_t count)
             end_ += n;
         }
     }
-    if (!image_.Write(offset, data, count)) {
+    if (placed == 0) return 1;
+    if (!image_.Write(offset, data, placed)) {
         LogMessage(3, "File image write error !");
         return 0;
     }
-    end_ = std::max(end_, offset + count);
+    end_ = std::max(end_, offset + placed);
     return 1;
 }
 
@@ -348,12 +364,7 @@ ImagePlacer::Result ImagePlacer::PutBased(uint64_t base, uint64_t address, const
         if (from >= count) return Below;
         return Put(0, data + from, count - from) ? Cut : Failed;
     }
-    uint64_t offset = address - base;
-    if (offset > end_ && offset > FarLimit) {
-        LogMessage(3, "Record address out of range !");
-        return TooFar;
-    }
-    return Put(offset, data, count) ? Placed : Failed;
+    return Put(address - base, data, count) ? Placed : Failed;
 }
 
 void StartReadProgress(std::FILE* in, const char* text)
@@ -453,6 +464,12 @@ void LogRecordError(const RecordInfo& info)
         LogMessage(3, "Record checksum error !");
     else
         LogMessage(3, "Unexpected code reached !");
+}
+
+void LogRecordPlace(const TextInput& input, const RecordInfo& info)
+{
+    LogMessage(3, "  at line %llu, record address %llXh", static_cast<unsigned long long>(input.PieceLine()),
+               static_cast<unsigned long long>(info.address));
 }
 
 int InputFailed(const TextInput& input)

@@ -113,6 +113,8 @@ public:
     int SkipTo(char c, size_t maxLook);
     int Peek(); // next character or -1
     bool Failed() const { return failed_; }
+    // The line (from 1) the last piece began on, counting LF and paired CR stops.
+    uint64_t PieceLine() const { return pieceLine_; }
 
 private:
     bool Fill(); // reads more; false at the end of the input
@@ -123,19 +125,25 @@ private:
     size_t pos_ = 0, len_ = 0;
     bool eof_ = false, failed_ = false;
     bool pendingLf_ = false; // an LF right after the last CR stop is still to be dropped
+    uint64_t endedLines_ = 0, pieceLine_ = 0;
 };
 
 // Common placement of record data in the file image.
+// Bytes at or beyond the image's capacity are left out; the placer's end logs one line with
+// their count.
 class ImagePlacer {
 public:
     ImagePlacer(ImageSink& image, int blankIsOnes);
+    ~ImagePlacer();
+    ImagePlacer(const ImagePlacer&) = delete;
+    ImagePlacer& operator=(const ImagePlacer&) = delete;
     // Writes the bytes at the image offset, blank-filling from the image end; 0 on a
     // write failure (logged).
     int Put(uint64_t offset, const uint8_t* data, size_t count);
     // Base rule of the address formats. Returns Placed, Below (nothing at or above the
-    // base), Cut (started below the base: the part from the base on was written), TooFar
-    // (logged) or Failed (write failure, logged).
-    enum Result { Placed, Below, Cut, TooFar, Failed };
+    // base), Cut (started below the base: the part from the base on was written) or
+    // Failed (write failure, logged).
+    enum Result { Placed, Below, Cut, Failed };
     Result PutBased(uint64_t base, uint64_t address, const uint8_t* data, size_t count);
     uint64_t End() const { return end_; }
 
@@ -143,9 +151,10 @@ private:
     ImageSink& image_;
     uint8_t blank_;
     uint64_t end_;
+    uint64_t leftOut_ = 0;
 };
 
-// Distance past the image end up to which a record is still placed.
+// HP64000ABS: distance past the image end up to which a record is still placed.
 constexpr uint64_t FarLimit = 0xFFFFFF;
 
 // Opens the reader's progress with the input length.
@@ -199,6 +208,8 @@ void StartWriteProgress(const char* text, uint64_t count, int step);
 namespace formats {
 // Logs why a record was refused (level 3).
 void LogRecordError(const RecordInfo& info);
+// The line after a record's error line: where the bad record is.
+void LogRecordPlace(const TextInput& input, const RecordInfo& info);
 // The reader's end-of-input checks: a read error of the input is a failure.
 int InputFailed(const TextInput& input);
 } // namespace formats

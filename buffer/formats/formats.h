@@ -72,6 +72,8 @@ public:
     virtual uint64_t Size() = 0;
     // Writes `count` bytes at `offset` (never beyond the current length); returns 1 or 0.
     virtual int Write(uint64_t offset, const uint8_t* data, size_t count) = 0;
+    // The image offset from which on no byte reaches the buffer (records there are left out).
+    virtual uint64_t Capacity() { return UINT64_MAX; }
 };
 
 // An ImageSink that gathers writes that follow each other into blocks (of up to 1 MiB,

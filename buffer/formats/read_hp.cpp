@@ -48,6 +48,10 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
         }
         uint64_t address = static_cast<uint64_t>(GetBe16(record + 4)) << 16 | GetBe16(record + 2);
         fileBase = params.fromFileAddress;
+        if (address >= fileBase && address - fileBase > placer.End() && address - fileBase > FarLimit) {
+            LogMessage(3, "Record address out of range !");
+            return 0;
+        }
         ImagePlacer::Result r = placer.PutBased(fileBase, address, record + 6, n);
         if (r != ImagePlacer::Placed) return 0;
     }

@@ -60,6 +60,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
         }
         if (!ParseIntelRecord(line.text, line.length, rec)) {
             LogRecordError(rec);
+            LogRecordPlace(input, rec);
             return 0;
         }
         switch (rec.type) {
@@ -67,7 +68,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
             fileBase = params.fromFileAddress;
             uint32_t address = segmentBase + static_cast<uint32_t>(rec.address) + linearBase;
             ImagePlacer::Result r = placer.PutBased(fileBase, address, rec.data, rec.count);
-            if (r == ImagePlacer::TooFar || r == ImagePlacer::Failed) return 0;
+            if (r == ImagePlacer::Failed) return 0;
             break;
         }
         case 0x01:

@@ -39,12 +39,13 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
         }
         if (!ParseSRecord(line.text, line.length, rec)) {
             LogRecordError(rec);
+            LogRecordPlace(input, rec);
             return 0;
         }
         if (rec.type >= 1 && rec.type <= 3) {
             fileBase = params.fromFileAddress;
             ImagePlacer::Result r = placer.PutBased(fileBase, rec.address, rec.data, rec.count);
-            if (r == ImagePlacer::TooFar || r == ImagePlacer::Failed) return 0;
+            if (r == ImagePlacer::Failed) return 0;
         } else if (rec.type >= 7) {
             return 1;
         }

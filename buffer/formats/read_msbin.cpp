@@ -74,7 +74,7 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
             size_t n = static_cast<size_t>(std::min<uint64_t>(work.size(), length - done));
             if (std::fread(work.data(), 1, n, in) != n) return 0;
             ImagePlacer::Result r = placer.PutBased(fileBase, recordAddress + done, work.data(), n);
-            if (r == ImagePlacer::TooFar || r == ImagePlacer::Failed) return 0;
+            if (r == ImagePlacer::Failed) return 0;
             done += n;
         }
         pos += 12 + static_cast<uint64_t>(length);

@@ -76,6 +76,8 @@ TProgramableDevGroup::TProgramableDevGroup(DeviceSelection& sel, TResourceFile* 
         definition = kernel->Device();
     }
     configDescriptor = theConfigDescriptor;
+    if (LogView != nullptr)
+        LogView->FlushAll();
     LogMessage(2, "%s %s", sel.vendorName, sel.deviceName);
 
     fileParam = new FileIOParam{};

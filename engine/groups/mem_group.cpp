@@ -136,8 +136,7 @@ TMemGroup::TMemGroup(DeviceSelection& sel, TResourceFile* file) : TProgramableDe
     OperationNumericEntries[4].minimum = memDev->bufferSize;
 
     SetUpBuffer(memDev->bufferSize);
-    if (theSystemState.loadingProject)
-        ShowChecksum(0);
+    ShowChecksum(0); // the view shows the new buffer's own sum
 }
 
 void TMemGroup::SetUpBuffer(uint64_t bufferSize)

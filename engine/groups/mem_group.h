@@ -67,6 +67,8 @@ public:
     // Checksum of theMainBuffer into `checksum`, buffer shown as not edited; the device view
     // takes it (and repaints when asked).
     void ShowChecksum(int repaint);
+    // The buffer's sum into the view, the edit mark kept (after a failed load).
+    void RefreshChecksum();
     // The device size as the device view shows it: "%XhX%d" (size, data width), or
     // "%X%08XhX%d" for a size above 32 bits.
     std::string SizeText() const;

@@ -56,6 +56,14 @@ void TMemGroup::ShowChecksum(int repaint)
         sheets.deviceViewChanged(repaint);
 }
 
+void TMemGroup::RefreshChecksum()
+{
+    checksum = theMainBuffer != nullptr ? theMainBuffer->Checksum() : 0;
+    const GroupSheets& sheets = CurrentGroupSheets();
+    if (sheets.deviceViewChanged)
+        sheets.deviceViewChanged(1);
+}
+
 int TMemGroup::LoadFile(int fromList, char* path)
 {
     if (theMainBuffer == nullptr || fileParam == nullptr)
@@ -76,6 +84,8 @@ int TMemGroup::LoadFileToBuffer(TBuffer* buffer, FileIOParam* param, char* path)
         CopyPath(fileName, param->path);
         ShowChecksum(1);
         LogChecksum();
+    } else {
+        RefreshChecksum(); // a failed load may have cleared or filled part of the buffer
     }
     delete fileIO;
     fileIO = nullptr;
@@ -93,6 +103,8 @@ int TMemGroup::LoadNamedFileToBuffer(TBuffer* buffer, FileIOParam* param, const 
         CopyPath(fileName, named.c_str());
         ShowChecksum(1);
         LogChecksum();
+    } else {
+        RefreshChecksum();
     }
     delete fileIO;
     fileIO = nullptr;

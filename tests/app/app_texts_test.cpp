@@ -80,4 +80,19 @@ TEST(AboutTexts, VersionLineAndYear) {
     EXPECT_NE(b.text3.find(" 0 "), std::string::npos);
 }
 
+// The Part's lines stay; the running system and the bridge come as second lines.
+TEST(AboutTexts, RunningSystemAndBridgeAsSecondLines) {
+    AboutTexts a = BuildAboutTexts(1, 2031, "USB driver version : 1.05.00.00", "");
+    AddRunningSystem(a, "Debian GNU/Linux 12 (bookworm) (linux 6.1.0), 64-bit",
+                     "USB bridge: FT2232H \"X\" channel A, through libftdi1 1.5");
+    EXPECT_EQ(a.productLine, "Quorvex-R720 for Windows 7/8.1/10 Ver. 5.50.00\n"
+                             "Running on Debian GNU/Linux 12 (bookworm) (linux 6.1.0), 64-bit");
+    EXPECT_EQ(a.driverVersion, "USB driver version : 1.05.00.00\n"
+                               "USB bridge: FT2232H \"X\" channel A, through libftdi1 1.5");
+    AboutTexts demo = BuildAboutTexts(1, 2031, "", "");
+    AddRunningSystem(demo, "", "");
+    EXPECT_EQ(demo.productLine, "Quorvex-R720 for Windows 7/8.1/10 Ver. 5.50.00");
+    EXPECT_EQ(demo.driverVersion, "USB bridge: none (demo mode)");
+}
+
 } // namespace

@@ -116,7 +116,9 @@ TEST_F(Projects, TheLastStateIsWrittenAtCloseAndReadAtTheNextStart) {
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText(); // loaded silently
     EXPECT_NE(app->capabilities, 0u);
     EXPECT_EQ(LinesWith(0, "Load project"), 0u);
-    EXPECT_EQ(LinesWith(0, "1 Found "), 2u); // the search, and again after the project
+    // The search's line went with the pane's lines when the group was built; the one
+    // after the project stays.
+    EXPECT_EQ(LinesWith(0, "1 Found "), 1u);
 
     // A command-line path that does not open is reported, then the last state loads.
     ASSERT_EQ(restart(QStringList{"qvr720", QString::fromStdString((dir / "none.prj").string())}), 1);

@@ -79,6 +79,7 @@ TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial) {
     EXPECT_EQ(Title(), "AB01020304ef - " + WindowTitleText());
     EXPECT_EQ(theSystemState.driverVersionText, "USB driver version : 2.08.1c.00");
     EXPECT_EQ(theProgrammer->m_bCalibrated, 1);
+    EXPECT_FALSE(app->MainFrame()->DemoSignShown());
 
     ASSERT_FALSE(Lines().empty());
     EXPECT_EQ(Lines().back().level, 1);
@@ -110,6 +111,7 @@ TEST_F(StartUp, WithoutAProgrammerTheRunIsInDemoMode) {
     EXPECT_STREQ(WindowPlacementSection, "Window size");
     EXPECT_EQ(Title(), WindowTitleText());
     EXPECT_EQ(theSystemState.driverVersionText, "");
+    EXPECT_TRUE(app->MainFrame()->DemoSignShown());
     ASSERT_FALSE(Lines().empty());
     EXPECT_EQ(Lines().back().level, 4);
     EXPECT_EQ(Lines().back().text, ProductNameText() + " not found! System force to Demo mode!");
@@ -129,12 +131,14 @@ TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
     EXPECT_EQ(Title(), WindowTitleText());
     EXPECT_EQ(fs::path(LogPath()).filename(), "Message.log");
     EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(app->MainFrame()->DemoSignShown());
     other.reset();
 
     // Once the other copy is done, Search Machine finds the programmer.
     app->OnCommand(ID_OPTIONS_SEARCH_MACHINE);
     EXPECT_EQ(theSystemState.demoMode, 0);
     EXPECT_EQ(Title(), "AB01020304ef - " + WindowTitleText());
+    EXPECT_FALSE(app->MainFrame()->DemoSignShown());
 }
 
 TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew) {
@@ -147,6 +151,7 @@ TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew) {
     EXPECT_NE(LogPath(), first);
     EXPECT_EQ(fs::path(LogPath()).filename().string().rfind("Message_", 0), 0u);
     EXPECT_EQ(Title(), WindowTitleText());
+    EXPECT_TRUE(app->MainFrame()->DemoSignShown());
     // Serial and placement section stay those of the last programmer found.
     EXPECT_STREQ(theSystemState.machineSerial, "AB01020304ef");
 }
@@ -198,6 +203,16 @@ TEST_F(Guard, WithoutAGroupDeviceCommandsDoNothing) {
         app->OnCommand(id);
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(NewLines(before).empty());
+}
+
+TEST_F(Guard, ACommandWithoutItsImplementationSaysSoInOneLine) {
+    ASSERT_EQ(Start(none), 1);
+    for (uint16_t id : {ID_HELP, ID_DEVICE_SELECT}) {
+        size_t before = Lines().size();
+        app->OnCommand(id);
+        EXPECT_EQ(NewLines(before),
+                  std::vector<std::string>{"3 " + std::string(FindCommand(id)->toolTip) + " : not implemented yet"});
+    }
 }
 
 TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder) {

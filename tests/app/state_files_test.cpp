@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -253,6 +255,22 @@ TEST_F(StateFiles, DamagedFilesChangeNothing) {
     PutFile(Path("RecentFile.dat"), longer);
     EXPECT_EQ(ReadRecentFile(Path("RecentFile.dat"), files, projects), 1);
     EXPECT_EQ(files.entries, Entries{"/a"});
+}
+
+// A named pipe (with no writer) or a folder in place of a state file is refused at once.
+TEST_F(StateFiles, NonRegularFilesAreRefusedWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    fs::create_directories(dir / "folder");
+    for (const char* name : {"pipe", "folder"}) {
+        SCOPED_TRACE(name);
+        SystemState s;
+        int32_t flag = 7;
+        RecentList files, projects;
+        EXPECT_EQ(ReadFolderFile(Path(name), s), 0);
+        EXPECT_EQ(ReadLastStateFile(Path(name), flag), 0);
+        EXPECT_EQ(ReadRecentFile(Path(name), files, projects), 0);
+        EXPECT_EQ(flag, 7);
+    }
 }
 
 // Start-up reads the state files of the data directory, shutdown writes them.

@@ -164,3 +164,55 @@ TEST_F(FileImageTest, LargeStraightHexLoad)
     ASSERT_EQ(b.size, data.size() + 7);
     EXPECT_EQ(ReadAll(b, 7, static_cast<uint32_t>(data.size())), data);
 }
+
+// A 32 MiB buffer: data only above 16 MiB loads whatever the gap before it; a record past
+// the buffer's end is left out with one line and the records after it still load.
+TEST_F(FileImageTest, FarRecordsLoadInsideTheBufferAndAreLeftOutBeyondIt)
+{
+    constexpr uint64_t kMiB = 1u << 20;
+    TBuffer::SetDefaultSegmentSize(static_cast<uint32_t>(kMiB));
+    const std::vector<uint8_t> a = Pattern(16, 0x11), b = Pattern(16, 0x41), c = Pattern(16, 0x71);
+    char line[600];
+    auto intel = [&] {
+        std::string t;
+        const uint8_t hi16[] = {0x01, 0x00}, hi48[] = {0x03, 0x00}, hi24[] = {0x01, 0x80};
+        t.append(line, FormatIntelRecord(line, 4, 0, hi16, 2));
+        t.append(line, FormatIntelRecord(line, 0, 0x10, a.data(), 16));
+        t.append(line, FormatIntelRecord(line, 4, 0, hi48, 2));
+        t.append(line, FormatIntelRecord(line, 0, 0, b.data(), 16));
+        t.append(line, FormatIntelRecord(line, 4, 0, hi24, 2));
+        t.append(line, FormatIntelRecord(line, 0, 0x20, c.data(), 16));
+        return t + ":00000001FF\r\n";
+    };
+    auto motorola = [&] {
+        std::string t;
+        t.append(line, FormatSRecord(line, 3, 0x1000010, a.data(), 16));
+        t.append(line, FormatSRecord(line, 3, 0x3000000, b.data(), 16));
+        t.append(line, FormatSRecord(line, 3, 0x1800020, c.data(), 16));
+        return t;
+    };
+    const struct {
+        const char* name;
+        uint16_t format;
+        std::string text;
+    } cases[] = {{"intel", FormatIntelHex, intel()}, {"motorola", FormatMotorolaS, motorola()}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        qvtest::MessageRecorder rec;
+        const std::string path = dir + tc.name + ".txt";
+        WriteFile(path, std::vector<uint8_t>(tc.text.begin(), tc.text.end()));
+        FileIOParam p;
+        std::snprintf(p.path, sizeof p.path, "%s", path.c_str());
+        p.bufferSize = 32 * kMiB;
+        p.fileFormat = tc.format;
+        TBuffer buffer(32 * kMiB, tc.name);
+        RecentFileIn io(p, buffer, 1, 8, p.path);
+        EXPECT_EQ(io.Load(0), 1) << rec.AllText();
+        EXPECT_EQ(ReadAll(buffer, 16 * kMiB + 0x10, 16), a);
+        EXPECT_EQ(ReadAll(buffer, 24 * kMiB + 0x20, 16), c);
+        EXPECT_EQ(ReadAll(buffer, 16 * kMiB, 1), std::vector<uint8_t>{0xFF});
+        EXPECT_EQ(buffer.size, 32 * kMiB);
+        EXPECT_TRUE(rec.Logged("Records beyond the buffer end left out: 16 bytes !")) << rec.AllText();
+        EXPECT_FALSE(rec.Logged("File read incomplete !"));
+    }
+}

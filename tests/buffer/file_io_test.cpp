@@ -2,6 +2,7 @@
 
 #include "buffer/file_io.h"
 #include "buffer/file_io_dialogs.h"
+#include "buffer/format_extensions.h"
 #include "buffer/formats/formats.h"
 
 #include <cstring>
@@ -14,12 +15,12 @@ class ScriptedDialogs : public FileIODialogs {
 public:
     ScriptedDialogs() { SetFileIODialogs(this); }
     ~ScriptedDialogs() override { SetFileIODialogs(nullptr); }
-    int ChooseOpenPath(const char*, const char*, std::string& p) override { p = path; return choose; }
-    int ChooseSavePath(const char*, const char*, std::string& p) override { p = path; return choose; }
+    int ChooseOpenPath(const char*, const char* f, std::string& p) override { folder = f; p = path; return choose; }
+    int ChooseSavePath(const char*, const char* f, std::string& p) override { folder = f; p = path; return choose; }
     int EditLoadParam(FileIOParam& param) override { return edit ? edit(param) : 1; }
     int EditSaveParam(FileIOParam& param) override { return edit ? edit(param) : 1; }
 
-    std::string path;
+    std::string path, folder;
     int choose = 1;
     std::function<int(FileIOParam&)> edit;
 };
@@ -109,6 +110,54 @@ TEST_F(BufferDirTest, BinaryLoadReportsCount)
     EXPECT_EQ(std::string(theSystemState.lastDataDir), dir);
 }
 
+// The first chooser opens on the home folder, not on the buffer's segment files; later
+// ones on the last data-file folder.
+TEST_F(BufferDirTest, ChoosersStartAtHomeThenAtTheLastFolder)
+{
+    WriteFile(dir + "1.bin", Pattern(1, 1));
+    TBuffer b(0x10, "folders");
+    FileIOParam p = Param(dir + "1.bin", 0, 0, 0x10, 0, 0);
+    ScriptedDialogs dialogs;
+    dialogs.path = p.path;
+    theSystemState.lastDataDir[0] = 0;
+    FileIO io(p, b, 1, 8);
+    ASSERT_EQ(io.Load(1), 1);
+    EXPECT_EQ(dialogs.folder, std::string(std::getenv("HOME")) + "/");
+    EXPECT_NE(dialogs.folder, theSystemState.dataDir);
+    ASSERT_EQ(io.Load(1), 1);
+    EXPECT_EQ(dialogs.folder, dir);
+}
+
+// A binary file past the Buffer Size: the bytes left out are counted in one line; a file
+// that fits logs none.
+TEST_F(BufferDirTest, BinaryLoadPastTheBufferSizeCountsWhatIsLeftOut)
+{
+    WriteFile(dir + "40.bin", Pattern(40, 1));
+    struct Case {
+        uint64_t from, size;
+        uint16_t fileMode, bufferMode;
+        const char* line; // null: no line
+    };
+    const Case cases[] = {
+        {0, 40, 0, 0, nullptr},
+        {0, 16, 0, 0, "File bytes beyond the buffer end left out: 24 bytes !"},
+        {8, 16, 0, 0, "File bytes beyond the buffer end left out: 16 bytes !"},
+        {0, 16, 1, 0, "File bytes beyond the buffer end left out: 4 bytes !"}, // 20 even bytes
+        {0, 16, 0, 1, "File bytes beyond the buffer end left out: 32 bytes !"}, // 8 even slots
+    };
+    for (const Case& c : cases) {
+        recorder.Clear();
+        TBuffer b(64, "leftout");
+        FileIOParam p = Param(dir + "40.bin", c.from, 0, c.size, c.fileMode, c.bufferMode);
+        RecentFileIn io(p, b, 1, 8, p.path);
+        ASSERT_EQ(io.Load(0), 1) << recorder.AllText();
+        if (c.line)
+            EXPECT_TRUE(recorder.Logged(c.line)) << recorder.AllText();
+        else
+            EXPECT_FALSE(recorder.Logged("left out")) << recorder.AllText();
+    }
+}
+
 TEST_F(BufferDirTest, FileShorterThanFileAddressFails)
 {
     WriteFile(dir + "small.bin", Pattern(0x100, 1));
@@ -191,6 +240,40 @@ TEST_F(BufferDirTest, SaveWritesLaneAndLoadsBack)
     for (size_t j = 0; j < 0x40; ++j)
         EXPECT_EQ(ReadAll(back, 0x10 + 1 + 4 * j, 1), std::vector<uint8_t>{data[0x10 + 1 + 4 * j]});
     EXPECT_EQ(ReadAll(back, 0x10, 1), std::vector<uint8_t>{0xFF});
+}
+
+// The extension typed in the save chooser picks the format the save dialog starts with;
+// an unknown one keeps the last format.
+TEST_F(BufferDirTest, TypedExtensionChoosesTheSaveFormat)
+{
+    const struct {
+        const char* name;
+        uint16_t format;
+        char first; // the saved file's first character
+    } cases[] = {
+        {"out.s19", 4, 'S'}, {"OUT.HEX", 2, ':'}, {"out.ihx", 2, ':'}, {"out.srec", 4, 'S'},
+        {"out.mot", 4, 'S'}, {"out.dat", 2, ':'}, {"dir.s19/out", 2, ':'},
+    };
+    TBuffer b(0x10, "typed");
+    std::vector<uint8_t> data = Pattern(0x10, 0x31);
+    b.Write(data.data(), 0, 0x10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs dialogs;
+        dialogs.path = dir + c.name;
+        std::filesystem::create_directories(std::filesystem::path(dialogs.path).parent_path());
+        FileIOParam p = Param("", 0, 0, 0x10, 0, 0, 0, 2);
+        uint16_t shown = 0xFFFF;
+        dialogs.edit = [&](FileIOParam& edited) { shown = edited.fileFormat; return 1; };
+        FileIO io(p, b, 1, 8);
+        ASSERT_EQ(io.Save(), 1) << recorder.AllText();
+        EXPECT_EQ(shown, c.format);
+        const std::vector<uint8_t> saved = FileBytes(dialogs.path);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(saved[0], c.first);
+    }
+    EXPECT_EQ(FormatFilter(4), "Motorola S (*.s19 *.s28 *.s37 *.srec *.mot *.s)");
+    EXPECT_EQ(FormatFilter(7), "");
 }
 
 TEST_F(BufferDirTest, SaveKeepsOldFileOnCancelOrFailure)

@@ -78,21 +78,27 @@ TEST_F(BufferDirTest, SearchCarriesMatchAcrossWindows)
 
 namespace {
 
-// First (forward) or last (backward) match by brute force, with the bounds of Search:
-// forward from `start` up to the size, backward ending at or below `start`.
-int64_t Reference(const std::vector<uint8_t>& data, const std::vector<uint8_t>& p, bool forward, uint64_t start)
+// Every match start by brute force, and from them the first (forward) or last
+// (backward) one within the bounds of Search: forward from `start` up to the size,
+// backward ending at or below `start`.
+std::vector<int64_t> AllMatches(const std::vector<uint8_t>& data, const std::vector<uint8_t>& p)
 {
-    const int64_t n = static_cast<int64_t>(p.size()), size = static_cast<int64_t>(data.size());
-    auto at = [&](int64_t i) { return std::equal(p.begin(), p.end(), data.begin() + i); };
+    std::vector<int64_t> starts;
+    for (size_t i = 0; i + p.size() <= data.size(); ++i)
+        if (data[i] == p[0] && std::equal(p.begin() + 1, p.end(), data.begin() + static_cast<std::ptrdiff_t>(i) + 1))
+            starts.push_back(static_cast<int64_t>(i));
+    return starts;
+}
+
+int64_t Reference(const std::vector<int64_t>& matches, int64_t n, int64_t size, bool forward, uint64_t start)
+{
     if (forward) {
-        for (int64_t i = static_cast<int64_t>(start); i + n <= size; ++i)
-            if (at(i)) return i;
-        return -1;
+        auto it = std::lower_bound(matches.begin(), matches.end(), static_cast<int64_t>(start));
+        return it == matches.end() ? -1 : *it;
     }
-    const int64_t lastEnd = std::min<int64_t>(static_cast<int64_t>(start), size - 1);
-    for (int64_t i = lastEnd - n + 1; i >= 0; --i)
-        if (at(i)) return i;
-    return -1;
+    const int64_t lastStart = std::min<int64_t>(static_cast<int64_t>(start), size - 1) - n + 1;
+    auto it = std::upper_bound(matches.begin(), matches.end(), lastStart);
+    return it == matches.begin() ? -1 : *(it - 1);
 }
 
 } // namespace
@@ -127,7 +133,8 @@ TEST_F(BufferDirTest, SearchAgreesWithBruteForceOnDenseData)
             std::copy_n(patterns[0].begin(), 3, data.begin() + static_cast<std::ptrdiff_t>(at));
         TBuffer b(size, c.name, 0x100000);
         ASSERT_EQ(b.Write(data.data(), 0, static_cast<uint32_t>(size)), size);
-        for (const auto& p : patterns)
+        for (const auto& p : patterns) {
+            const std::vector<int64_t> matches = AllMatches(data, p);
             for (int forward : {1, 0})
                 for (uint64_t start : starts) {
                     BufferSearch s;
@@ -135,7 +142,8 @@ TEST_F(BufferDirTest, SearchAgreesWithBruteForceOnDenseData)
                     s.position = start;
                     s.length = static_cast<int32_t>(p.size());
                     std::copy(p.begin(), p.end(), s.pattern);
-                    const int64_t want = Reference(data, p, forward != 0, start);
+                    const int64_t want = Reference(matches, static_cast<int64_t>(p.size()),
+                                                   static_cast<int64_t>(size), forward != 0, start);
                     const std::string what = std::string(c.name) + (forward ? " forward " : " backward ") +
                                              std::to_string(p.size()) + " from " + std::to_string(start);
                     ASSERT_EQ(b.Search(s), want >= 0 ? 1 : 0) << what;
@@ -143,6 +151,7 @@ TEST_F(BufferDirTest, SearchAgreesWithBruteForceOnDenseData)
                         EXPECT_EQ(s.match, static_cast<uint64_t>(want)) << what;
                     }
                 }
+        }
     }
 }
 

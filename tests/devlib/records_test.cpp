@@ -1,6 +1,7 @@
 // Device definition records: keys, golden byte layouts, round trips through the resource
 // writer and reader, family-variable values, and malformed records.
 #include "devlib/catalogue.h"
+#include "devlib/catalogue_tables.h"
 #include "devlib/dev_records.h"
 #include "devlib/fam_code.h"
 #include "devlib/kernel.h"
@@ -282,7 +283,8 @@ TEST(FamilyVariables, ComputedValues) {
         {FamVarRecord::Timing(0, 1, 2, 3), 300000, 1},
         {FamVarRecord::Timing(0, 1, 0, 65535), 65535, 1},
         {FamVarRecord::Timing(0, 1, 3, 1), 0, 0},              // no such unit
-        {FamVarRecord::Timing(0, 1, 2, 21475), INT32_MAX, 0},  // beyond 32 bits
+        {FamVarRecord::Timing(0, 1, 2, 21475), INT32_MAX, 1},  // beyond 32 bits: saturated
+        {FamVarRecord::Timing(0, 1, 2, 65535), INT32_MAX, 1},
         {FamVarRecord::Constant(0, 1, 0), 1, 1},
         {FamVarRecord::Constant(0, 0, 0), 0, 1},
         {FamVarRecord::Constant(0, 0, -9), -9, 1},
@@ -323,14 +325,9 @@ TEST_F(Records, MalformedRecordsAreRefused) {
         {"short kernel", "TKernel", Bytes().zeros(100).b},
         {"zero data width", "TMemDev", Bytes().zeros(5).zeros(32).u16(0).b},
         {"negative data width", "TMemDev", Bytes().zeros(5).zeros(32).u16(0xFFF8).b},
-        {"device type 3", "TDevice", Bytes().str("X").u16(0).u16(0).u16(3).zeros(14).zeros(8).b},
-        {"ID-code index 163", "TDevice", Bytes().str("X").zeros(10).u16(163).zeros(6).zeros(8).b},
-        {"adapter index -1", "TDevice", Bytes().str("X").zeros(12).u16(0xFFFF).zeros(4).zeros(8).b},
-        {"note index 182", "TDevice", Bytes().str("X").zeros(14).u16(182).zeros(2).zeros(8).b},
         {"device name of 28", "TDevice", Bytes().str("ABCDEFGHIJKLMNOPQRSTUVWXYZ12").zeros(26).b},
         {"name offset outside pool", "TDevPool",
          Bytes().u16(1).u16(2).u16(2).zeros(18).zeros(8).u8('A').u8(0).b},
-        {"pool note index", "TDevPool", Bytes().u16(1).u16(2).u16(0).zeros(14).u16(200).zeros(2).zeros(8).u8('A').u8(0).b},
         {"pool beyond record", "TDevPool", Bytes().u16(500).u16(0).zeros(10).b},
         {"defined names unsorted", "TDNCol",
          Bytes().u32(2).u32(2).u32(5).raw(ObjectBytes("TDN", Bytes().str("_B").u16(1).b))
@@ -348,6 +345,67 @@ TEST_F(Records, MalformedRecordsAreRefused) {
         EXPECT_NE(rec.AllText().find("refused"), std::string::npos) << c.what << ": " << rec.AllText();
     }
     EXPECT_EQ(VendorRegistry.count, 0); // a refused vendor leaves the registry
+}
+
+// An index outside the type, ID-code, adapter or note table keeps the device (and its
+// pool); the lookups give no text for it.
+TEST_F(Records, IndexesOutsideTheTablesKeepTheDevice) {
+    struct Case {
+        const char* what;
+        const char* className;
+        std::vector<uint8_t> fields;
+    } cases[] = {
+        {"device type 3", "TDevice", Bytes().str("X").u16(0).u16(0).u16(3).zeros(12).zeros(8).b},
+        {"ID-code index 163", "TDevice", Bytes().str("X").zeros(10).u16(163).zeros(6).zeros(8).b},
+        {"adapter index -1", "TDevice", Bytes().str("X").zeros(12).u16(0xFFFF).zeros(4).zeros(8).b},
+        {"adapter index 4", "TDevice", Bytes().str("X").zeros(12).u16(4).zeros(4).zeros(8).b},
+        {"note index 182", "TDevice", Bytes().str("X").zeros(14).u16(182).zeros(2).zeros(8).b},
+        {"pool note index", "TDevPool", Bytes().u16(1).u16(2).u16(0).zeros(14).u16(200).zeros(2).zeros(8).u8('A').u8(0).b},
+        {"pool adapter index", "TDevPool", Bytes().u16(1).u16(2).u16(0).zeros(12).u16(9).zeros(4).zeros(8).u8('A').u8(0).b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.Clear();
+        Owned object(ReadStored(ObjectBytes(c.className, c.fields)));
+        ASSERT_NE(object, nullptr) << rec.AllText();
+        std::unique_ptr<TDevice> pooled;
+        const TDevice* d = dynamic_cast<TDevice*>(object.get());
+        if (auto* pool = dynamic_cast<TDevPool*>(object.get())) {
+            pooled.reset(pool->MakeDevice(0));
+            d = pooled.get();
+        }
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(DeviceIndexesValid(d->deviceType, d->idCodeIndex, d->adapterIndex, d->noteIndex));
+        EXPECT_EQ(rec.AllText().find("refused"), std::string::npos) << rec.AllText();
+    }
+}
+
+// The same device stored twice in a list reads as two devices; a list that refers to
+// itself (a cycle) is refused.
+TEST_F(Records, RepeatedObjectsReadAsCopiesAndCyclesAreRefused) {
+    const std::vector<uint8_t> device = ObjectBytes("TDevice", Bytes().str("AB25").zeros(26).b);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> fields;
+        int devices; // -1: refused
+    } cases[] = {
+        {"device twice", Bytes().u32(2).u32(2).u32(5).raw(device).u8(1).u16(1).u32(0).b, 2},
+        {"list in itself", Bytes().u32(2).u32(2).u32(5).raw(device).u8(1).u16(0).u32(0).b, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.Clear();
+        Owned object(ReadStored(ObjectBytes("TDeviceCollection", c.fields)));
+        auto* list = dynamic_cast<TDeviceCollection*>(object.get());
+        if (c.devices < 0) {
+            EXPECT_EQ(list, nullptr);
+            continue;
+        }
+        ASSERT_NE(list, nullptr) << rec.AllText();
+        ASSERT_EQ(list->GetCount(), c.devices);
+        EXPECT_NE(list->Device(0), list->Device(1));
+        EXPECT_STREQ(list->Device(1)->name, "AB25");
+    }
 }
 
 TEST_F(Records, UnterminatedLastPoolNameIsEnded) {

@@ -175,6 +175,19 @@ TEST_F(DeviceGroupLoad, SampleSpiFlashBuildsAMemoryGroup)
     EXPECT_TRUE(rec.Boxed("The internal defined name '_FUN_NOSUCH' doesn't exist !"));
 }
 
+// The log pane is emptied right before the group names its device.
+TEST_F(DeviceGroupLoad, BuildingAGroupEmptiesTheLogPaneFirst)
+{
+    DeviceSelection sel = Selection("SIM25F020", 0, 0);
+    ASSERT_EQ(LoadDeviceGroup(sel), 1) << rec.AllText();
+    size_t named = rec.lines.size();
+    for (size_t i = 0; i < rec.lines.size(); ++i)
+        if (rec.lines[i].text == "Sample Flash Co SIM25F020") named = i;
+    ASSERT_LT(named, rec.lines.size()) << rec.AllText();
+    ASSERT_FALSE(rec.flushedAt.empty());
+    EXPECT_EQ(rec.flushedAt.back(), named);
+}
+
 TEST_F(DeviceGroupLoad, SelectOperationWritesTheModeVariables)
 {
     DeviceSelection sel = Selection("SIM25F020", 0, 0);
@@ -358,6 +371,32 @@ TEST_F(DeviceGroupLoad, BufferImageAndNamedFileReachTheBuffer)
     std::fclose(image);
     ASSERT_EQ(theMainBuffer->Read(back, 0, 4), 4u);
     EXPECT_EQ(back[2], 0x33);
+}
+
+TEST_F(DeviceGroupLoad, ChecksumIsTheBuffersAfterAPickAndAfterAFailedLoad)
+{
+    DeviceSelection sel = Selection("SIM25F020", 0, 0);
+    ASSERT_EQ(LoadDeviceGroup(sel), 1);
+    TMemGroup* g = Group();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->checksum, 256u * 1024 * 0xFF); // blank: all 0xFF
+
+    // An Intel HEX file whose second record is bad: the first one stays in the buffer.
+    const fs::path data = root / "bad.hex";
+    {
+        std::FILE* f = std::fopen(data.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(":040000001122334452\n:0400040055667788FF\n:00000001FF\n", f);
+        std::fclose(f);
+    }
+    g->fileParam->fileFormat = 2;
+    rec.Clear();
+    EXPECT_EQ(g->LoadNamedFileToBuffer(theMainBuffer, g->fileParam, data.c_str(), 0), 0) << rec.AllText();
+    uint8_t first = 0;
+    ASSERT_EQ(theMainBuffer->Read(&first, 0, 1), 1u);
+    EXPECT_EQ(first, 0x11) << rec.AllText();
+    EXPECT_EQ(g->checksum, theMainBuffer->Checksum());
+    EXPECT_NE(g->checksum, 256u * 1024 * 0xFF);
 }
 
 TEST_F(DeviceGroupLoad, ProjectStateRoundTripAndForeignOptionsRefused)

@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "fake_hardware.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,6 @@ const VarCase kVarCases[] = {
     {"ModuloByZeroCondition", IfConstInc(8, 0), {{0, {6}}}, 0, {{1, {0}}}},
     {"HeldOffsetPastEnd", {8, 1, 2, 0, 3, 4}, {{2, {30}}, {4, {4}}}, 0, {}},
     {"HeldBitsPastEnd", {27, 1, 0, 0, 2, 3}, {{2, {250}}, {3, {10}}}, 0, {}},
-    {"NoDataBuffer", {41, 0, 0, 0, 0, 1, 4}, {}, 0, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, VariableCases, ::testing::ValuesIn(kVarCases),
@@ -204,6 +204,62 @@ TEST_F(Interpreter, DelaysSleepWholeMilliseconds)
     EXPECT_EQ(clock.TotalSleptMicros() - before, 1000u);
 }
 
+// Long and hostile delays: each sleeps in slices within the run's time budget.
+TEST_F(Interpreter, DelaysStayInsideTheRunBudget)
+{
+    struct EscapeHeld : qv::EventPump {
+        bool EscapePressed() override { return true; }
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> body;
+        int32_t famVarRaw; // timing of family variable 2 in 100 us units
+        bool escape;
+        int result;
+        uint64_t maxSleptMs;
+        const char* line;
+    } cases[] = {
+        {"WholeWordDelay", {69, 0xFFFF, 0xFFFF}, 0, false, 0, 60 * 1000 + 50, "ran longer than 60 s"},
+        {"NegativeFamilyDelay", {68, 2}, -5, false, 1, 1, nullptr},
+        {"EscapeStopsDelay", {69, 0x4240, 0x000F}, 0, true, 0, 50, "Escape pressed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.Clear();
+        CurrentKernelRunLimits().maxMilliseconds = 60 * 1000;
+        k.SetVar(2, 1, c.famVarRaw, 0, 1);
+        EscapeHeld escape;
+        if (c.escape) qv::SetEventPump(&escape);
+        const uint64_t before = clock.TotalSleptMicros();
+        EXPECT_EQ(RunBody(k, c.body), c.result);
+        qv::SetEventPump(nullptr);
+        EXPECT_LE(clock.TotalSleptMicros() - before, c.maxSleptMs * 1000);
+        if (c.line) {
+            EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        }
+    }
+    CurrentKernelRunLimits() = KernelRunLimits{};
+}
+
+// Configuration and data-buffer transfers do nothing while there is nothing to move.
+TEST_F(Interpreter, TransfersWithoutConfigurationOrBufferDoNothing)
+{
+    ASSERT_EQ(theConfigState, nullptr);
+    ASSERT_EQ(KernelDataBuffer(), nullptr);
+    const std::vector<uint16_t> bodies[] = {
+        {34, 1, 3, 1}, {35, 0, 3, 1}, {36, 1, 3, 1}, {37, 2, 3, 1},
+        {40, 2, 1, 4}, {41, 0, 0, 0, 0, 1, 4}, {42, 2, 1, 4}, {43, 0, 0, 0, 0, 1, 4},
+    };
+    const std::vector<uint8_t> untouched(8, 0xEE);
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body[0]);
+        std::fill(k.Var(1), k.Var(1) + 8, 0xEE);
+        std::fill(k.Var(2), k.Var(2) + 8, 0);
+        EXPECT_EQ(RunBody(k, body), 1) << rec.AllText();
+        EXPECT_EQ(std::vector<uint8_t>(k.Var(1), k.Var(1) + 8), untouched);
+    }
+}
+
 TEST_F(Interpreter, HardwareInstructions)
 {
     k.SetVar(0, 0, 3300);
@@ -281,10 +337,11 @@ TEST_F(Interpreter, MessagesAndNotes)
     EXPECT_EQ(theSystemState.kernelMessageIndex, 5);
     theSystemState.kernelMessageIndex = 0;
     EXPECT_TRUE(rec.Boxed("Pause 7"));
-    // An index past the kernel message table is held to its last text; the run goes on.
+    // An index past the kernel message table is logged and keeps no message; the run goes on.
     rec.Clear();
+    theSystemState.kernelMessageIndex = 5;
     EXPECT_EQ(RunBody(k, {32, 300, 16, 0}), 1);
-    EXPECT_EQ(theSystemState.kernelMessageIndex, 7);
+    EXPECT_EQ(theSystemState.kernelMessageIndex, 0);
     EXPECT_EQ(k.Var(0)[0], 1);
     EXPECT_TRUE(rec.Logged("RCODE_SetErrCode: message index 300 above 7"));
     theSystemState.kernelMessageIndex = 0;

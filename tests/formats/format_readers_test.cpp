@@ -140,9 +140,14 @@ std::vector<Case> Cases()
         {"IntelLetterG", ReadIntelHex, ":04000000112233G4AA\r\n", 0, 0, "Unexpected code reached !", 0, {}, 0},
         {"IntelShortSegment", ReadIntelHex, Ih(2, 0, {0x10}), 0, 0, "Record length error !", 0, {}, 0},
         {"IntelShortLinear", ReadIntelHex, Ih(4, 0, {}), 0, 0, "Record length error !", 0, {}, 0},
+        {"IntelChecksumPlace", ReadIntelHex, Ih(0, 0, d4) + "\r\n" + Ih(0, 0x10, d4, 1), 0, 0,
+         "  at line 3, record address 10h", 0, d4, 4},
+        {"IntelChecksumPlaceLf", ReadIntelHex, ":0400000011223344 52\n\n:0400100011223344AA\n", 0, 0,
+         "  at line 3, record address 10h", 0, d4, 4},
         {"IntelOtherLine", ReadIntelHex, Ih(0, 0, d4) + "hello\r\n" + ieof, 0, 0, "Record checksum error !", 0, d4, 4},
-        {"IntelTooFar", ReadIntelHex, Ih(0, 0, d4) + Ih(4, 0, {0x02, 0x00}) + Ih(0, 0, d4), 0, 0,
-         "Record address out of range !", 0, d4, 4},
+        {"IntelBeyondBufferLeftOut", ReadIntelHex,
+         Ih(0, 0, d4) + Ih(4, 0, {0x02, 0x00}) + Ih(0, 0, d4) + Ih(4, 0, {0, 0}) + Ih(0, 8, d4) + ieof, 0, 1,
+         "Records beyond the buffer end left out: 4 bytes !", 8, d4, 16u << 20},
         {"IntelNoRecord", ReadIntelHex, "", 0, 0, "Unexpected end of file reached !", 0, {}, 0},
         {"IntelLongLine", ReadIntelHex, Ih(0, 0, d4) + tooLongLine, 0, 0, "Record length error !", 0, d4, 4},
         {"IntelFFByteInLine", ReadIntelHex, Ih(0, 0, d4) + "\xFF" + Ih(0, 4, d4) + ieof, 0, 1, nullptr, 4, d4, 8},
@@ -157,9 +162,12 @@ std::vector<Case> Cases()
         // Motorola S: refused.
         {"SLength", ReadMotorolaS, "S10700001122334400D\r\n", 0, 0, "Record length error !", 0, {}, 0},
         {"SChecksum", ReadMotorolaS, Sr(1, 0, d4, 1), 0, 0, "Record checksum error !", 0, {}, 0},
+        {"SChecksumPlace", ReadMotorolaS, Sr(1, 0, d4) + Sr(2, 0x12345, d4, 1), 0, 0,
+         "  at line 2, record address 12345h", 0, d4, 4},
         {"SLetterG", ReadMotorolaS, "S107000011223G4455\r\n", 0, 0, "Unexpected code reached !", 0, {}, 0},
         {"SNoRecord", ReadMotorolaS, "hello\r\n", 0, 0, "No Motorola S record found !", 0, {}, 0},
-        {"STooFar", ReadMotorolaS, Sr(1, 0, d4) + Sr(3, 0x40000000, d4), 0, 0, "Record address out of range !", 0, d4, 4},
+        {"SBeyondBufferLeftOut", ReadMotorolaS, Sr(1, 0, d4) + Sr(3, 0x40000000, d4) + Sr(1, 8, d4), 0, 1,
+         "Records beyond the buffer end left out: 4 bytes !", 8, d4, 16u << 20},
         {"SCountBelowAddress", ReadMotorolaS, "S2020000FD\r\n", 0, 0, "Record length error !", 0, {}, 0},
 
         // HP64000ABS: loads.
@@ -218,8 +226,8 @@ std::vector<Case> Cases()
          0x100, 0, "Record checksum error !", 0, d4, 4},
         {"BinNoEnd", ReadMicrosoftBin, Le32(0x100) + Le32(8) + BinRecord(0x100, d4) + BinRecord(0x104, d4), 0x100, 0, nullptr, 0, {}, 0},
         {"BinShort", ReadMicrosoftBin, Le32(0) + Le32(0) + BinEnd(), 0, 0, nullptr, 0, {}, 0},
-        {"BinHugeAddress", ReadMicrosoftBin, Le32(0) + Le32(0xF0000004) + BinRecord(0, d4) + BinRecord(0xF0000000, d4) + BinEnd(), 0, 0,
-         "Record address out of range !", 0, d4, 4},
+        {"BinBeyondBufferLeftOut", ReadMicrosoftBin, Le32(0) + Le32(0xF0000004) + BinRecord(0, d4) + BinRecord(0xF0000000, d4) + BinEnd(), 0, 1,
+         "Records beyond the buffer end left out: 4 bytes !", 0, d4, 16u << 20},
     };
 }
 

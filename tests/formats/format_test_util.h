@@ -21,7 +21,9 @@ public:
         std::memcpy(bytes.data() + offset, data, count);
         return 1;
     }
+    uint64_t Capacity() override { return capacity; }
     std::vector<uint8_t> bytes;
+    uint64_t capacity = 16u << 20; // a 16 MiB buffer
 };
 
 class MemorySource : public formats::ImageSource {

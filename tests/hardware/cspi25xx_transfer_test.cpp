@@ -136,8 +136,8 @@ TEST_F(TransferTest, ReadOpcodeTables) {
         {false, 0x03, 1, 32, true}, {false, 0x13, 1, 32, true}, {false, 0x0B, 1, 40, true},
         {false, 0x77, 1, 48, false}, {false, 0x83, 0, 0, false}, {false, 0x02, 0, 0, false},
         {true, 0x00, 1, 32, true},  {true, 0x83, 1, 32, false}, {true, 0x68, 1, 40, true},
-        {true, 0x77, 1, 48, false}, {true, 0x93, 0, 0, false},  {true, 0x05, 0, 0, false},
-    };
+        {true, 0x77, 1, 48, false}, {true, 0x93, 1, 0, false},  {true, 0x05, 0, 0, false},
+    }; // controlBits 0: no read on the bus
     for (const Case& c : cases) {
         SCOPED_TRACE((c.alt ? "alt " : "") + std::to_string(c.opcode));
         Bytes back(16, 0);
@@ -147,8 +147,11 @@ TEST_F(TransferTest, ReadOpcodeTables) {
                                  : SpiFlashRead(c.opcode, 0x40, 3, back.data(), 16);
         sim.SetTracing(false);
         EXPECT_EQ(result, c.ok);
-        if (!c.ok) {
+        if (!c.ok || c.controlBits == 0) {
             EXPECT_EQ(Count("SPI_ReadHiSpeedDevice"), 0);
+            if (c.ok) {
+                EXPECT_EQ(back, Bytes(16, 0));
+            }
             continue;
         }
         ASSERT_EQ(sim.Trace().size(), 1u);
@@ -275,8 +278,11 @@ TEST_F(TransferTest, I2cRoundTripAcrossBlocks) {
     ASSERT_EQ(I2cRead(0xA1, 0x100, 1, back.data(), 16), 1);
     EXPECT_TRUE(std::equal(back.begin(), back.begin() + 16, data.begin() + 16)) << "block bits on reads";
 
-    // Unknown control byte and a zero page size fail.
-    EXPECT_EQ(I2cRead(0xA0, 0, 1, back.data(), 4), 0);
+    // A write control byte reads nothing and succeeds; an unknown one and a zero page size fail.
+    std::fill(back.begin(), back.end(), 0x5A);
+    EXPECT_EQ(I2cRead(0xA0, 0, 1, back.data(), 4), 1);
+    EXPECT_EQ(back[0], 0x5A);
+    EXPECT_EQ(I2cRead(0x50, 0, 1, back.data(), 4), 0);
     EXPECT_EQ(I2cPageWrite(0xA0, 0, 1, 4, data.data(), 0, 5), 0);
 }
 

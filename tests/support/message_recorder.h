@@ -29,6 +29,7 @@ public:
 
     int Print(int16_t level, const std::string& text) override;
     int Show(BoxIcon icon, BoxButtons buttons, const std::string& text) override;
+    void FlushAll() override { flushedAt.push_back(lines.size()); }
 
     void Answer(int button) { answers.push_back(button); }
     // True when some line or box text contains the fragment.
@@ -40,6 +41,7 @@ public:
     std::vector<LoggedLine> lines;
     std::vector<ShownBox> boxes;
     std::deque<int> answers;
+    std::vector<size_t> flushedAt; // the number of lines recorded at each FlushAll
 
 private:
     LogSink* prevLog_;
