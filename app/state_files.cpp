@@ -23,34 +23,8 @@ constexpr char kRecentHeader[kRecentHeaderSize] = "Recent File";
 // The longest "RecentFile.dat": the header and eight entries of full length.
 constexpr size_t kRecentFileMax = kRecentHeaderSize + 2 * kRecentEntries * (2 + kRecentPathMax);
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Reads at most `limit` bytes of the file; 0 when it does not open or is no regular file
-// (a named pipe or a device is opened without blocking and refused).
 int ReadBounded(const std::string& path, size_t limit, std::vector<unsigned char>& out) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return 0;
-    }
-    File f(::fdopen(fd, "rb"));
-    if (!f) {
-        ::close(fd);
-        return 0;
-    }
-    out.resize(limit);
-    size_t got = std::fread(out.data(), 1, limit, f.get());
-    if (std::ferror(f.get()))
-        return 0;
-    out.resize(got);
-    return 1;
+    return qv::ReadRegularFile(path, limit, out);
 }
 
 // Creates or replaces the file with the bytes, whole or not at all; 0 when any step fails.

@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
 #include <climits>
+#include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +104,32 @@ int SaveWholeFile(const std::string& path, const void* data, size_t size) {
         return 0;
     file.Write(data, size);
     return file.Commit() ? 1 : 0;
+}
+
+int ReadRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) {
+        ::close(fd);
+        return 0;
+    }
+    out.resize(limit);
+    const size_t got = std::fread(out.data(), 1, limit, f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        return 0;
+    out.resize(got);
+    return 1;
 }
 
 } // namespace qv

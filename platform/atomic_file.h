@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -41,5 +42,9 @@ private:
 
 // Saves the bytes as the whole file; 1 on success, 0 with the old file kept.
 int SaveWholeFile(const std::string& path, const void* data, size_t size);
+
+// Reads at most `limit` bytes of a regular file into `out`; 0 when it does not open or is
+// not a regular file (a named pipe or a device is opened without blocking and refused).
+int ReadRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& out);
 
 } // namespace qv

@@ -158,16 +158,9 @@ int DecodeSelDevState(const std::vector<uint8_t>& bytes, SelDevState& state) {
 }
 
 int ReadSelDevState(const std::string& path, SelDevState& state) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return 0;
+    // A named pipe or a device in its place is refused without blocking.
     std::vector<uint8_t> bytes;
-    char chunk[4096];
-    while (in && bytes.size() <= kMaxStateFileSize) {
-        in.read(chunk, sizeof chunk);
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    }
-    if (bytes.size() > kMaxStateFileSize)
+    if (!qv::ReadRegularFile(path, kMaxStateFileSize + 1, bytes) || bytes.size() > kMaxStateFileSize)
         return 0;
     return DecodeSelDevState(bytes, state);
 }

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -347,3 +350,14 @@ TEST_F(SelDev, SelectionFunctionReleasesTheVendorsAndFailsCleanly) {
 }
 
 } // namespace
+
+// A named pipe in place of the selection state file is refused at once, never waited on.
+TEST(SelDevState, ANamedPipeIsNotReadAndDoesNotBlock)
+{
+    const std::string path = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/state-fifo.sdev";
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SelDevState state;
+    EXPECT_EQ(ReadSelDevState(path, state), 0);
+    ::unlink(path.c_str());
+}
