@@ -5,6 +5,7 @@
 // The searches, Fill, Copy and Swap run as the editor runs them (through its page cache
 // and a progress callback at every chunk); page-step-max is the slowest navigation step
 // through the widgets (offscreen), each step with its repaint.
+#include "bench/bench_support.h"
 #include "buffer/buffer.h"
 #include "buffer/mem_edit_search.h"
 #include "core/system_state.h"
@@ -28,28 +29,14 @@
 
 namespace {
 
+using bench::DataDir;
+using bench::Figure;
+using bench::Now;
+
 constexpr uint64_t MiB = 1 << 20;
 
-double Now() { return static_cast<double>(GetMicroTicks()) * 1e-6; }
 
-void Figure(const char* name, double value, const char* unit) { std::printf("%s %.1f %s\n", name, value, unit); }
 
-// A private data directory for the buffer's segment files, removed at the end.
-struct DataDir {
-    std::string path;
-    DataDir()
-    {
-        std::string base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-        std::string pattern = base + "/qvbencheditXXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        path = pattern + "/";
-        std::snprintf(theSystemState.dataDir, sizeof theSystemState.dataDir, "%s", path.c_str());
-    }
-    ~DataDir() { std::filesystem::remove_all(path); }
-};
 
 // Random contents: one random 64 MiB block over and over.
 void FillRandom(TBuffer& buffer)

@@ -3,6 +3,7 @@
 //   bench_formats                                   every figure
 //   bench_formats load <format> <file>              one load into a fresh buffer
 //   bench_formats convert <in-fmt> <in> <out-fmt> <out>
+#include "bench/bench_support.h"
 #include "buffer/buffer.h"
 #include "buffer/file_io.h"
 #include "buffer/file_io_param.h"
@@ -21,6 +22,10 @@
 #include <vector>
 
 namespace {
+
+using bench::DataDir;
+using bench::Figure;
+using bench::Now;
 
 constexpr uint64_t MiB = 1 << 20;
 
@@ -41,27 +46,8 @@ int FormatCode(const char* name)
     return -1;
 }
 
-// Seconds on the program clock.
-double Now() { return static_cast<double>(GetMicroTicks()) * 1e-6; }
 
-void Figure(const char* name, double value, const char* unit) { std::printf("%s %.1f %s\n", name, value, unit); }
 
-// A private data directory for the buffers' segment files, removed at the end.
-struct DataDir {
-    std::string path;
-    DataDir()
-    {
-        std::string base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-        std::string pattern = base + "/qvbenchXXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        path = pattern + "/";
-        std::snprintf(theSystemState.dataDir, sizeof theSystemState.dataDir, "%s", path.c_str());
-    }
-    ~DataDir() { std::filesystem::remove_all(path); }
-};
 
 // Loads a file into `buffer` from file and buffer address 0, every byte.
 int LoadFile(TBuffer& buffer, int format, const std::string& file)
