@@ -130,45 +130,26 @@ auto MicrowireReader(const MicrowireParams& mw)
 
 int TBEEPGroup::ReadRange()
 {
-    MicrowireParams mw;
-    if (!ParamsFor(*this, "Reading", false, mw))
+    MicrowireParams p;
+    if (!ParamsFor(*this, "Reading", false, p))
         return 0;
-    const RangeWalk walk = ByteWalk("Reading", RangeNumber(0), RangeNumber(1), bytesPerWord);
-    PieceBuffers b(walk.piece);
-    auto read = MicrowireReader(mw);
-    const int ok = WalkRange(
-        walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); },
-        static_cast<uint64_t>(bytesPerWord));
-    if (theMainBuffer != nullptr)
-        theMainBuffer->Flush();
-    return ok;
+    return ReadWordRange(*this, MicrowireReader(p));
 }
 
 int TBEEPGroup::BlankCheckRange(uint64_t first, uint64_t last)
 {
-    MicrowireParams mw;
-    if (!ParamsFor(*this, "Blank Checking", false, mw))
+    MicrowireParams p;
+    if (!ParamsFor(*this, "Blank Checking", false, p))
         return 0;
-    RangeWalk walk = ByteWalk("Blank Checking", first, last, bytesPerWord);
-    walk.breakText = "User Break On Address ";
-    PieceBuffers b(walk.piece, BlankByte(blankValue));
-    auto read = MicrowireReader(mw);
-    return WalkRange(
-        walk, socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(*this, read, b, a, a, n); },
-        static_cast<uint64_t>(bytesPerWord));
+    return BlankCheckWordRange(*this, MicrowireReader(p), first, last);
 }
 
 int TBEEPGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
 {
-    MicrowireParams mw;
-    if (!ParamsFor(*this, name, false, mw))
+    MicrowireParams p;
+    if (!ParamsFor(*this, name, false, p))
         return 0;
-    const RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
-    PieceBuffers b(walk.piece);
-    auto read = MicrowireReader(mw);
-    return WalkRange(
-        walk, socketPins, [&](uint64_t a, uint64_t n) { return VerifyPiece(*this, name, read, b, a, a, n); },
-        static_cast<uint64_t>(bytesPerWord));
+    return VerifyWordRange(*this, name, MicrowireReader(p), first, last);
 }
 
 int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)

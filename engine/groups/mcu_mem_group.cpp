@@ -70,46 +70,27 @@ auto I2cReader(const I2cParams& i2c)
 
 int TMCUMemGroup::ReadRange()
 {
-    I2cParams i2c;
-    if (!ParamsFor(*this, "Reading", i2c))
+    I2cParams p;
+    if (!ParamsFor(*this, "Reading", p))
         return 0;
     theProgrammer->SetI2cMode(1);
-    const RangeWalk walk = ByteWalk("Reading", RangeNumber(0), RangeNumber(1), bytesPerWord);
-    PieceBuffers b(walk.piece);
-    auto read = I2cReader(i2c);
-    const int ok = WalkRange(
-        walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); },
-        static_cast<uint64_t>(bytesPerWord));
-    if (theMainBuffer != nullptr)
-        theMainBuffer->Flush();
-    return ok;
+    return ReadWordRange(*this, I2cReader(p));
 }
 
 int TMCUMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
 {
-    I2cParams i2c;
-    if (!ParamsFor(*this, "Blank Checking", i2c))
+    I2cParams p;
+    if (!ParamsFor(*this, "Blank Checking", p))
         return 0;
-    RangeWalk walk = ByteWalk("Blank Checking", first, last, bytesPerWord);
-    walk.breakText = "User Break On Address ";
-    PieceBuffers b(walk.piece, BlankByte(blankValue));
-    auto read = I2cReader(i2c);
-    return WalkRange(
-        walk, socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(*this, read, b, a, a, n); },
-        static_cast<uint64_t>(bytesPerWord));
+    return BlankCheckWordRange(*this, I2cReader(p), first, last);
 }
 
 int TMCUMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
 {
-    I2cParams i2c;
-    if (!ParamsFor(*this, name, i2c))
+    I2cParams p;
+    if (!ParamsFor(*this, name, p))
         return 0;
-    const RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
-    PieceBuffers b(walk.piece);
-    auto read = I2cReader(i2c);
-    return WalkRange(
-        walk, socketPins, [&](uint64_t a, uint64_t n) { return VerifyPiece(*this, name, read, b, a, a, n); },
-        static_cast<uint64_t>(bytesPerWord));
+    return VerifyWordRange(*this, name, I2cReader(p), first, last);
 }
 
 int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)

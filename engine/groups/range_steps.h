@@ -82,4 +82,40 @@ StepResult BlankPiece(TMemGroup& g, Read& read, PieceBuffers& b, uint64_t device
 // The blank byte of a device definition's blank flag: erased cells read ones.
 inline uint8_t BlankByte(uint8_t blankValue) { return blankValue != 0 ? 0xFF : 0x00; }
 
+// The whole read, blank check and verify workers of a bus whose device and buffer
+// addresses are one byte address, given its read.
+template <class Read>
+int ReadWordRange(TMemGroup& g, Read read)
+{
+    const RangeWalk walk = ByteWalk("Reading", g.RangeNumber(0), g.RangeNumber(1), g.bytesPerWord);
+    PieceBuffers b(walk.piece);
+    const int ok = WalkRange(
+        walk, g.socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); },
+        static_cast<uint64_t>(g.bytesPerWord));
+    if (theMainBuffer != nullptr)
+        theMainBuffer->Flush();
+    return ok;
+}
+
+template <class Read>
+int BlankCheckWordRange(TMemGroup& g, Read read, uint64_t first, uint64_t last)
+{
+    RangeWalk walk = ByteWalk("Blank Checking", first, last, g.bytesPerWord);
+    walk.breakText = "User Break On Address ";
+    PieceBuffers b(walk.piece, BlankByte(g.blankValue));
+    return WalkRange(
+        walk, g.socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(g, read, b, a, a, n); },
+        static_cast<uint64_t>(g.bytesPerWord));
+}
+
+template <class Read>
+int VerifyWordRange(TMemGroup& g, const char* name, Read read, uint64_t first, uint64_t last)
+{
+    const RangeWalk walk = ByteWalk(name, first, last, g.bytesPerWord);
+    PieceBuffers b(walk.piece);
+    return WalkRange(
+        walk, g.socketPins, [&](uint64_t a, uint64_t n) { return VerifyPiece(g, name, read, b, a, a, n); },
+        static_cast<uint64_t>(g.bytesPerWord));
+}
+
 } // namespace rangewalk
