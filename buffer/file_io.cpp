@@ -130,6 +130,12 @@ int FileIO::ReadOpenFile(std::FILE* in, int report, int allowImageFormat)
         LogMessage(2, "Reading file : %s ...", param->path);
         fileBase = 0;
         ok = param->fileFormat == FormatBinary ? LoadImage(in, report) : ReadTextFormat(in);
+        if (!ok && ProgressAbortRequested()) {
+            CloseProgressMessage();
+            LogMessage(3, "File read cancelled: the buffer keeps what was read !");
+            LogMessage(4, "File read incomplete !");
+            return 0;
+        }
         CloseProgressMessage();
     }
     if (!ok)
@@ -187,9 +193,15 @@ int FileIO::Save()
     }
     LogMessage(2, "Writing file : %s ...", param->path);
     int ok = param->fileFormat == FormatBinary ? WriteBinary(out.Stream(), 1) : WriteFormat(out.Stream());
+    const bool cancelled = !ok && ProgressAbortRequested();
     CloseProgressMessage();
     if (!ok)
         out.Fail();
+    if (cancelled) {
+        // The temporary file goes with `out`; an old file of that name stays as it was.
+        LogMessage(3, "File write cancelled: no file was written !");
+        return 0;
+    }
     if (!out.Commit())
         return ReportFailure("File write error !");
     LogMessage(2, "Write file complete !");

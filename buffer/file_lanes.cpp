@@ -6,7 +6,6 @@
 
 #include "core/messages.h"
 #include "core/system_state.h"
-#include "platform/events.h"
 
 #include <algorithm>
 #include <cstring>
@@ -158,7 +157,8 @@ int FileIO::LoadImage(std::FILE* in, int report)
                 ok = 0;
             n += c;
             left -= c;
-            qv::CurrentEventPump().PumpOne();
+            if (!ProgressStep(static_cast<int64_t>(c)))
+                ok = 0; // stopped by the user: the chunks before stay loaded
         }
         buffer->Flush();
     }
@@ -198,7 +198,8 @@ int FileIO::WriteBinary(std::FILE* out, int report)
         if (std::fwrite(work.get(), 1, n, out) != n)
             ok = 0;
         done += c;
-        qv::CurrentEventPump().PumpOne();
+        if (!ProgressStep(static_cast<int64_t>(c)))
+            ok = 0; // stopped by the user
     }
     if (std::fflush(out) != 0 || std::ferror(out))
         ok = 0;

@@ -2,6 +2,7 @@
 
 #include "core/system_state.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 
 #include <cstdio>
 
@@ -148,4 +149,13 @@ int ProgressAbortRequested() { return progressSink ? progressSink->AbortRequeste
 void RequestProgressAbort() {
     if (progressSink)
         progressSink->RequestAbort();
+}
+
+int ProgressStep(int64_t n) {
+    AdvanceProgress(n);
+    qv::EventPump& pump = qv::CurrentEventPump();
+    if (ProgressShowsSocket() && pump.EscapePressed())
+        RequestProgressAbort();
+    pump.PumpOne();
+    return ProgressAbortRequested() ? 0 : 1;
 }

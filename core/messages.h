@@ -92,3 +92,7 @@ void AdvanceProgress(int64_t n);
 int ProgressShowsSocket();
 int ProgressAbortRequested();
 void RequestProgressAbort();
+// The end of one step of a long job under the progress dialog: advances the bar by n,
+// lets Escape stop a socket dialog's run, pumps one window event. 1 while the job may go
+// on, 0 once a stop was asked for (Cancel, Escape or RequestProgressAbort).
+int ProgressStep(int64_t n);

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t InputBlock = 1 << 20;
 constexpr size_t InputKeep = 1 << 16; // longest piece kept; longer ones are cut
 constexpr size_t OutputBlockSize = 1 << 20;
-constexpr size_t SourceChunk = 0x400000;
+constexpr size_t SourceChunk = 0x100000; // also the writers' progress step
 
 } // namespace
 
@@ -172,10 +172,21 @@ TextInput::TextInput(std::FILE* file) : file_(file), buf_(nullptr)
             pos_ = static_cast<size_t>(at);
             len_ = mapped_;
             eof_ = true;
+            ticker_.Restart(static_cast<uint64_t>(at));
             return;
         }
     }
     buf_ = static_cast<char*>(std::malloc(InputBlock + InputKeep));
+    if (at > 0)
+        bufStart_ = static_cast<uint64_t>(at);
+    ticker_.Restart(bufStart_);
+}
+
+void ProgressTicker::Step(uint64_t offset)
+{
+    if (ProgressStep(static_cast<int64_t>(offset - reported_)) == 0)
+        cancelled_ = true;
+    Restart(offset);
 }
 
 TextInput::~TextInput()
@@ -192,6 +203,7 @@ bool TextInput::Fill()
     if (pos_ > 0) {
         std::memmove(buf_, buf_ + pos_, len_ - pos_);
         len_ -= pos_;
+        bufStart_ += pos_;
         pos_ = 0;
     }
     size_t room = InputBlock + InputKeep - len_;
@@ -274,8 +286,10 @@ size_t FindStop(const char* buf, size_t from, size_t end, const char* stops, siz
 
 int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf)
 {
-    TakePendingLf();
     piece = Piece();
+    if (!ticker_.At(bufStart_ + pos_))
+        return 0;
+    TakePendingLf();
     pieceLine_ = endedLines_ + 1;
     const size_t stopCount = !stops[0] ? 0 : !stops[1] ? 1 : !stops[2] ? 2 : std::strlen(stops);
     limit = std::min(limit, InputKeep);
@@ -300,6 +314,8 @@ int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf
     piece.text = buf_ + pos_;
     piece.length = std::min(rel, limit);
     piece.tooLong = (tooLong || rel > limit) ? 1 : 0;
+    if (!std::memchr(stops, '\n', stopCount)) // line ends inside the piece (records between lead characters)
+        endedLines_ += static_cast<uint64_t>(std::count(piece.text, piece.text + piece.length, '\n'));
     if (pos_ + rel < len_) {
         piece.stop = static_cast<unsigned char>(buf_[pos_ + rel]);
         pos_ += rel + 1;
@@ -433,8 +449,14 @@ SourceWindow::~SourceWindow() { std::free(buf_); }
 
 const uint8_t* SourceWindow::Take(size_t n)
 {
-    if (!buf_ || !source_) return nullptr;
+    if (!buf_ || !source_ || cancelled_) return nullptr;
     if (len_ - pos_ < n) {
+        // Each chunk taken is one progress step; the user's stop ends the source here.
+        if (started_ && ProgressStep(static_cast<int64_t>(pos_)) == 0) {
+            cancelled_ = true;
+            return nullptr;
+        }
+        started_ = true;
         std::memmove(buf_, buf_ + pos_, len_ - pos_);
         len_ -= pos_;
         pos_ = 0;
@@ -466,14 +488,34 @@ void LogRecordError(const RecordInfo& info)
         LogMessage(3, "Unexpected code reached !");
 }
 
-void LogRecordPlace(const TextInput& input, const RecordInfo& info)
+void LogRecordPlace(const TextInput& input, const RecordInfo& info) { LogLinePlace(input, info.address); }
+
+void LogLinePlace(const TextInput& input)
+{
+    LogMessage(3, "  at line %llu", static_cast<unsigned long long>(input.PieceLine()));
+}
+
+void LogLinePlace(const TextInput& input, uint64_t address)
 {
     LogMessage(3, "  at line %llu, record address %llXh", static_cast<unsigned long long>(input.PieceLine()),
-               static_cast<unsigned long long>(info.address));
+               static_cast<unsigned long long>(address));
+}
+
+void LogRecordAt(uint64_t number, uint64_t offset)
+{
+    LogMessage(3, "  at record %llu, file offset %llXh", static_cast<unsigned long long>(number),
+               static_cast<unsigned long long>(offset));
+}
+
+void LogRecordAt(uint64_t number, uint64_t offset, uint64_t address)
+{
+    LogMessage(3, "  at record %llu, file offset %llXh, record address %llXh", static_cast<unsigned long long>(number),
+               static_cast<unsigned long long>(offset), static_cast<unsigned long long>(address));
 }
 
 int InputFailed(const TextInput& input)
 {
+    if (input.Cancelled()) return 1; // FileIO tells the user
     if (!input.Failed()) return 0;
     LogMessage(3, "Unexpected end of file reached !");
     return 1;

@@ -90,6 +90,33 @@ inline void CopyRecordBytes(uint8_t* to, const uint8_t* from, size_t count)
     if (i < count) std::memcpy(to + count - 16, from + count - 16, 16);
 }
 
+// Bytes of input between two progress steps of a reader.
+constexpr uint64_t ReadProgressBlock = 1 << 20;
+
+// A reader's progress steps by input offset: one step (bar, events, the user's stop)
+// whenever ReadProgressBlock more bytes were taken.
+class ProgressTicker {
+public:
+    explicit ProgressTicker(uint64_t start = 0) { Restart(start); }
+    void Restart(uint64_t start)
+    {
+        reported_ = start;
+        next_ = start + ReadProgressBlock;
+    }
+    // false once the user asked to stop.
+    bool At(uint64_t offset)
+    {
+        if (offset >= next_ && !cancelled_) Step(offset);
+        return !cancelled_;
+    }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    void Step(uint64_t offset);
+    uint64_t reported_ = 0, next_ = 0;
+    bool cancelled_ = false;
+};
+
 // Reads a file in large blocks and hands out the text between stop characters.
 class TextInput {
 public:
@@ -113,6 +140,8 @@ public:
     int SkipTo(char c, size_t maxLook);
     int Peek(); // next character or -1
     bool Failed() const { return failed_; }
+    // Once the user stopped the load under the progress dialog: Next takes nothing more.
+    bool Cancelled() const { return ticker_.Cancelled(); }
     // The line (from 1) the last piece began on, counting LF and paired CR stops.
     uint64_t PieceLine() const { return pieceLine_; }
 
@@ -124,6 +153,8 @@ private:
     size_t mapped_ = 0; // length of the mapping when buf_ maps the whole file
     size_t pos_ = 0, len_ = 0;
     bool eof_ = false, failed_ = false;
+    uint64_t bufStart_ = 0; // file offset of buf_[0] (0 when mapped)
+    ProgressTicker ticker_;
     bool pendingLf_ = false; // an LF right after the last CR stop is still to be dropped
     uint64_t endedLines_ = 0, pieceLine_ = 0;
 };
@@ -189,8 +220,10 @@ public:
     ~SourceWindow();
     SourceWindow(const SourceWindow&) = delete;
     SourceWindow& operator=(const SourceWindow&) = delete;
-    // The next `n` bytes (n <= 4096, at most what is left); null when the source is short.
+    // The next `n` bytes (n <= 4096, at most what is left); null when the source is short
+    // or the user stopped the save under the progress dialog.
     const uint8_t* Take(size_t n);
+    bool Cancelled() const { return cancelled_; }
 
 private:
     ImageSource* source_;
@@ -198,6 +231,7 @@ private:
     uint64_t left_;   // bytes not yet read from the source
     uint8_t* buf_;
     size_t pos_ = 0, len_ = 0;
+    bool started_ = false, cancelled_ = false;
 };
 
 // Starts a writer's progress; closes nothing (the caller's dialog handling does).
@@ -208,8 +242,14 @@ void StartWriteProgress(const char* text, uint64_t count, int step);
 namespace formats {
 // Logs why a record was refused (level 3).
 void LogRecordError(const RecordInfo& info);
-// The line after a record's error line: where the bad record is.
+// The line after a record's error line: where the bad record is (level 3). A text
+// record by its line and, once known, its address; a binary record by its number and
+// file offset.
 void LogRecordPlace(const TextInput& input, const RecordInfo& info);
+void LogLinePlace(const TextInput& input);
+void LogLinePlace(const TextInput& input, uint64_t address);
+void LogRecordAt(uint64_t number, uint64_t offset);
+void LogRecordAt(uint64_t number, uint64_t offset, uint64_t address);
 // The reader's end-of-input checks: a read error of the input is a failure.
 int InputFailed(const TextInput& input);
 } // namespace formats

@@ -29,29 +29,37 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
 
     ImagePlacer placer(image, params.blankIsOnes);
     uint8_t record[513];
-    for (;;) {
+    uint64_t offset = sizeof header;
+    ProgressTicker ticker(offset);
+    for (uint64_t number = 1;; ++number) {
+        if (!ticker.At(offset)) return 0; // stopped by the user
         uint8_t lengthWord[2];
         if (std::fread(lengthWord, 1, 2, in) < 2) break; // end of the file
         uint32_t l = GetBe16(lengthWord);
         if (l > 256 || l < 5) {
             LogMessage(3, "Record length error !");
+            LogRecordAt(number, offset);
             return 0;
         }
         if (std::fread(record, 1, l + 1, in) != l + 1) {
             LogMessage(3, "Unexpected end of file reached !");
+            LogRecordAt(number, offset);
             return 0;
         }
         uint32_t n = GetBe16(record);
+        uint64_t address = static_cast<uint64_t>(GetBe16(record + 4)) << 16 | GetBe16(record + 2);
         if (n > l - 5) { // the data would lie past the record
             LogMessage(3, "Record length error !");
+            LogRecordAt(number, offset, address);
             return 0;
         }
-        uint64_t address = static_cast<uint64_t>(GetBe16(record + 4)) << 16 | GetBe16(record + 2);
         fileBase = params.fromFileAddress;
         if (address >= fileBase && address - fileBase > placer.End() && address - fileBase > FarLimit) {
             LogMessage(3, "Record address out of range !");
+            LogRecordAt(number, offset, address);
             return 0;
         }
+        offset += 2 + l + 1;
         ImagePlacer::Result r = placer.PutBased(fileBase, address, record + 6, n);
         if (r != ImagePlacer::Placed) return 0;
     }

@@ -49,13 +49,18 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
         if (lead == line.length || line.text[lead] != ':') {
             if (line.tooLong) {
                 LogMessage(3, "Record length error !");
+                LogLinePlace(input);
                 return 0;
             }
-            if (!NoteOtherLine(line.text, line.length)) return 0;
+            if (!NoteOtherLine(line.text, line.length)) {
+                LogLinePlace(input);
+                return 0;
+            }
             continue;
         }
         if (line.tooLong) {
             LogMessage(3, "Record length error !");
+            LogLinePlace(input);
             return 0;
         }
         if (!ParseIntelRecord(line.text, line.length, rec)) {
@@ -77,6 +82,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
         case 0x04: {
             if (rec.count < 2) {
                 LogMessage(3, "Record length error !");
+                LogRecordPlace(input, rec);
                 return 0;
             }
             uint32_t value = GetBe16(rec.data);

@@ -41,10 +41,12 @@ int ReadLeadRecords(std::FILE* in, ImageSink& image, const ReadParams& params, c
         if (piece.tooLong) {
             // The first characters taken cannot hold the whole record.
             LogMessage(3, "Record length error !");
+            LogLinePlace(input);
             return 0;
         }
         if (!parse(piece.text, piece.length, rec)) {
             LogRecordError(rec);
+            LogRecordPlace(input, rec);
             return 0;
         }
         if (rec.count > 0) {

@@ -35,6 +35,7 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
         seenRecord = true;
         if (line.tooLong) {
             LogMessage(3, "Record length error !");
+            LogLinePlace(input);
             return 0;
         }
         if (!ParseSRecord(line.text, line.length, rec)) {

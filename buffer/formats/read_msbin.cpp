@@ -52,7 +52,9 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
     ImagePlacer placer(image, params.blankIsOnes);
     std::vector<uint8_t> work(0x10000);
     pos = firstRecord;
-    for (;;) {
+    ProgressTicker ticker(pos);
+    for (uint64_t number = 1;; ++number) {
+        if (!ticker.At(pos)) return 0; // stopped by the user
         if (!SeekTo(in, pos) || std::fread(rh, 1, 12, in) != 12) return 0;
         uint32_t address = GetLe32(rh), length = GetLe32(rh + 4), checksum = GetLe32(rh + 8);
         if (address == 0 && checksum == 0) return 1;
@@ -65,6 +67,7 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
         }
         if (sum != checksum) {
             LogMessage(3, "Record checksum error !");
+            LogRecordAt(number, pos, address);
             return 0;
         }
         fileBase = params.fromFileAddress;
@@ -76,6 +79,7 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
             ImagePlacer::Result r = placer.PutBased(fileBase, recordAddress + done, work.data(), n);
             if (r == ImagePlacer::Failed) return 0;
             done += n;
+            if (!ticker.At(pos + 12 + done)) return 0;
         }
         pos += 12 + static_cast<uint64_t>(length);
     }

@@ -189,12 +189,7 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
 
 void ProgressChunkEnd(int64_t n)
 {
-    AdvanceProgress(n);
-    qv::EventPump& pump = qv::CurrentEventPump();
-    if (ProgressShowsSocket() && pump.EscapePressed())
-        RequestProgressAbort();
-    pump.PumpOne();
-    operationAbort = ProgressAbortRequested();
+    operationAbort = ProgressStep(n) ? 0 : 1;
 }
 
 void ProgressRangeEnd()

@@ -4,6 +4,7 @@
 #include "buffer/file_io_dialogs.h"
 #include "buffer/format_extensions.h"
 #include "buffer/formats/formats.h"
+#include "tests/support/stopping_progress.h"
 
 #include <cstring>
 #include <functional>
@@ -310,6 +311,60 @@ TEST_F(BufferDirTest, SaveKeepsOldFileOnCancelOrFailure)
         recorder.Answer(IDCANCEL);
         FileIO io(p, b, 1, 8);
         EXPECT_EQ(io.Save(), 0);
+    }
+}
+
+// Loads and saves advance the bar as they go; Cancel stops a load with what was read so
+// far kept in the buffer, and a save with no file written and an old file left alone.
+TEST_F(BufferDirTest, LoadAndSaveStepAlongAndStopOnCancel)
+{
+    const uint64_t size = 12u << 20;
+    std::vector<uint8_t> file = Pattern(size, 3);
+    WriteFile(dir + "big.bin", file);
+    TBuffer b(size, "cancel", 1u << 20);
+    {
+        qvtest::StoppingProgress progress;
+        FileIOParam p = Param(dir + "big.bin", 0, 0, size, 0, 0);
+        RecentFileIn io(p, b, 1, 8, p.path);
+        ASSERT_EQ(io.Load(0), 1) << recorder.AllText();
+        EXPECT_EQ(progress.advanced, static_cast<int64_t>(size));
+        EXPECT_GE(progress.steps, 3);
+    }
+    BufferRange blank{0, size - 1, 0xFF};
+    ASSERT_EQ(b.Fill(blank), 1);
+    {
+        qvtest::StoppingProgress progress(1);
+        FileIOParam p = Param(dir + "big.bin", 0, 0, size, 0, 0);
+        RecentFileIn io(p, b, 1, 8, p.path);
+        EXPECT_EQ(io.Load(0), 0);
+        EXPECT_EQ(progress.steps, 1);
+    }
+    EXPECT_TRUE(recorder.Logged("File read cancelled: the buffer keeps what was read !")) << recorder.AllText();
+    EXPECT_TRUE(recorder.boxes.empty()) << recorder.AllText();
+    EXPECT_EQ(ReadAll(b, 0, 16), std::vector<uint8_t>(file.begin(), file.begin() + 16));
+    EXPECT_EQ(ReadAll(b, size - 16, 16), std::vector<uint8_t>(16, 0xFF));
+
+    // Saves: binary and a text format, to a name that already holds a file.
+    for (uint16_t format : {uint16_t{FormatBinary}, uint16_t{FormatIntelHex}}) {
+        recorder.Clear();
+        WriteFile(dir + "old.hex", {1, 2, 3});
+        ScriptedDialogs dialogs;
+        dialogs.path = dir + "old.hex";
+        dialogs.edit = [format](FileIOParam& p) {
+            p.fileFormat = format;
+            return 1;
+        };
+        FileIOParam p = Param("", 0, 0, size, 0, 0, 0, format);
+        qvtest::StoppingProgress progress(2);
+        recorder.Answer(IDOK);
+        FileIO io(p, b, 1, 8);
+        EXPECT_EQ(io.Save(), 0) << format;
+        EXPECT_EQ(progress.steps, 2) << format;
+        EXPECT_TRUE(recorder.Logged("File write cancelled: no file was written !")) << recorder.AllText();
+        EXPECT_FALSE(recorder.Boxed("File write error !")) << recorder.AllText();
+        EXPECT_EQ(FileBytes(dir + "old.hex"), (std::vector<uint8_t>{1, 2, 3})) << format;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            EXPECT_NE(e.path().filename().string().rfind(".qvsave", 0), 0u) << e.path();
     }
 }
 

@@ -1,6 +1,7 @@
 // Tables of records each reader must load and must refuse.
 #include "format_test_util.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/stopping_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,8 @@ std::vector<Case> Cases()
         {"HpBelowBase", ReadHp64000Abs, HpHeader() + HpRecord(0x100, d4) + HpRecord(0x10, d4) + HpRecord(0x104, d4), 0x100, 0,
          nullptr, 0, d4, 4},
         {"HpTooFar", ReadHp64000Abs, HpHeader() + HpRecord(0x40000000, d4), 0, 0, "Record address out of range !", 0, {}, 0},
+        {"HpCountPastRecordPlace", ReadHp64000Abs, HpHeader() + HpRecord(0, d4) + HpRecord(4, d4, 0, 1) + std::string(8, 'x'), 0, 0,
+         "  at record 2, file offset 28h, record address 4h", 0, d4, 4},
 
         // MOS Technology: loads.
         {"MosPlain", ReadMosHex, Mos(2, d4) + ";0000010001\r\n", 0, 1, nullptr, 0, {0xFF, 0xFF, 0x11}, 6},
@@ -195,6 +198,7 @@ std::vector<Case> Cases()
         {"MosLetterG", ReadMosHex, ";0400001G22334400AA", 0, 0, "Unexpected code reached !", 0, {}, 0},
         {"MosNoRecord", ReadMosHex, "0011", 0, 0, "Unexpected end of file reached !", 0, {}, 0},
         {"MosTooLong", ReadMosHex, Mos(0, d4) + ";" + std::string(600, '0') + "\r\n", 0, 0, "Record length error !", 0, d4, 4},
+        {"MosChecksumPlace", ReadMosHex, Mos(0, d4) + Mos(0x10, d4, 1), 0, 0, "  at line 2, record address 10h", 0, d4, 4},
 
         // Tektronix hex: loads.
         {"TekPlain", ReadTekHex, Tek(2, d4) + "/0000000000\r\n", 0, 1, nullptr, 0, {0xFF, 0xFF, 0x11}, 6},
@@ -205,6 +209,7 @@ std::vector<Case> Cases()
         {"TekLength", ReadTekHex, "/0000040411223344\r\n", 0, 0, "Record length error !", 0, {}, 0},
         {"TekTooLong", ReadTekHex, "/00000404" + std::string(600, '0') + "\r\n", 0, 0, "Record length error !", 0, {}, 0},
         {"TekLowerCase", ReadTekHex, "/00000404aa2233440E\r\n", 0, 0, "Unexpected code reached !", 0, {}, 0},
+        {"TekChecksumPlace", ReadTekHex, Tek(0, d4) + Tek(0x20, d4, 0, 1), 0, 0, "  at line 2, record address 20h", 0, d4, 4},
 
         // Straight hex: loads.
         {"StraightLines", ReadStraightHex, "11 22\r\n33\t44\n", 0, 1, nullptr, 0, d4, 4},
@@ -214,6 +219,7 @@ std::vector<Case> Cases()
         {"StraightOdd", ReadStraightHex, "11223344\n123\n55\n", 0, 0, "Record length error !", 0, d4, 4},
         {"StraightBadChar", ReadStraightHex, "1122\n33x4\n", 0, 0, "Unexpected code reached !", 0, {0x11, 0x22}, 2},
         {"StraightLongLine", ReadStraightHex, "1122\n" + std::string(600, '0') + "\n", 0, 0, "Record length error !", 0, {0x11, 0x22}, 2},
+        {"StraightBadCharPlace", ReadStraightHex, "1122\n\n33x4\n", 0, 0, "  at line 3, record address 2h", 0, {0x11, 0x22}, 2},
 
         // Microsoft BIN: loads.
         {"BinSigned", ReadMicrosoftBin, "B000FF\n" + Le32(0x100) + Le32(8) + BinRecord(0x100, d4) + BinRecord(0x104, d4) + BinEnd(),
@@ -224,6 +230,8 @@ std::vector<Case> Cases()
          0x100, 0, nullptr, 0, {}, 0},
         {"BinChecksum", ReadMicrosoftBin, Le32(0x100) + Le32(8) + BinRecord(0x100, d4) + BinRecord(0x104, d4, 1) + BinEnd(),
          0x100, 0, "Record checksum error !", 0, d4, 4},
+        {"BinChecksumPlace", ReadMicrosoftBin, Le32(0x100) + Le32(8) + BinRecord(0x100, d4) + BinRecord(0x104, d4, 1) + BinEnd(),
+         0x100, 0, "  at record 2, file offset 18h, record address 104h", 0, d4, 4},
         {"BinNoEnd", ReadMicrosoftBin, Le32(0x100) + Le32(8) + BinRecord(0x100, d4) + BinRecord(0x104, d4), 0x100, 0, nullptr, 0, {}, 0},
         {"BinShort", ReadMicrosoftBin, Le32(0) + Le32(0) + BinEnd(), 0, 0, nullptr, 0, {}, 0},
         {"BinBeyondBufferLeftOut", ReadMicrosoftBin, Le32(0) + Le32(0xF0000004) + BinRecord(0, d4) + BinRecord(0xF0000000, d4) + BinEnd(), 0, 1,
@@ -312,6 +320,65 @@ TEST(ReaderInput, ControlCharactersInsideARecordAreDropped)
     line.insert(12, "\x13\t");
     ASSERT_EQ(ReadString(formats::ReadIntelHex, line, image).ok, 1) << rec.AllText();
     EXPECT_EQ(image.bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+} // namespace
+
+namespace {
+
+// About 3 MiB of records of each reader's format (16-bit formats wrap their addresses).
+struct LongFile {
+    const char* name;
+    Reader reader;
+    std::string (*record)(uint32_t address);
+    std::string head;
+};
+
+const std::vector<int> d32(32, 0x5A);
+
+std::vector<LongFile> LongFiles()
+{
+    using namespace formats;
+    return {
+        {"Intel", ReadIntelHex, [](uint32_t a) { return Ih(0, static_cast<int>(a & 0xFFFF), d32); }, ""},
+        {"Motorola", ReadMotorolaS, [](uint32_t a) { return Sr(3, a, d32); }, ""},
+        {"Mos", ReadMosHex, [](uint32_t a) { return Mos(static_cast<int>(a & 0xFFE0), d32); }, ""},
+        {"Tek", ReadTekHex, [](uint32_t a) { return Tek(static_cast<int>(a & 0xFFE0), d32); }, ""},
+        {"Straight", ReadStraightHex, [](uint32_t) { return Hex(d32) + "\n"; }, ""},
+        {"Hp", ReadHp64000Abs, [](uint32_t a) { return HpRecord(a, d32); }, HpHeader()},
+    };
+}
+
+// Reads take a progress step per megabyte of input; Cancel stops the reader at the next
+// step as a failure without an error of its own, keeping the records placed before it.
+TEST(ReaderProgress, StepsAlongAndStopsOnCancel)
+{
+    for (const LongFile& f : LongFiles()) {
+        std::string text = f.head;
+        for (uint32_t a = 0; text.size() < (3u << 20); a += 32) text += f.record(a);
+        {
+            qvtest::MessageRecorder rec;
+            qvtest::StoppingProgress progress;
+            ShowProgressMessage("load", 0);
+            MemoryImage image;
+            EXPECT_EQ(ReadString(f.reader, text, image).ok, 1) << f.name << rec.AllText();
+            EXPECT_GE(progress.steps, 2) << f.name;
+            EXPECT_LE(progress.advanced, static_cast<int64_t>(text.size())) << f.name;
+            EXPECT_GE(progress.advanced, static_cast<int64_t>(text.size()) - (1 << 20) - 600) << f.name;
+        }
+        qvtest::MessageRecorder rec;
+        qvtest::StoppingProgress progress(1);
+        ShowProgressMessage("load", 0);
+        MemoryImage image;
+        EXPECT_EQ(ReadString(f.reader, text, image).ok, 0) << f.name;
+        EXPECT_EQ(progress.steps, 1) << f.name;
+        EXPECT_TRUE(rec.lines.empty() || rec.lines.back().level < 3) << f.name << rec.AllText();
+        ASSERT_GE(image.bytes.size(), 32u) << f.name;
+        EXPECT_EQ(image.bytes[0], 0x5A) << f.name;
+        if (f.reader == formats::ReadMotorolaS || f.reader == formats::ReadStraightHex || f.reader == formats::ReadHp64000Abs) {
+            EXPECT_LT(image.bytes.size(), text.size() / 2) << f.name; // the rest was never read
+        }
+    }
 }
 
 } // namespace
