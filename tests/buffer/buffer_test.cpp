@@ -237,14 +237,16 @@ TEST_F(BufferDirTest, RenameCopiesContentsAndKeepsOldFiles)
     delete b;
 }
 
-TEST_F(BufferDirTest, RealSegmentSizeMakesOne128MiBFile)
+TEST_F(BufferDirTest, DefaultSegmentSizeFilesHoldOnlyTheBuffersBytes)
 {
-    TBuffer b(0x40000, "real", TBuffer::kSegmentSize);
+    TBuffer::SetDefaultSegmentSize(0);
+    TBuffer b(0x200000, "real");
     ASSERT_TRUE(b.IsOpen());
-    EXPECT_EQ(std::filesystem::file_size(dir + "real.000"), 0x8000000u);
-    EXPECT_EQ(b.Checksum(), 0xFFu * 0x40000u);
+    EXPECT_EQ(b.segmentSize, TBuffer::kSegmentSize);
+    EXPECT_EQ(SegmentLengths("real"), (std::vector<uint64_t>{0x200000}));
+    EXPECT_EQ(b.Checksum(), 0xFFu * 0x200000u);
     uint8_t x = 0;
-    b.Write(&x, 0x3FFFF, 1);
-    EXPECT_EQ(b.Checksum(), 0xFFu * 0x3FFFFu);
+    b.Write(&x, 0x1FFFFF, 1);
+    EXPECT_EQ(b.Checksum(), 0xFFu * 0x1FFFFFu);
     EXPECT_EQ(b.diffSum, 0xFFu + 0xFFu);
 }
