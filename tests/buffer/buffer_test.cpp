@@ -279,10 +279,11 @@ TEST_F(BufferDirTest, SegmentFilesHoldTheWholeBlocksTheSizeReaches)
 TEST_F(BufferDirTest, GrowingLengthensTheFilesAndKeepsTheSumsRight)
 {
     const uint32_t seg = 0x40000, bs = 0x10000;
-    WriteFile(dir + "grown.000", {1, 2, 3}); // its first block is part old, part new
+    const std::vector<uint8_t> old = {1, 2, 3}; // its first block is part old, part new
+    WriteFile(dir + "grown.000", old);
     TBuffer b(0x8000, "grown", seg);
     std::vector<uint8_t> mirror(0x8000, 0xFF);
-    std::copy_n("\1\2\3", 3, mirror.begin());
+    std::copy(old.begin(), old.end(), mirror.begin());
     EXPECT_EQ(SegmentLengths("grown"), (std::vector<uint64_t>{bs}));
     EXPECT_EQ(b.Checksum(), PlainSum(mirror, 0, mirror.size() - 1));
 
