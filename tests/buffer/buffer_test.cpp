@@ -279,7 +279,7 @@ TEST_F(BufferDirTest, SegmentFilesHoldTheWholeBlocksTheSizeReaches)
 TEST_F(BufferDirTest, GrowingLengthensTheFilesAndKeepsTheSumsRight)
 {
     const uint32_t seg = 0x40000, bs = 0x10000;
-    const std::vector<uint8_t> old = {1, 2, 3}; // its first block is part old, part new
+    const std::vector<uint8_t> old = {1, 2, 3}; // its first block mixes old and new bytes
     WriteFile(dir + "grown.000", old);
     TBuffer b(0x8000, "grown", seg);
     std::vector<uint8_t> mirror(0x8000, 0xFF);
