@@ -46,7 +46,7 @@ TBuffer::TBuffer(uint64_t newSize, const char* name, uint32_t segSize)
         newSize = 0;
     }
     size = newSize;
-    open_ = AddSegments(static_cast<uint32_t>(size / segmentSize + 1));
+    open_ = Reach(size);
 }
 
 TBuffer::~TBuffer()
@@ -64,34 +64,58 @@ int TBuffer::AddSegments(uint32_t wanted)
     auto** grown = new TBufferSegment*[wanted];
     for (uint32_t k = 0; k < segmentCount; ++k)
         grown[k] = segments[k];
-    uint32_t perSegment = segmentSize / blockSize_;
     int ok = 1;
     uint32_t k = segmentCount;
     for (; k < wanted; ++k) {
         char name[1100];
         SegmentFileName(name, sizeof name, path, k);
-        auto* seg = new TBufferSegment(this, static_cast<uint64_t>(k) * segmentSize, segmentSize, name);
+        auto* seg = new TBufferSegment(this, static_cast<uint64_t>(k) * segmentSize, name);
         if (!seg->IsOpen()) {
             delete seg;
             ok = 0;
             break;
         }
         grown[k] = seg;
-        blocks_.resize(static_cast<size_t>(k + 1) * perSegment);
-        // Bytes this segment just lengthened are known to be 0xFF.
-        uint64_t firstKnown = (seg->grownFrom + blockSize_ - 1) / blockSize_;
-        for (uint64_t b = firstKnown; b < perSegment; ++b) {
-            Block& blk = blocks_[static_cast<size_t>(k) * perSegment + b];
+    }
+    delete[] segments;
+    segments = grown;
+    segmentCount = k;
+    blocks_.resize(static_cast<size_t>(segmentCount) * (segmentSize / blockSize_));
+    return ok;
+}
+
+// Opens the segments a buffer of newSize has and lengthens each file to the whole blocks
+// newSize reaches in it.
+int TBuffer::Reach(uint64_t newSize)
+{
+    const uint32_t wanted = static_cast<uint32_t>(newSize / segmentSize + 1);
+    if (!AddSegments(wanted))
+        return 0;
+    const uint64_t bs = blockSize_;
+    const uint64_t perSegment = segmentSize / bs;
+    for (uint32_t k = 0; k < wanted; ++k) {
+        const uint64_t base = static_cast<uint64_t>(k) * segmentSize;
+        if (newSize <= base)
+            break;
+        const uint64_t length = std::min<uint64_t>(segmentSize, (newSize - base + bs - 1) / bs * bs);
+        TBufferSegment& seg = *segments[k];
+        const uint64_t old = seg.fileLength;
+        if (length <= old)
+            continue;
+        char name[1100];
+        SegmentFileName(name, sizeof name, path, k);
+        if (!seg.Lengthen(length, name))
+            return 0;
+        // The blocks the file just gained whole are known to be 0xFF.
+        for (uint64_t b = (old + bs - 1) / bs; b < length / bs; ++b) {
+            Block& blk = blocks_[static_cast<size_t>(k * perSegment + b)];
             blk.sum = 0xFFu * blockSize_;
             blk.diff = 0;
             blk.first = blk.last = 0xFF;
             blk.valid = 1;
         }
     }
-    delete[] segments;
-    segments = grown;
-    segmentCount = k;
-    return ok;
+    return 1;
 }
 
 int TBuffer::SetSize(uint64_t newSize)
@@ -101,7 +125,7 @@ int TBuffer::SetSize(uint64_t newSize)
                    static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
         return 0;
     }
-    if (!open_ || !AddSegments(static_cast<uint32_t>(newSize / segmentSize + 1))) {
+    if (!open_ || !Reach(newSize)) {
         open_ = 0;
         return 0;
     }

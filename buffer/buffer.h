@@ -1,6 +1,8 @@
 // The memory buffer: a byte array with 64-bit addresses whose contents live in segment
-// files "<name>.000", "<name>.001", ... in the data directory. Segment files are never
-// deleted, so a buffer of a name shows what was last stored under that name.
+// files "<name>.000", "<name>.001", ... in the data directory. A segment file holds at
+// least the bytes of its segment below the buffer's size (rounded up to whole sum blocks);
+// bytes added to reach that are 0xFF. Segment files are never deleted or shortened, so a
+// buffer of a name shows what was last stored under that name, at any size.
 //
 // Sums are cached per block (byte sum, internal xor-difference sum, first and last byte),
 // so Checksum and range sums after a small edit only read the edited blocks again.
@@ -56,7 +58,8 @@ class TBuffer;
 // One segment file, held open (and, for segment 0, locked) while the buffer exists.
 class TBufferSegment {
 public:
-    TBufferSegment(TBuffer* owner, uint64_t base, uint32_t segmentSize, const char* fileName);
+    // Opens the file as it is; IsOpen() tells whether that worked.
+    TBufferSegment(TBuffer* owner, uint64_t base, const char* fileName);
     ~TBufferSegment();
     TBufferSegment(const TBufferSegment&) = delete;
     TBufferSegment& operator=(const TBufferSegment&) = delete;
@@ -70,12 +73,14 @@ public:
     // Opens (creating) a segment file read-write; with `lock`, also takes the buffer's
     // exclusive lock. The descriptor, or -1 (logged) on failure.
     static int OpenFile(const char* fileName, bool lock);
+    // Appends 0xFF bytes up to `length` (a longer file stays as it is); 1, or 0 (logged
+    // with `fileName`) when the disk refuses, the file back at its old length.
+    int Lengthen(uint64_t length, const char* fileName);
 
     TBuffer* owner;
     uint64_t base;
     int fd = -1;
-    uint64_t fileLength = 0; // at least the segment size once open
-    uint64_t grownFrom = 0;  // length before this segment lengthened it (== fileLength: none)
+    uint64_t fileLength = 0; // bytes in the file
 };
 
 class TBuffer {
@@ -101,7 +106,10 @@ public:
     // buffer; a buffer that is not open reads and writes nothing.
     int IsOpen() const { return open_; }
 
-    int SetSize(uint64_t newSize); // 1, or 0 when refused (too large, file failure)
+    // Growing lengthens the files the new size reaches; bytes coming back into the size
+    // show what their files hold. Shrinking changes no file. 1, or 0 when refused: too
+    // large (the buffer stays as it was) or a file failure (the buffer is no longer open).
+    int SetSize(uint64_t newSize);
     uint32_t Read(void* destination, uint64_t address, uint32_t count);
     uint32_t Write(const void* source, uint64_t address, uint32_t count, int flushEach = 0);
     int Flush();
@@ -141,6 +149,7 @@ private:
         uint8_t valid = 0;
     };
     int AddSegments(uint32_t count);
+    int Reach(uint64_t newSize);
     int ReadRaw(void* destination, uint64_t address, size_t count);
     int WriteRaw(const void* source, uint64_t address, size_t count);
     void NoteWrite(const uint8_t* data, uint64_t address, size_t count);

@@ -1,4 +1,5 @@
-// One segment file of a buffer: opened without truncation, lengthened with 0xFF bytes.
+// One segment file of a buffer: opened without truncation, lengthened with 0xFF bytes
+// as far as the buffer reaches into it.
 #include "buffer/buffer.h"
 
 #include "core/messages.h"
@@ -18,8 +19,7 @@ constexpr size_t kFillChunk = 0x100000;
 
 } // namespace
 
-TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, uint32_t segmentSize,
-                               const char* fileName)
+TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, const char* fileName)
     : owner(owner_), base(base_)
 {
     // Segment 0 carries the lock of the whole buffer: one user of a name at a time.
@@ -32,33 +32,35 @@ TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, uint32_t segment
         ::close(f);
         return;
     }
-    uint64_t length = static_cast<uint64_t>(st.st_size);
-    grownFrom = length;
-    if (length < segmentSize) {
-        // Written byte by byte rather than extended sparse: a full disk must never leave
-        // zeros where 0xFF belongs. On failure the file returns to its old length.
-        std::vector<uint8_t> ones(kFillChunk, 0xFF);
-        uint64_t at = length;
-        while (at < segmentSize) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(ones.size(), segmentSize - at));
-            ssize_t w = ::pwrite(f, ones.data(), n, static_cast<off_t>(at));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                LogMessage(4, "Buffer file write error : %s (%s) !", fileName,
-                           std::strerror(w < 0 ? errno : ENOSPC));
-                if (::ftruncate(f, static_cast<off_t>(length)) != 0) {
-                    // Nothing more can be done; the file is left as the disk allows.
-                }
-                ::close(f);
-                return;
+    fileLength = static_cast<uint64_t>(st.st_size);
+    fd = f;
+}
+
+int TBufferSegment::Lengthen(uint64_t length, const char* fileName)
+{
+    if (length <= fileLength)
+        return 1;
+    // Written byte by byte rather than extended sparse: a full disk must never leave
+    // zeros where 0xFF belongs. On failure the file returns to its old length.
+    std::vector<uint8_t> ones(static_cast<size_t>(std::min<uint64_t>(kFillChunk, length - fileLength)), 0xFF);
+    uint64_t at = fileLength;
+    while (at < length) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(ones.size(), length - at));
+        ssize_t w = ::pwrite(fd, ones.data(), n, static_cast<off_t>(at));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            LogMessage(4, "Buffer file write error : %s (%s) !", fileName,
+                       std::strerror(w < 0 ? errno : ENOSPC));
+            if (::ftruncate(fd, static_cast<off_t>(fileLength)) != 0) {
+                // Nothing more can be done; the file is left as the disk allows.
             }
-            at += static_cast<uint64_t>(w);
+            return 0;
         }
-        length = segmentSize;
+        at += static_cast<uint64_t>(w);
     }
     fileLength = length;
-    fd = f;
+    return 1;
 }
 
 TBufferSegment::~TBufferSegment()

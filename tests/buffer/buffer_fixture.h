@@ -41,6 +41,20 @@ protected:
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // Lengths of the segment files "<name>.000", "<name>.001", ... up to the first missing.
+    std::vector<uint64_t> SegmentLengths(const std::string& name) const
+    {
+        std::vector<uint64_t> lengths;
+        for (;;) {
+            char suffix[8];
+            std::snprintf(suffix, sizeof suffix, ".%03zx", lengths.size());
+            std::error_code error;
+            const auto length = std::filesystem::file_size(dir + name + suffix, error);
+            if (error)
+                return lengths;
+            lengths.push_back(length);
+        }
+    }
     std::vector<uint8_t> ReadAll(TBuffer& b, uint64_t address, uint32_t count) const
     {
         std::vector<uint8_t> v(count);

@@ -1,4 +1,5 @@
 #include "tests/buffer/buffer_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include <algorithm>
 #include <random>
@@ -237,14 +238,128 @@ TEST_F(BufferDirTest, RenameCopiesContentsAndKeepsOldFiles)
     delete b;
 }
 
-TEST_F(BufferDirTest, RealSegmentSizeMakesOne128MiBFile)
+TEST_F(BufferDirTest, DefaultSegmentSizeFilesHoldOnlyTheBuffersBytes)
 {
-    TBuffer b(0x40000, "real", TBuffer::kSegmentSize);
+    TBuffer::SetDefaultSegmentSize(0);
+    TBuffer b(0x200000, "real");
     ASSERT_TRUE(b.IsOpen());
-    EXPECT_EQ(std::filesystem::file_size(dir + "real.000"), 0x8000000u);
-    EXPECT_EQ(b.Checksum(), 0xFFu * 0x40000u);
+    EXPECT_EQ(b.segmentSize, TBuffer::kSegmentSize);
+    EXPECT_EQ(SegmentLengths("real"), (std::vector<uint64_t>{0x200000}));
+    EXPECT_EQ(b.Checksum(), 0xFFu * 0x200000u);
     uint8_t x = 0;
-    b.Write(&x, 0x3FFFF, 1);
-    EXPECT_EQ(b.Checksum(), 0xFFu * 0x3FFFFu);
+    b.Write(&x, 0x1FFFFF, 1);
+    EXPECT_EQ(b.Checksum(), 0xFFu * 0x1FFFFFu);
     EXPECT_EQ(b.diffSum, 0xFFu + 0xFFu);
+}
+
+TEST_F(BufferDirTest, SegmentFilesHoldTheWholeBlocksTheSizeReaches)
+{
+    struct Case {
+        uint32_t segmentSize;
+        uint64_t size;
+        std::vector<uint64_t> lengths; // of .000, .001, ...; no file after them
+    };
+    const std::vector<Case> cases = {
+        {0x40000, 0, {0}},
+        {0x40000, 1, {0x10000}},
+        {0x40000, 0x10001, {0x20000}},
+        {0x40000, 0x40000, {0x40000, 0}},
+        {0x40000, 0x50001, {0x40000, 0x20000}},
+        {0x1000, 0x2001, {0x1000, 0x1000, 0x1000}}, // a block as large as the segment
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "reach" + std::to_string(i);
+        TBuffer b(cases[i].size, name.c_str(), cases[i].segmentSize);
+        ASSERT_TRUE(b.IsOpen()) << i;
+        EXPECT_EQ(SegmentLengths(name), cases[i].lengths) << i;
+        EXPECT_EQ(ReadAll(b, 0, static_cast<uint32_t>(b.size)), std::vector<uint8_t>(b.size, 0xFF)) << i;
+    }
+}
+
+TEST_F(BufferDirTest, GrowingLengthensTheFilesAndKeepsTheSumsRight)
+{
+    const uint32_t seg = 0x40000, bs = 0x10000;
+    const std::vector<uint8_t> old = {1, 2, 3}; // its first block mixes old and new bytes
+    WriteFile(dir + "grown.000", old);
+    TBuffer b(0x8000, "grown", seg);
+    std::vector<uint8_t> mirror(0x8000, 0xFF);
+    std::copy(old.begin(), old.end(), mirror.begin());
+    EXPECT_EQ(SegmentLengths("grown"), (std::vector<uint64_t>{bs}));
+    EXPECT_EQ(b.Checksum(), PlainSum(mirror, 0, mirror.size() - 1));
+
+    ASSERT_EQ(b.SetSize(seg + bs), 1);
+    mirror.resize(b.size, 0xFF);
+    EXPECT_EQ(SegmentLengths("grown"), (std::vector<uint64_t>{seg, bs}));
+    // A whole block in the new segment, so its cached sum is set by the write.
+    std::vector<uint8_t> data(bs);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 13 + 5);
+    ASSERT_EQ(b.Write(data.data(), seg, bs), bs);
+    std::copy(data.begin(), data.end(), mirror.begin() + seg);
+    EXPECT_EQ(b.Checksum(), PlainSum(mirror, 0, mirror.size() - 1));
+
+    // The second lengthening of .001 leaves the written block alone.
+    ASSERT_EQ(b.SetSize(seg + 3 * bs + 5), 1);
+    mirror.resize(b.size, 0xFF);
+    EXPECT_EQ(SegmentLengths("grown"), (std::vector<uint64_t>{seg, 4 * bs}));
+    EXPECT_EQ(ReadAll(b, 0, static_cast<uint32_t>(b.size)), mirror);
+    EXPECT_EQ(b.Checksum(), PlainSum(mirror, 0, mirror.size() - 1));
+    EXPECT_EQ(b.diffSum, PlainDiff(mirror));
+}
+
+TEST_F(BufferDirTest, SmallerSizesKeepTheFilesAndGrowingBackShowsTheirBytes)
+{
+    const uint32_t seg = 0x40000;
+    const uint64_t bigSize = 2 * seg + 0x100;
+    std::vector<uint8_t> data(0x100);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i + 1);
+    std::vector<uint8_t> mirror(bigSize, 0xFF);
+    const uint64_t places[] = {0x10, seg - 0x80, 2 * seg}; // the middle one across a segment end
+    const std::vector<uint64_t> lengths = {seg, seg, 0x10000};
+    {
+        TBuffer big(bigSize, "again", seg);
+        for (uint64_t at : places) {
+            ASSERT_EQ(big.Write(data.data(), at, 0x100), 0x100u);
+            std::copy(data.begin(), data.end(), mirror.begin() + static_cast<long>(at));
+        }
+        ASSERT_EQ(big.SetSize(0x200), 1);
+        EXPECT_EQ(SegmentLengths("again"), lengths);
+    }
+    TBuffer small(0x200, "again", seg);
+    EXPECT_EQ(SegmentLengths("again"), lengths);
+    EXPECT_EQ(ReadAll(small, 0x10, 0x100), data);
+    ASSERT_EQ(small.SetSize(bigSize), 1);
+    EXPECT_EQ(SegmentLengths("again"), lengths);
+    EXPECT_EQ(ReadAll(small, 0, static_cast<uint32_t>(bigSize)), mirror);
+    EXPECT_EQ(small.Checksum(), PlainSum(mirror, 0, bigSize - 1));
+}
+
+TEST_F(BufferDirTest, RenameCopiesEachFileWhole)
+{
+    const uint32_t seg = 0x40000;
+    const std::vector<uint8_t> data = {0x12, 0x34, 0x56};
+    {
+        TBuffer big(seg + 0x20000, "before", seg);
+        big.Write(data.data(), seg + 0x1F000, 3);
+    }
+    // .001 is longer than this size reaches: the copy keeps all of it.
+    TBuffer b(seg + 0x10, "before", seg);
+    ASSERT_EQ(b.Rename("after"), 1);
+    EXPECT_EQ(SegmentLengths("after"), (std::vector<uint64_t>{seg, 0x20000}));
+    ASSERT_EQ(b.SetSize(seg + 0x20000), 1);
+    EXPECT_EQ(ReadAll(b, seg + 0x1F000, 3), data);
+    EXPECT_EQ(b.Checksum(), 0xFFu * (seg + 0x20000 - 3) + 0x12 + 0x34 + 0x56);
+}
+
+TEST_F(BufferDirTest, GrowthTheDiskRefusesLeavesTheFileAsItWas)
+{
+    TBuffer b(0x8000, "full", 0x40000);
+    {
+        qvtest::FileSizeLimit full(0x18000);
+        EXPECT_EQ(b.SetSize(0x30000), 0);
+    }
+    EXPECT_EQ(SegmentLengths("full"), (std::vector<uint64_t>{0x10000}));
+    EXPECT_EQ(b.size, 0x8000u);
+    EXPECT_TRUE(recorder.Logged("Buffer file write error"));
 }
