@@ -125,10 +125,9 @@ int TBuffer::SetSize(uint64_t newSize)
                    static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
         return 0;
     }
-    if (!open_ || !Reach(newSize)) {
-        open_ = 0;
+    // A growth the disk refuses fails, but the buffer stays usable at its old size.
+    if (!open_ || !Reach(newSize))
         return 0;
-    }
     size = newSize;
     modified = 1;
     checksumDirty = 1;

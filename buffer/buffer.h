@@ -107,8 +107,8 @@ public:
     int IsOpen() const { return open_; }
 
     // Growing lengthens the files the new size reaches; bytes coming back into the size
-    // show what their files hold. Shrinking changes no file. 1, or 0 when refused: too
-    // large (the buffer stays as it was) or a file failure (the buffer is no longer open).
+    // show what their files hold. Shrinking changes no file. 1, or 0 when refused (too
+    // large, or a file the disk would not lengthen): the buffer keeps its old size.
     int SetSize(uint64_t newSize);
     uint32_t Read(void* destination, uint64_t address, uint32_t count);
     uint32_t Write(const void* source, uint64_t address, uint32_t count, int flushEach = 0);

@@ -362,4 +362,9 @@ TEST_F(BufferDirTest, GrowthTheDiskRefusesLeavesTheFileAsItWas)
     EXPECT_EQ(SegmentLengths("full"), (std::vector<uint64_t>{0x10000}));
     EXPECT_EQ(b.size, 0x8000u);
     EXPECT_TRUE(recorder.Logged("Buffer file write error"));
+    // The buffer goes on at its old size.
+    ASSERT_TRUE(b.IsOpen());
+    const uint8_t data[2] = {0x12, 0x34};
+    EXPECT_EQ(b.Write(data, 0x7FFE, 2), 2u);
+    EXPECT_EQ(ReadAll(b, 0x7FFE, 2), std::vector<uint8_t>(data, data + 2));
 }
