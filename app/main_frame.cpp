@@ -5,6 +5,7 @@
 #include "app/dev_view.h"
 #include "app/msg_log.h"
 #include "app/toolbar_icons.h"
+#include "ui/dialog_owner.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,9 +37,13 @@ CMainFrame::CMainFrame(QWidget* parent) : CPersistentFrame(parent) {
     for (size_t i = 0; i < count; ++i)
         addAction(Action(keys[i].id));
     UpdateCommandStates();
+    // Dialogs and boxes with no open dialog to sit on open over this window.
+    dialogs::SetMainDialogOwner(this);
 }
 
 CMainFrame::~CMainFrame() {
+    if (dialogs::MainDialogOwner() == this)
+        dialogs::SetMainDialogOwner(nullptr);
     if (LogView == log_)
         LogView = nullptr;
     if (DeviceView == deviceView_)

@@ -3,9 +3,8 @@
 #include "app/group_calls.h"
 #include "app/project_dialogs.h"
 #include "devlib/kernel.h"
+#include "ui/dialog_owner.h"
 #include "ui/project_desc_dialog.h"
-
-#include <QApplication>
 
 void InstallProjectCalls(DeviceGroupCalls& calls) {
     calls.saveProjectState = [](GroupProjectState& state) {
@@ -45,10 +44,10 @@ void InstallProjectCalls(DeviceGroupCalls& calls) {
 
     ProjectDialogCalls& dialogs = ProjectDialogs();
     dialogs.choosePath = [](const FileChoice& choice, std::string& path) {
-        return ChooseFile(choice, path, QApplication::activeWindow());
+        return ChooseFile(choice, path, dialogs::DialogOwner());
     };
     dialogs.describe = [](const std::string& path, std::string& description, std::string& author) {
-        return RunProjectDescription(path, description, author, QApplication::activeWindow());
+        return RunProjectDescription(path, description, author, dialogs::DialogOwner());
     };
 }
 

@@ -1,8 +1,8 @@
 #include "app/qt_message_box.h"
 
-#include <QApplication>
+#include "ui/dialog_owner.h"
+
 #include <QMessageBox>
-#include <QWidget>
 
 namespace {
 
@@ -48,9 +48,7 @@ int ToButtonId(int pressed, BoxButtons buttons) {
 } // namespace
 
 int QtMessageBoxSink::Show(BoxIcon icon, BoxButtons buttons, const std::string& text) {
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* owner = focus ? focus->window() : nullptr;
     QMessageBox box(ToQtIcon(icon), QStringLiteral("Quorvex-R720"), QString::fromLocal8Bit(text.c_str()),
-                    ToQtButtons(buttons), owner);
+                    ToQtButtons(buttons), dialogs::DialogOwner());
     return ToButtonId(box.exec(), buttons);
 }

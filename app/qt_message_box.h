@@ -1,5 +1,5 @@
-// Message boxes as Qt dialogs captioned "Quorvex-R720", owned by the window that has the
-// keyboard focus (none when no window has it).
+// Message boxes as Qt dialogs captioned "Quorvex-R720", owned by dialogs::DialogOwner():
+// the open modal dialog, else the main window.
 #pragma once
 #include "core/messages.h"
 

@@ -1,5 +1,7 @@
 #include "ui/exchange.h"
 
+#include "ui/dialog_owner.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -53,11 +55,10 @@ void ShowExchangeBox(ExchangeBox kind, const std::string& text)
         Handler()(kind, text);
         return;
     }
-    QWidget* owner = QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr;
     QMessageBox::Icon icon = kind == ExchangeBox::Plain ? QMessageBox::NoIcon : QMessageBox::Warning;
     QString caption = kind == ExchangeBox::CaptionedWarning ? QStringLiteral("Quorvex-R720")
                                                             : QApplication::applicationName();
-    QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok, owner);
+    QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok, dialogs::DialogOwner());
     box.exec();
 }
 

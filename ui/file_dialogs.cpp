@@ -4,9 +4,9 @@
 #include "buffer/format_extensions.h"
 #include "ui/color_static.h"
 #include "ui/dialog_common.h"
+#include "ui/dialog_owner.h"
 #include "ui/exchange.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -202,7 +202,7 @@ const QStringList& Filters()
 
 int Choose(const char* title, const char* folder, std::string& path, bool save)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromLatin1(title), QString::fromLocal8Bit(folder));
+    QFileDialog dialog(dialogs::DialogOwner(), QString::fromLatin1(title), QString::fromLocal8Bit(folder));
     dialog.setNameFilters(Filters());
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -234,7 +234,7 @@ namespace {
 template <class Dialog>
 int EditParam(FileIOParam& param)
 {
-    Dialog dialog(QApplication::activeWindow());
+    Dialog dialog(dialogs::DialogOwner());
     dialog.SetParam(param);
     if (dialog.exec() != QDialog::Accepted)
         return 0;

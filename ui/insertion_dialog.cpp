@@ -3,6 +3,7 @@
 #include "core/system_state.h"
 #include "ui/color_static.h"
 #include "ui/dialog_common.h"
+#include "ui/dialog_owner.h"
 #include "ui/socket_picture.h"
 
 #include <QGridLayout>
@@ -207,8 +208,9 @@ void CInsertionDialogSink::OpenInsertion(int32_t layout, const std::string& titl
                                          int16_t countdown, uint16_t socketPins)
 {
     CloseInsertion();
-    InsertionDialog = new CPoorDlgII(layout, title, timerSwitch, countdown, socketPins, mainWindow_);
-    InsertionDialog->ShowModeless(mainWindow_);
+    QWidget* owner = dialogs::ModelessDialogOwner(mainWindow_);
+    InsertionDialog = new CPoorDlgII(layout, title, timerSwitch, countdown, socketPins, owner);
+    InsertionDialog->ShowModeless(owner);
 }
 
 void CInsertionDialogSink::ShowCountdown(int16_t value)

@@ -68,8 +68,9 @@ extern CPoorDlgII* InsertionDialog;
 // Shows theSystemState.insertionStatus in InsertionDialog (nothing while it is null).
 void RefreshInsertionDialog();
 
-// The insertion wait's entry points on InsertionDialog, opened on the main window. While no
-// dialog is open the request flags are spare ones and the focus stays on Continue.
+// The insertion wait's entry points on InsertionDialog, opened on the open modal dialog, else
+// the main window (dialogs::ModelessDialogOwner). While no dialog is open the request flags
+// are spare ones and the focus stays on Continue.
 class CInsertionDialogSink : public InsertionSink {
 public:
     explicit CInsertionDialogSink(QWidget* mainWindow = nullptr) : mainWindow_(mainWindow) {}

@@ -1,9 +1,9 @@
 #include "ui/mem_edit_dialog.h"
 
+#include "ui/dialog_owner.h"
 #include "ui/exchange.h"
 #include "ui/mem_edit_panes.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -288,6 +288,6 @@ void RunBufferEditor(uint64_t& editorOffset, uint8_t blankValue, ChecksumRange* 
 {
     if (!theMainBuffer || !range)
         return;
-    CMemEditDialog dialog(&editorOffset, theMainBuffer, blankValue != 0, range, QApplication::activeWindow(), size);
+    CMemEditDialog dialog(&editorOffset, theMainBuffer, blankValue != 0, range, dialogs::DialogOwner(), size);
     dialog.exec();
 }

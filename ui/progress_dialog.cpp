@@ -3,6 +3,7 @@
 #include "core/system_state.h"
 #include "ui/color_static.h"
 #include "ui/dialog_common.h"
+#include "ui/dialog_owner.h"
 #include "ui/socket_picture.h"
 
 #include <QGridLayout>
@@ -201,7 +202,7 @@ void CloseProgressDialog()
 void CProgressDialogSink::ShowProgressMessage(const std::string& caption, uint16_t socketPins)
 {
     if (!ProgressDialog) {
-        ProgressDialog = new CWorkDlgII(caption, socketPins, mainWindow_);
+        ProgressDialog = new CWorkDlgII(caption, socketPins, dialogs::ModelessDialogOwner(mainWindow_));
         ProgressDialog->ShowModeless();
     } else {
         ProgressDialog->setWindowTitle(QString::fromStdString(caption));

@@ -73,8 +73,9 @@ extern CWorkDlgII* ProgressDialog;
 // The end of an operation: destroys the window, deletes the dialog, ProgressDialog = null.
 void CloseProgressDialog();
 
-// The progress entry points on ProgressDialog, opened on the main window. While no dialog
-// is open they do nothing and report no socket and no stop request.
+// The progress entry points on ProgressDialog, opened on the open modal dialog, else the
+// main window (dialogs::ModelessDialogOwner). While no dialog is open they do nothing and
+// report no socket and no stop request.
 class CProgressDialogSink : public ProgressSink {
 public:
     explicit CProgressDialogSink(QWidget* mainWindow = nullptr) : mainWindow_(mainWindow) {}

@@ -1,6 +1,7 @@
 #include "ui/statistics_dialog.h"
 
 #include "ui/dialog_common.h"
+#include "ui/dialog_owner.h"
 
 #include "ui/exchange.h"
 
@@ -171,7 +172,7 @@ void CSConfig::accept()
 
 int RunStatisticsDialog(StatisticsValues& values)
 {
-    CSConfig dialog;
+    CSConfig dialog(dialogs::DialogOwner());
     dialog.currentCount = static_cast<uint32_t>(values.currentCount);
     dialog.targetCount = static_cast<uint32_t>(values.targetCount);
     dialog.failureCount = static_cast<uint32_t>(values.failureCount);
