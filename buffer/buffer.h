@@ -156,7 +156,6 @@ private:
     void NoteFill(uint8_t value, uint64_t address, uint64_t count);
     template <class Known>
     void NoteBlocks(uint64_t address, uint64_t count, Known known);
-    const Block* ValidBlock(uint64_t index);
     int CacheBlocks(uint64_t firstBlock, uint64_t endBlock);
     int SumDirect(uint64_t address, uint64_t count, uint32_t& sum);
     int TotalSums(uint32_t& sum, uint32_t& diff);
