@@ -10,22 +10,43 @@ QPen Stroke(const QColor& colour, qreal width) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void ClearUnder(QPainter& p, const QPainterPath& shape, qreal margin) {
+namespace {
+
+// Clears what a stroke of `width` and, with `fill`, the inside of the path would cover.
+void Clear(QPainter& p, const QPainterPath& path, qreal width, bool fill) {
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.setPen(Stroke(Qt::black, 2 * margin));
-    p.setBrush(Qt::black);
-    p.drawPath(shape);
+    p.setPen(Stroke(Qt::black, width));
+    p.setBrush(fill ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+    p.drawPath(path);
     p.restore();
 }
 
+} // namespace
+
+void ClearUnder(QPainter& p, const QPainterPath& shape, qreal margin) { Clear(p, shape, 2 * margin, true); }
+
 void ClearUnderLine(QPainter& p, const QPainterPath& line, qreal width, qreal margin) {
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.setPen(Stroke(Qt::black, width + 2 * margin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(line);
-    p.restore();
+    Clear(p, line, width + 2 * margin, false);
+}
+
+QPainterPath Polyline(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& at : points) {
+        if (first)
+            path.moveTo(at);
+        else
+            path.lineTo(at);
+        first = false;
+    }
+    return path;
+}
+
+QPainterPath Outline(std::initializer_list<QPointF> points) {
+    QPainterPath path = Polyline(points);
+    path.closeSubpath();
+    return path;
 }
 
 void Chip(QPainter& p, const QRectF& body, int pinsPerSide, qreal pinLength) {

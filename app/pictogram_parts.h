@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <initializer_list>
+
 class QPainter;
 
 namespace pictogram {
@@ -26,6 +28,10 @@ inline const QColor kDarkAmber{0xa0, 0x66, 0x00};
 inline const QColor kGrey{0x6a, 0x75, 0x82};
 
 QPen Stroke(const QColor& colour, qreal width);
+
+// Straight lines through the points; Outline also closes the shape.
+QPainterPath Polyline(std::initializer_list<QPointF> points);
+QPainterPath Outline(std::initializer_list<QPointF> points);
 
 // Clears the picture under a filled shape and a margin round it, so what comes next stands
 // apart from what it covers.

@@ -16,13 +16,7 @@ namespace {
 const QRectF kDeviceChip(6, 4, 16, 18);
 
 void FloppyDisk(QPainter& p) {
-    QPainterPath body;
-    body.moveTo(5, 5);
-    body.lineTo(23, 5);
-    body.lineTo(27, 9);
-    body.lineTo(27, 27);
-    body.lineTo(5, 27);
-    body.closeSubpath();
+    const QPainterPath body = Outline({{5, 5}, {23, 5}, {27, 9}, {27, 27}, {5, 27}});
     p.setPen(Stroke(kDarkBlue, 2));
     p.setBrush(kBlue);
     p.drawPath(body);
@@ -39,23 +33,11 @@ void FloppyDisk(QPainter& p) {
 }
 
 void OpenFolder(QPainter& p) {
-    QPainterPath back;
-    back.moveTo(5, 7);
-    back.lineTo(12, 7);
-    back.lineTo(14, 9);
-    back.lineTo(27, 9);
-    back.lineTo(27, 25);
-    back.lineTo(5, 25);
-    back.closeSubpath();
+    const QPainterPath back = Outline({{5, 7}, {12, 7}, {14, 9}, {27, 9}, {27, 25}, {5, 25}});
     p.setPen(Stroke(kDarkAmber, 2));
     p.setBrush(QColor(0xd9, 0x92, 0x0f));
     p.drawPath(back);
-    QPainterPath front;
-    front.moveTo(10, 13);
-    front.lineTo(30, 13);
-    front.lineTo(26, 25);
-    front.lineTo(5, 25);
-    front.closeSubpath();
+    const QPainterPath front = Outline({{10, 13}, {30, 13}, {26, 25}, {5, 25}});
     p.setBrush(kAmber);
     p.drawPath(front);
 }
@@ -99,31 +81,17 @@ void Pencil(QPainter& p) {
     p.translate(16, 29);
     p.rotate(-45);
     const qreal length = 17;
-    QPainterPath shape;
-    shape.moveTo(0, 0);
-    shape.lineTo(5, -3);
-    shape.lineTo(length, -3);
-    shape.lineTo(length, 3);
-    shape.lineTo(5, 3);
-    shape.closeSubpath();
+    const QPainterPath shape = Outline({{0, 0}, {5, -3}, {length, -3}, {length, 3}, {5, 3}});
     ClearUnder(p, shape, 1.5);
     p.setPen(Stroke(kDarkAmber, 1));
     p.setBrush(kAmber);
     p.drawPath(shape);
-    QPainterPath wood;
-    wood.moveTo(0, 0);
-    wood.lineTo(5, -3);
-    wood.lineTo(5, 3);
-    wood.closeSubpath();
+    const QPainterPath wood = Outline({{0, 0}, {5, -3}, {5, 3}});
     p.setBrush(QColor(0xf3, 0xd9, 0xa6));
     p.drawPath(wood);
     p.setPen(Qt::NoPen);
     p.setBrush(kInk);
-    QPainterPath lead;
-    lead.moveTo(0, 0);
-    lead.lineTo(2, -1.2);
-    lead.lineTo(2, 1.2);
-    lead.closeSubpath();
+    const QPainterPath lead = Outline({{0, 0}, {2, -1.2}, {2, 1.2}});
     p.drawPath(lead);
     p.setBrush(kRed);
     p.drawRect(QRectF(length - 3, -3, 3, 6));
@@ -188,9 +156,7 @@ void PageWithArrow(QPainter& p) {
 void Magnifier(QPainter& p) {
     const QPointF centre(21, 21);
     const qreal radius = 6;
-    QPainterPath handle;
-    handle.moveTo(25.5, 25.5);
-    handle.lineTo(28, 28);
+    const QPainterPath handle = Polyline({{25.5, 25.5}, {28, 28}});
     QPainterPath lens;
     lens.addEllipse(centre, radius + 1.25, radius + 1.25);
     ClearUnder(p, lens, 1.5);
@@ -203,15 +169,7 @@ void Magnifier(QPainter& p) {
 }
 
 void LightningBolt(QPainter& p) {
-    QPainterPath bolt;
-    bolt.moveTo(24, 12);
-    bolt.lineTo(16, 23);
-    bolt.lineTo(22, 23);
-    bolt.lineTo(19, 31);
-    bolt.lineTo(29, 19);
-    bolt.lineTo(23, 19);
-    bolt.lineTo(27, 12);
-    bolt.closeSubpath();
+    const QPainterPath bolt = Outline({{24, 12}, {16, 23}, {22, 23}, {19, 31}, {29, 19}, {23, 19}, {27, 12}});
     ClearUnder(p, bolt, 1.5);
     p.setPen(Stroke(kDarkAmber, 1.5));
     p.setBrush(kAmber);
@@ -219,10 +177,7 @@ void LightningBolt(QPainter& p) {
 }
 
 void CheckMark(QPainter& p) {
-    QPainterPath tick;
-    tick.moveTo(17, 23);
-    tick.lineTo(21, 27);
-    tick.lineTo(29, 17);
+    const QPainterPath tick = Polyline({{17, 23}, {21, 27}, {29, 17}});
     ClearUnderLine(p, tick, 4, 2);
     p.setPen(Stroke(kGreen, 4));
     p.setBrush(Qt::NoBrush);
