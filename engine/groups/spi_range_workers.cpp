@@ -32,8 +32,8 @@ class PollPacer {
 public:
     void BeforeFirstPoll()
     {
-        if (waitMicros_ != 0)
-            SleepMicros(waitMicros_);
+        if (waitNanos_ >= 1000)
+            SleepMicros(waitNanos_ / 1000);
         start_ = GetMicroTicks();
     }
     void AfterPoll(int index, bool ready)
@@ -43,19 +43,21 @@ public:
             pollMicros_ = now - start_;
         if (!ready)
             return;
-        // A poll that finds the chip busy costs a whole round trip; waiting a little longer
-        // than needed costs little: creep down slowly, step up quickly.
-        const uint64_t down = std::max<uint64_t>(pollMicros_ / 64, 1);
-        const uint64_t up = std::max<uint64_t>(pollMicros_ / 2, 1);
+        // A poll that finds the chip busy costs a whole round trip, waiting longer than
+        // needed costs the excess on every write: creep down by a fine step (kept in
+        // nanoseconds) and step up by a coarser one, so that about one first poll in
+        // thirty finds the chip still busy, whatever the timing noise.
+        const uint64_t down = std::max<uint64_t>(pollMicros_ * 1000 / 1024, 1);
+        const uint64_t up = std::max<uint64_t>(pollMicros_ * 1000 / 32, 1);
         if (index == 0)
-            waitMicros_ = waitMicros_ > down ? waitMicros_ - down : 0;
+            waitNanos_ = waitNanos_ > down ? waitNanos_ - down : 0;
         else
-            waitMicros_ = std::min<uint64_t>(waitMicros_ + up * static_cast<uint64_t>(index), kMostWaitMicros);
+            waitNanos_ = std::min<uint64_t>(waitNanos_ + up * static_cast<uint64_t>(index), kMostWaitNanos);
     }
 
 private:
-    static constexpr uint64_t kMostWaitMicros = 50'000;
-    uint64_t waitMicros_ = 0;
+    static constexpr uint64_t kMostWaitNanos = 50'000'000;
+    uint64_t waitNanos_ = 0;
     uint64_t pollMicros_ = 0;
     uint64_t start_ = 0;
 };
