@@ -157,20 +157,9 @@ int TAddTabMemGroup::SectorNormalOperation(const char* name, int16_t function, u
 int TAddTabMemGroup::SectorConfigOperation(const char* name, int16_t function, int systemWord, int flag1, int flag2,
                                            int flag3, int flag4)
 {
-    SetBoundAddress(0);
-    if (sectorConfig == 0) {
-        LogText(4, "sectorConfig set zero !");
-        MarkOperationFailed();
-        return 0;
-    }
     int ok = 1;
-    const SystemState& ss = theSystemState;
-    if (configDescriptor == nullptr || (!ss.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount)) {
-        ok = RunSectorFunction(function);
-        if (ok && !AllPassed(BoundResultByte()))
-            return ReportAddressError(name, BoundResultByte(), 0);
+    if (ConfigPassEnded(name, function, ok))
         return ok;
-    }
     const CountedWordList* items = PresenceWords();
     if (items == nullptr || theConfigState == nullptr)
         return 1;
@@ -211,8 +200,7 @@ int TAddTabMemGroup::SectorConfigOperation(const char* name, int16_t function, i
 int TAddTabMemGroup::ReadConfiguration()
 {
     SetBoundAddress(0);
-    const SystemState& ss = theSystemState;
-    if (!ss.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount)
+    if (ConfigIsWhole())
         return RunKernelFunction(KernelFunctionNumbers.READCFG);
     const CountedWordList* items = PresenceWords();
     if (items == nullptr || theConfigState == nullptr)

@@ -185,6 +185,12 @@ protected:
     void BindMemoryNames(const BindSteps& steps);
     void CloseDefineNames();
     const TMemDev* MemoryDevice() const { return memDev; }
+    // A device whose configuration is read and written whole, not item by item.
+    bool ConfigIsWhole() const;
+    // The start of every sector configuration pass: a zero sectorConfig fails, a device
+    // configured whole runs the function once. True when that ended the pass (its result
+    // in `result`); else the pass walks the configuration items.
+    bool ConfigPassEnded(const char* name, int16_t function, int& result);
 
 private:
     const TMemDev* memDev = nullptr;

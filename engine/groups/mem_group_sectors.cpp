@@ -126,23 +126,34 @@ int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_
     return ok;
 }
 
-int TMemGroup::SectorConfigOperation(const char* name, int16_t function, int systemWord, int flag1, int flag2,
-                                     int flag3, int flag4)
+bool TMemGroup::ConfigIsWhole() const
+{
+    return !theSystemState.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount;
+}
+
+bool TMemGroup::ConfigPassEnded(const char* name, int16_t function, int& result)
 {
     SetBoundAddress(0);
-    int ok = 1;
     if (sectorConfig == 0) {
         LogText(4, "sectorConfig set zero !");
         MarkOperationFailed();
-        return 0;
+        result = 0;
+        return true;
     }
-    const SystemState& ss = theSystemState;
-    if (configDescriptor == nullptr || (!ss.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount)) {
-        ok = RunSectorFunction(function);
-        if (ok && !AllPassed(BoundResultByte()))
-            return ReportAddressError(name, BoundResultByte(), 0);
+    if (configDescriptor != nullptr && !ConfigIsWhole())
+        return false;
+    result = RunSectorFunction(function);
+    if (result && !AllPassed(BoundResultByte()))
+        result = ReportAddressError(name, BoundResultByte(), 0);
+    return true;
+}
+
+int TMemGroup::SectorConfigOperation(const char* name, int16_t function, int systemWord, int flag1, int flag2,
+                                     int flag3, int flag4)
+{
+    int ok = 1;
+    if (ConfigPassEnded(name, function, ok))
         return ok;
-    }
     const CountedWordList* items = PresenceWords();
     if (items == nullptr || theConfigState == nullptr)
         return 1;

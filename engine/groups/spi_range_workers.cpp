@@ -216,8 +216,7 @@ int TMemGroup::PreEraseRange(const char*, int, int, uint8_t, uint64_t, uint64_t)
 int TMemGroup::ReadConfiguration()
 {
     SetBoundAddress(0);
-    const SystemState& ss = theSystemState;
-    if (!ss.configIsOptionSet && configTable.empty() && sectorConfig >= wordCount)
+    if (ConfigIsWhole())
         return RunKernelFunction(KernelFunctionNumbers.READCFG);
     const CountedWordList* items = PresenceWords();
     if (items == nullptr || theConfigState == nullptr)
