@@ -13,7 +13,6 @@
 #include "hardware/link_checks.h"
 #include "hardware/speaker.h"
 #include "platform/clock.h"
-#include "platform/events.h"
 #include "platform/sound/wave_player.h"
 
 namespace {
