@@ -157,15 +157,15 @@ constexpr int kByteCodeLastOp = 86;
 enum class RcodeTrace : uint8_t { Quiet, Traced };
 
 struct RcodeOpInfo {
-    uint16_t op = 0; // 0: no such instruction
+    RcodeOp op = RCODE_None; // none: no such instruction
     const char* name = "RCODE_Unknown";
     RcodeTrace trace = RcodeTrace::Quiet;
     const char* layout = "";
 };
 
 struct ByteCodeOpInfo {
-    uint8_t op = 0; // 0: no such opcode
-    uint16_t rcode = RCODE_None;
+    ByteCodeOp op{}; // 0: no such opcode
+    RcodeOp rcode = RCODE_None;
     const char* layout = "";
 };
 
