@@ -177,7 +177,8 @@ namespace kernel_opcodes {
 #define QV_KOP_BC_ROW(b, bn, layout, rc) ByteCodeOpInfo{b, rc, layout},
 
 inline constexpr RcodeOpInfo kRcodeRows[] = {QV_KERNEL_OPCODES(QV_KOP_OP_RC_ROW, QV_KOP_RC_ROW, QV_KOP_NONE)};
-inline constexpr ByteCodeOpInfo kByteCodeRows[] = {QV_KERNEL_OPCODES(QV_KOP_OP_BC_ROW, QV_KOP_NONE, QV_KOP_BC_ROW)};
+inline constexpr ByteCodeOpInfo kByteCodeRows[] = {
+    QV_KERNEL_OPCODES(QV_KOP_OP_BC_ROW, QV_KOP_NONE, QV_KOP_BC_ROW)};
 
 template <std::size_t N, typename Row, std::size_t M>
 constexpr std::array<Row, N> ByOpcode(const Row (&rows)[M])
