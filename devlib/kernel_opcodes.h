@@ -228,45 +228,47 @@ constexpr const ByteCodeOpInfo& ByteCodeInfo(int op)
     return kernel_opcodes::kByteCode[op >= 1 && op <= kByteCodeLastOp ? op : 0];
 }
 
-// Fixed operand bytes of a layout (a count byte `n` counts, its data does not).
-constexpr int LayoutBytes(const char* layout)
+// Bytes and words of one layout letter.
+constexpr int LetterBytes(char c)
 {
-    int n = 0;
-    for (const char* c = layout; *c; ++c)
-        n += *c == 'w' ? 2 : *c == 'q' ? 8 : *c == 'j' ? 0 : 1;
-    return n;
+    return c == 'w' ? 2 : c == 'q' ? 8 : c == 'j' ? 0 : 1;
+}
+constexpr int LetterWords(char c)
+{
+    return c == 'p' ? 2 : c == 'q' ? 4 : 1;
 }
 
-// Fixed operand words of a layout (a count word counts, what it counts does not).
-constexpr int LayoutWords(const char* layout)
-{
-    int n = 0;
-    for (const char* c = layout; *c; ++c)
-        n += *c == 'p' ? 2 : *c == 'q' ? 4 : 1;
-    return n;
-}
-
-// Operand word (0 = the first after the opcode) or byte at which letter `what` of the
-// layout starts; -1 when the layout has none.
-constexpr int LayoutWordOf(const char* layout, char what)
+// The width of a layout's letters before letter `upTo` (-1 when the layout has none), or
+// of all of them when `upTo` is 0; counted tails add only their count.
+constexpr int LayoutSpan(const char* layout, int (*width)(char), char upTo = 0)
 {
     int n = 0;
     for (const char* c = layout; *c; ++c) {
-        if (*c == what)
+        if (*c == upTo)
             return n;
-        n += *c == 'p' ? 2 : *c == 'q' ? 4 : 1;
+        n += width(*c);
     }
-    return -1;
+    return upTo == 0 ? n : -1;
+}
+
+// Fixed operand bytes and words of a layout.
+constexpr int LayoutBytes(const char* layout)
+{
+    return LayoutSpan(layout, LetterBytes);
+}
+constexpr int LayoutWords(const char* layout)
+{
+    return LayoutSpan(layout, LetterWords);
+}
+// Operand word (0 = the first after the opcode) or byte at which letter `what` starts; -1
+// when the layout has none.
+constexpr int LayoutWordOf(const char* layout, char what)
+{
+    return LayoutSpan(layout, LetterWords, what);
 }
 constexpr int LayoutByteOf(const char* layout, char what)
 {
-    int n = 0;
-    for (const char* c = layout; *c; ++c) {
-        if (*c == what)
-            return n;
-        n += *c == 'w' ? 2 : *c == 'q' ? 8 : *c == 'j' ? 0 : 1;
-    }
-    return -1;
+    return LayoutSpan(layout, LetterBytes, what);
 }
 
 // Operand word of an instruction's jump, or -1 when it has none.
