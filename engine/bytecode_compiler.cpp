@@ -1,6 +1,7 @@
 #include "engine/bytecode_compiler.h"
 
 #include "core/messages.h"
+#include "devlib/kernel_opcodes.h"
 #include "engine/famvar_access.h"
 #include "engine/fixup_stack.h"
 #include "engine/kernel_tables.h"
@@ -16,19 +17,6 @@ const uint8_t DacPinTable[kDacCount][10] = {
 };
 
 namespace {
-
-// Operand bytes of each input opcode; -1 = not an opcode. Input 16 adds its data bytes.
-constexpr int8_t kOperandBytes[87] = {
-    -1, 3, 10, 0, 0, 3, 10, 0, 0, 3,  // 0-9
-    10, 0, 0, 0, 1, 4, 3, 5, 5, 5,    // 10-19
-    5, 4, 11, 3, 10, 1, 1, 7, 4, 4,   // 20-29
-    5, 5, 5, 5, 2, 3, 3, 1, 1, 2,     // 30-39
-    3, 3, 3, 3, 1, 1, 3, 10, 3, 10,   // 40-49
-    2, 2, 3, 3, 4, 2, 1, 1, 1, 1,     // 50-59
-    1, 3, 1, 1, 3, 1, 3, 2, 2, 1,     // 60-69
-    1, 1, 1, 3, 2, 2, 2, 2, 4, 1,     // 70-79
-    1, 1, 1, 4, 1, 1, 1,              // 80-86
-};
 
 class Translator {
 public:
@@ -77,7 +65,9 @@ private:
     }
 
     bool Instruction();
-    bool EmitCondition(int op, const uint8_t* in, int& jumpWord);
+    bool EmitOperands(const char* layout, const uint8_t* in);
+    bool EmitAs(int rcode, const uint8_t* in) { return Put(rcode) && EmitOperands(RcodeInfo(rcode).layout, in + 1); }
+    bool EmitCondition(int rcode, const uint8_t* in, int& jumpWord);
     bool EmitPinList(const uint8_t* in);
     bool EmitPinListPin(const uint8_t* in);
     bool EmitDacPinSet(int op, const uint8_t* in);
@@ -86,7 +76,7 @@ private:
 
     bool PopBlockEntry(FixupEntry& e);
     bool CloseWhileLoop();
-    bool PatchRepeatLoop(int op, const uint8_t* in);
+    bool PatchRepeatLoop(int rcode, const uint8_t* in);
 
     const uint8_t* row_;
     uint32_t length_;
@@ -117,13 +107,15 @@ CompileResult Translator::Run()
 bool Translator::Instruction()
 {
     const int op = row_[at_];
-    if (op >= static_cast<int>(sizeof kOperandBytes) || kOperandBytes[op] < 0) {
+    const ByteCodeOpInfo& info = ByteCodeInfo(op);
+    if (info.op == 0) {
         result_.unknownOpcode = op;
         return Fail("unknown opcode");
     }
-    uint32_t size = 1 + kOperandBytes[op];
-    if (op == 16 && at_ + 3 < length_)
-        size += row_[at_ + 3];
+    uint32_t size = 1 + LayoutBytes(info.layout);
+    const int data = LayoutByteOf(info.layout, 'n');
+    if (data >= 0 && at_ + 1 + data < length_)
+        size += row_[at_ + 1 + data];
     if (size > length_ - at_)
         return Fail("operands run past the end of the row");
     const uint8_t* in = row_ + at_; // in[1] is the first operand byte
@@ -133,192 +125,86 @@ bool Translator::Instruction()
     FixupEntry e;
 
     switch (op) {
-    case 1: case 2:
-        ok = EmitCondition(op, in, jump) && Push(block_, FixupIf, jump);
+    case BC_If: case BC_IfConst:
+        ok = EmitCondition(info.rcode, in, jump) && Push(block_, FixupIf, jump);
         break;
-    case 3: // ELSE
+    case BC_Else:
         ok = PopBlockEntry(e);
         if (ok && e.kind != FixupIf)
             ok = Fail("ELSE without its IF");
-        if (ok && (ok = Put(3) && Put(0))) {
+        if (ok && (ok = Put(RCODE_Goto) && Put(0))) {
             const int g = Pos() - 1;
             ok = Push(block_, FixupElse, g);
             if (ok)
                 Patch(e, g + 1);
         }
         break;
-    case 4: // END-IF
+    case BC_EndIf:
         ok = PopBlockEntry(e);
         if (ok && e.kind != FixupIf && e.kind != FixupElse)
             ok = Fail("END-IF without its IF");
         if (ok)
             Patch(e, Pos());
         break;
-    case 5: case 6:
-        ok = EmitCondition(op == 5 ? 1 : 2, in, jump)
-             && Push(block_, op == 5 ? FixupWhileVars : FixupWhileConst, jump);
+    case BC_While: case BC_WhileConst:
+        ok = EmitCondition(info.rcode, in, jump)
+             && Push(block_, op == BC_While ? FixupWhileVars : FixupWhileConst, jump);
         break;
-    case 7:
+    case BC_EndWhile:
         ok = CloseWhileLoop();
         break;
-    case 8:
+    case BC_Repeat:
         ok = Push(block_, FixupRepeat, Pos());
         break;
-    case 9: case 10:
-        ok = PatchRepeatLoop(op, in);
+    case BC_Until: case BC_UntilConst:
+        ok = PatchRepeatLoop(info.rcode, in);
         break;
-    case 11: case 12:
-        ok = Put(3) && Put(0) && Push(block_, op == 11 ? FixupBreak : FixupContinue, Pos() - 1);
+    case BC_Break: case BC_Continue:
+        ok = Put(RCODE_Goto) && Put(0) && Push(block_, op == BC_Break ? FixupBreak : FixupContinue, Pos() - 1);
         break;
-    case 13:
-        ok = Put(4);
-        break;
-    case 14:
-        ok = Put(5) && Put(in[1]);
-        break;
-    case 15:
-        ok = Put(6) && Put(in[1]) && Put(in[2]) && Put(in[3]) && Put(in[4]);
-        break;
-    case 16: {
-        const int n = in[3];
-        ok = Put(7) && Put(in[1]) && Put(in[2]) && Put(n);
-        for (int i = 0; ok && i < n; i += 2)
-            ok = Put(in[4 + i] | (i + 1 < n ? in[5 + i] << 8 : 0));
+    case BC_SetBufBit: case BC_SetBufBitFix: { // a count of 1 has an instruction of its own
+        const RcodeOp one = op == BC_SetBufBit ? RCODE_SetBufBit1 : RCODE_SetBufBitFix1;
+        ok = EmitAs(in[4] == 1 ? one : info.rcode, in);
         break;
     }
-    case 17: case 18: case 19: case 20:
-        ok = Put(op - 9);
-        for (int i = 1; ok && i <= 5; ++i)
-            ok = Put(in[i]);
+    case BC_MoveBufBit:
+        ok = EmitAs(in[5] == 1 ? RCODE_MoveBufBit1 : info.rcode, in);
         break;
-    case 21:
-        ok = Put(12) && Put(in[1]) && Put(in[2]) && Put(in[3]) && Put(in[4]);
-        break;
-    case 22:
-        ok = Put(13) && Put(in[1]) && Put(in[2]) && PutConst8(in + 3) && Put(in[11]);
-        break;
-    case 23:
-        ok = Put(14) && Put(in[1]) && Put(in[2]) && Put(in[3]);
-        break;
-    case 24:
-        ok = Put(15) && Put(in[1]) && Put(in[2]) && PutConst8(in + 3);
-        break;
-    case 25: case 26:
-        ok = Put(op - 9) && Put(in[1]);
-        break;
-    case 27:
-        ok = Put(18) && Put(in[1]) && Put(in[2]) && Put(in[3] | in[4] << 8) && Put(in[5] | in[6] << 8)
-             && Put(in[7]);
-        break;
-    case 28: case 29:
-        if (in[4] == 1)
-            ok = Put(op == 28 ? 19 : 21) && Put(in[1]) && Put(in[2]) && Put(in[3]);
-        else
-            ok = Put(op == 28 ? 20 : 22) && Put(in[1]) && Put(in[2]) && Put(in[3]) && Put(in[4]);
-        break;
-    case 30:
-        ok = Put(in[5] == 1 ? 23 : 24);
-        for (int i = 1; ok && i <= (in[5] == 1 ? 4 : 5); ++i)
-            ok = Put(in[i]);
-        break;
-    case 31: case 32: case 33:
-        ok = Put(op - 6);
-        for (int i = 1; ok && i <= 5; ++i)
-            ok = Put(in[i]);
-        break;
-    case 34:
-        ok = Put(28) && Put(in[1]) && Put(in[2]);
-        break;
-    case 35: case 36:
-        ok = Put(op - 6) && Put(in[1]) && Put(in[2]) && Put(in[3]);
-        break;
-    case 37: case 38:
-        ok = Put(op - 6) && Put(in[1]);
-        break;
-    case 39:
-        ok = Put(33) && Put(in[1]) && Put(in[2]);
-        break;
-    case 40: case 41: case 42: case 43:
-        ok = Put(op - 6) && Put(in[1]) && Put(in[2]) && Put(in[3]);
-        break;
-    case 44: case 45:
-        ok = Put(op - 6) && Put(in[1]);
-        break;
-    case 46: case 48:
-        ok = Put(op == 46 ? 40 : 42) && Put(in[1]) && Put(in[2]) && Put(in[3]);
-        break;
-    case 47: case 49:
-        ok = Put(op == 47 ? 41 : 43) && PutConst8(in + 1) && Put(in[9]) && Put(in[10]);
-        break;
-    case 50: {
+    case BC_SetPinMode: {
         int p = 0;
-        ok = MappedPin(in[2], p) && Put(72) && Put((p * 4) | (in[1] & 3));
+        ok = MappedPin(in[2], p) && Put(info.rcode) && Put((p * 4) | (in[1] & 3));
         break;
     }
-    case 51:
+    case BC_PinSelectList:
         ok = EmitPinList(in);
         break;
-    case 52:
+    case BC_PinSelectListPin:
         ok = EmitPinListPin(in);
         break;
-    case 53:
-        ok = Put(46) && Put(in[1] | 0x80) && Put(in[2]) && Put(in[3]);
+    case BC_PinSelect3: case BC_PinSelect4:
+        ok = Put(info.rcode) && Put(in[1] | 0x80);
+        for (int i = 2; ok && i <= LayoutBytes(info.layout); ++i)
+            ok = Put(in[i]);
         break;
-    case 54:
-        ok = Put(47) && Put(in[1] | 0x80) && Put(in[2]) && Put(in[3]) && Put(in[4]);
+    case BC_Reserved48: case BC_Reserved49: case BC_ResetController:
+        ok = Put(info.rcode) && Put(in[1] & 0x20) && Put(in[1] & 0x10) && Put(in[1] & 0x0F);
         break;
-    case 55:
-        ok = Put(44) && Put(in[1]) && Put(in[2]);
-        break;
-    case 56: case 57: case 58:
-        ok = Put(op - 8) && Put(in[1] & 0x20) && Put(in[1] & 0x10) && Put(in[1] & 0x0F);
-        break;
-    case 59: case 60: case 62: case 63: case 65:
-        ok = Put(51) && Put(in[1]);
-        break;
-    case 61: case 64:
+    case BC_SetDacPinsFvar: case BC_SetDacPins:
         ok = EmitDacPinSet(op, in);
         break;
-    case 66:
-        ok = Put(54) && Put(in[1]) && Put(in[2]) && Put(in[3]);
-        break;
-    case 67: case 68:
-        ok = Put(op - 12) && Put(in[1]) && Put(in[2]);
-        break;
-    case 69: case 70: case 71: case 72:
-        ok = Put(op - 12) && Put(in[1]);
-        break;
-    case 73:
-        ok = Put(61) && Put(in[1]) && Put(in[2]) && Put(in[3]);
-        break;
-    case 74: case 75: case 76: case 77:
-        ok = Put(op - 12) && Put(in[1]) && Put(in[2]);
-        break;
-    case 78:
-        ok = Put(66) && Put(in[1]) && Put(in[2]) && Put(in[3]) && Put(in[4]);
-        break;
-    case 79: case 80: {
+    case BC_QueuePinByte: case BC_SendPinByte: {
         int p = 0;
-        ok = MappedPin(in[1], p) && Put(59) && Put(p >= 64 ? 0x10 : 0) && Put(op == 79 ? 59 : 60)
+        ok = MappedPin(in[1], p) && Put(RCODE_QueueByte2) && Put(p >= 64 ? 0x10 : 0) && Put(info.rcode)
              && Put(p * 4);
         break;
     }
-    case 81: case 82:
-        ok = Put(op - 14) && Put(in[1]);
-        break;
-    case 83:
-        ok = Put(69) && Put(in[1] | in[2] << 8) && Put(in[3] | in[4] << 8);
-        break;
-    case 84: case 85:
-        ok = Put(op - 14) && Put(in[1]);
-        break;
-    case 86: {
+    case BC_SetChipSelect: {
         int p = 0;
-        ok = MappedPin(in[1], p) && Put(73) && Put(p * 4);
+        ok = MappedPin(in[1], p) && Put(info.rcode) && Put(p * 4);
         break;
     }
-    default:
-        ok = Fail("unknown opcode");
+    default: // operand for operand
+        ok = EmitAs(info.rcode, in);
         break;
     }
     if (!ok) {
@@ -329,13 +215,37 @@ bool Translator::Instruction()
     return true;
 }
 
-// RCODE 1 (two variables) or 2 (variable and 8-byte constant); jumpWord := its jump word.
-bool Translator::EmitCondition(int op, const uint8_t* in, int& jumpWord)
+// The operands of one instruction as `layout` lays them out; `in` is the first operand byte.
+bool Translator::EmitOperands(const char* layout, const uint8_t* in)
 {
-    bool ok = op == 1 ? Put(1) && PutPair(in[1]) && Put(in[2]) && PutPair(in[3])
-                      : Put(2) && PutPair(in[1]) && Put(in[2]) && PutConst8(in + 3);
-    ok = ok && Put(0);
-    jumpWord = Pos() - 1;
+    bool ok = true;
+    for (const char* c = layout; ok && *c; ++c) {
+        switch (*c) {
+        case 'p': ok = PutPair(*in++); break;
+        case 'w': ok = Put(in[0] | in[1] << 8); in += 2; break;
+        case 'q': ok = PutConst8(in); in += 8; break;
+        case 'j': ok = Put(0); break;
+        case 'n': {
+            const int n = *in++;
+            ok = Put(n);
+            for (int i = 0; ok && i < n; i += 2)
+                ok = Put(in[i] | (i + 1 < n ? in[i + 1] << 8 : 0));
+            in += n;
+            break;
+        }
+        default: ok = Put(*in++); break;
+        }
+    }
+    return ok;
+}
+
+// RCODE_If (two variables) or RCODE_IfConst (variable and 8-byte constant); jumpWord :=
+// its jump word.
+bool Translator::EmitCondition(int rcode, const uint8_t* in, int& jumpWord)
+{
+    const int at = Pos();
+    const bool ok = EmitAs(rcode, in);
+    jumpWord = at + 1 + RcodeJumpWord(rcode);
     return ok;
 }
 
@@ -362,7 +272,7 @@ bool Translator::EmitPinList(const uint8_t* in)
     if (list == nullptr)
         return false;
     const uint8_t m = in[1];
-    bool ok = Put(45) && Put(m & 0x0F) && Put(PinListPinCount(*list));
+    bool ok = Put(RCODE_PinSelectList) && Put(m & 0x0F) && Put(PinListPinCount(*list));
     for (int i = 0; ok && i < PinListPinCount(*list); ++i) {
         const int p = list->bytes[1 + i];
         ok = Put(p >= 64 ? 0x10 : 0) && Put((p * 4) | ((m >> 4) & 3));
@@ -380,7 +290,7 @@ bool Translator::EmitPinListPin(const uint8_t* in)
     if (i >= PinListPinCount(*list))
         return true; // nothing emitted, nothing said
     const int p = list->bytes[1 + i];
-    return Put(44) && Put((m & 0x0F) | (p >= 64 ? 0x10 : 0)) && Put(((m >> 4) & 3) | (p * 4));
+    return Put(RCODE_PinSelect) && Put((m & 0x0F) | (p >= 64 ? 0x10 : 0)) && Put(((m >> 4) & 3) | (p * 4));
 }
 
 bool Translator::EmitDacPinSet(int op, const uint8_t* in)
@@ -390,7 +300,7 @@ bool Translator::EmitDacPinSet(int op, const uint8_t* in)
         return false;
     const PinList& list = *found;
     int dac = in[2];
-    if (op == 61) {
+    if (op == BC_SetDacPinsFvar) {
         if (in[2] >= FamVarCount(tables_) || tables_.familyVariables[in[2]] == nullptr)
             return Fail("DAC family variable missing");
         dac = FamVarRangeMode(*tables_.familyVariables[in[2]]);
@@ -419,7 +329,7 @@ bool Translator::EmitDacPinSet(int op, const uint8_t* in)
         return true;
     }
     if (dac == 3) {
-        bool ok = Put(53) && Put(m & 0x0F) && Put(PinListPinCount(list));
+        bool ok = Put(RCODE_SetDacPins) && Put(m & 0x0F) && Put(PinListPinCount(list));
         for (int i = 0; ok && i < PinListPinCount(list); ++i)
             ok = Put(codes[i]);
         return ok;
@@ -429,7 +339,7 @@ bool Translator::EmitDacPinSet(int op, const uint8_t* in)
         const uint8_t v = codes[i];
         mask[v >> 4] |= static_cast<uint8_t>(1u << ((v >> 1) & 7));
     }
-    bool ok = Put(52);
+    bool ok = Put(RCODE_SetPinDriver);
     for (int i = 0; ok && i < 16; ++i)
         ok = Put(mask[i]);
     return ok && Put(flag);
@@ -471,18 +381,18 @@ bool Translator::CloseWhileLoop()
     }
     if (!found)
         return Fail("END-WHILE without its WHILE");
-    const int condition = e.address - (e.kind == FixupWhileVars ? 6 : 8);
+    const int condition = e.address - 1 - RcodeJumpWord(e.kind == FixupWhileVars ? RCODE_If : RCODE_IfConst);
     FixupEntry c;
     while (parked_.Pop(c))
         Patch(c, condition);
-    if (!(Put(3) && Put(0)))
+    if (!(Put(RCODE_Goto) && Put(0)))
         return false;
     Patch(FixupEntry{FixupBreak, Pos() - 1}, condition);
     Patch(e, Pos());
     return true;
 }
 
-bool Translator::PatchRepeatLoop(int op, const uint8_t* in)
+bool Translator::PatchRepeatLoop(int rcode, const uint8_t* in)
 {
     FixupEntry e;
     bool found = false;
@@ -498,12 +408,12 @@ bool Translator::PatchRepeatLoop(int op, const uint8_t* in)
     if (!found)
         return Fail("UNTIL without its REPEAT");
     const int test = Pos();
-    const int after = test + (op == 9 ? 7 : 9);
+    const int after = test + RcodeFixedWords(rcode);
     FixupEntry p;
     while (parked_.Pop(p))
         Patch(p, p.kind == FixupBreak ? after : test);
     int jump = 0;
-    if (!EmitCondition(op == 9 ? 1 : 2, in, jump))
+    if (!EmitCondition(rcode, in, jump))
         return false;
     Patch(FixupEntry{FixupIf, jump}, e.address);
     return true;

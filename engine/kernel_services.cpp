@@ -51,14 +51,8 @@ void WaitStateDelay(uint32_t ms, uint64_t pollMicros)
 
 void TraceInstruction(int op)
 {
-    switch (op) {
-    case 4: case 9: case 10: case 18: case 19: case 20: case 21: case 22: case 25:
-    case 28: case 32: case 33: case 38: case 39: case 67:
+    if (RcodeInfo(op).trace == RcodeTrace::Traced)
         LogText(0, RcodeName(op));
-        break;
-    default:
-        break;
-    }
 }
 
 std::string KernelVariableName(int n)

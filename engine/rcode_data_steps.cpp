@@ -24,33 +24,33 @@ uint64_t Words64(const uint16_t* w)
 void Machine::DataStep(int op)
 {
     switch (op) {
-    case 1: {
+    case RCODE_If: {
         const uint8_t* a = Var(W(0) | uint32_t(W(1)) << 16);
         const uint8_t* b = a ? Var(W(3) | uint32_t(W(4)) << 16) : nullptr;
         if (b != nullptr)
-            Condition(GetLe64(a), GetLe64(b), 5);
+            Condition(GetLe64(a), GetLe64(b), RcodeJumpWord(RCODE_If));
         break;
     }
-    case 2: {
+    case RCODE_IfConst: {
         const uint8_t* a = Var(W(0) | uint32_t(W(1)) << 16);
         if (a != nullptr)
-            Condition(GetLe64(a), Words64(&p_[ip_ + 4]), 7);
+            Condition(GetLe64(a), Words64(&p_[ip_ + 4]), RcodeJumpWord(RCODE_IfConst));
         break;
     }
-    case 3:
+    case RCODE_Goto:
         next_ = ip_ + 1 + static_cast<int16_t>(W(0));
         break;
-    case 4:
+    case RCODE_Return:
         stop_ = true;
         break;
-    case 5:
+    case RCODE_Call:
         if (budget_.depth >= CurrentKernelRunLimits().maxCallDepth) {
             Fail("calls nested too deep", W(0));
             break;
         }
         r_ = RunFunction(t_, static_cast<int16_t>(W(0)), budget_);
         break;
-    case 6: {
+    case RCODE_GetVar: {
         uint8_t* v = Var(W(0));
         TFamVar* f = v ? Fvar(3) : nullptr;
         if (f == nullptr || !Span(B(1), B(2)))
@@ -64,7 +64,7 @@ void Machine::DataStep(int op)
             v[B(1) + i] = static_cast<uint8_t>(value >> (8 * i));
         break;
     }
-    case 7: {
+    case RCODE_SetBufByte: {
         uint8_t* v = Var(W(0));
         if (v == nullptr || !Span(B(1), B(2)))
             break;
@@ -72,17 +72,17 @@ void Machine::DataStep(int op)
             v[B(1) + i] = static_cast<uint8_t>(i & 1 ? p_[ip_ + 4 + i / 2] >> 8 : p_[ip_ + 4 + i / 2]);
         break;
     }
-    case 8: case 9: case 10: case 11: {
+    case RCODE_MoveBufByteVar3: case RCODE_MoveBufByteT: case RCODE_MoveBufByteS: case RCODE_MoveBufByteFix: {
         // Which of destination offset, source offset and count come from variables.
         static const bool held[4][3] = {{true, true, true}, {true, false, false}, {false, true, false},
                                         {false, false, false}};
-        const bool* h = held[op - 8];
+        const bool* h = held[op - RCODE_MoveBufByteVar3];
         int d = 0, s = 0, n = 0;
         if (Operand(1, h[0], d) && Operand(3, h[1], s) && Operand(4, h[2], n))
             ByteCopy(W(0), d, W(2), s, n);
         break;
     }
-    case 12: {
+    case RCODE_LogicBuf: {
         uint8_t* d = Var(W(1));
         const uint8_t* s = d ? Var(W(2)) : nullptr;
         if (s != nullptr && Span(0, B(3))) {
@@ -92,7 +92,7 @@ void Machine::DataStep(int op)
         }
         break;
     }
-    case 13: {
+    case RCODE_LogicBufFix: {
         uint8_t* d = Var(W(1));
         if (d == nullptr)
             break;
@@ -108,22 +108,22 @@ void Machine::DataStep(int op)
         Logic(B(0), d, c, B(6));
         break;
     }
-    case 14: {
+    case RCODE_Arith: {
         const uint8_t* s = Var(W(2));
         if (s != nullptr)
             Arith(B(0), W(1), static_cast<int32_t>(GetLe32(s)));
         break;
     }
-    case 15:
+    case RCODE_ArithFix:
         Arith(B(0), W(1), static_cast<int32_t>(W(2) | uint32_t(W(3)) << 16));
         break;
-    case 16: case 17: {
+    case RCODE_Inc: case RCODE_Dec: {
         uint8_t* v = Var(W(0));
         if (v != nullptr)
-            PutLe32(v, GetLe32(v) + (op == 16 ? 1u : 0xFFFFFFFFu));
+            PutLe32(v, GetLe32(v) + (op == RCODE_Inc ? 1u : 0xFFFFFFFFu));
         break;
     }
-    case 18: {
+    case RCODE_InitBufBit: {
         uint8_t* v = Var(W(0));
         if (v == nullptr)
             break;
@@ -136,37 +136,37 @@ void Machine::DataStep(int op)
             SetBit(v, B(1) + i, (value >> i) & 1);
         break;
     }
-    case 19: case 21: {
+    case RCODE_SetBufBit1: case RCODE_SetBufBitFix1: {
         uint8_t* v = Var(W(0));
         int bit = 0;
-        if (v != nullptr && Operand(1, op == 19, bit))
+        if (v != nullptr && Operand(1, op == RCODE_SetBufBit1, bit))
             SetBit(v, bit, B(2) != 0);
         break;
     }
-    case 20: case 22: {
+    case RCODE_SetBufBit: case RCODE_SetBufBitFix: {
         uint8_t* v = Var(W(0));
         int bit = 0;
-        if (v != nullptr && Operand(1, op == 20, bit))
+        if (v != nullptr && Operand(1, op == RCODE_SetBufBit, bit))
             for (int i = 0; i < B(3); ++i)
                 SetBit(v, bit + i, W(2) & 1);
         break;
     }
-    case 23:
+    case RCODE_MoveBufBit1:
         Bits(W(0), B(1), W(2), B(3), 1);
         break;
-    case 24:
+    case RCODE_MoveBufBitFix:
         Bits(W(0), B(1), W(2), B(3), W(4));
         break;
-    case 25: case 26: case 27: {
+    case RCODE_MoveBufBitVar3: case RCODE_MoveBufBitT: case RCODE_MoveBufBitS: {
         // Which of destination bit and source bit come from variables; the count always does.
         static const bool held[3][2] = {{true, true}, {true, false}, {false, true}};
-        const bool* h = held[op - 25];
+        const bool* h = held[op - RCODE_MoveBufBitVar3];
         int d = 0, s = 0, n = 0;
         if (Operand(1, h[0], d) && Operand(3, h[1], s) && Held(4, n))
             Bits(W(0), d, W(2), s, n);
         break;
     }
-    case 28: {
+    case RCODE_Reverse: {
         uint8_t* v = Var(W(0));
         if (v == nullptr)
             break;
@@ -177,55 +177,56 @@ void Machine::DataStep(int op)
             SetBit(v, i, GetBit(old, n - 1 - i));
         break;
     }
-    case 29:
+    case RCODE_ShowBuf:
         ShowVariable(B(0), B(1), B(2));
         break;
-    case 30: {
+    case RCODE_ShowBufV: {
         int s = 0;
         if (Held(2, s))
             ShowVariable(B(0), B(1), s);
         break;
     }
-    case 31: {
+    case RCODE_Pause: {
         // The operator's time at the box does not count against the run's time budget.
         const uint32_t shown = GetTickCount();
         ShowInfo("Pause %d", static_cast<int>(W(0)));
         budget_.startTick += GetTickCount() - shown;
         break;
     }
-    case 32:
+    case RCODE_SetErrCode:
         // The operation's end shows the message by this index; a bad index keeps none.
         if (W(0) >= kKernelMessageCount)
             LogMessage(4, "%s: message index %d above %d", RcodeName(op), W(0), kKernelMessageCount - 1);
         theSystemState.kernelMessageIndex = static_cast<int16_t>(W(0) < kKernelMessageCount ? W(0) : 0);
         break;
-    case 33:
+    case RCODE_PrintMessage:
         if (W(0) >= kDeviceNoteCount)
             Fail("note index above 193", W(0));
         else
             LogText(static_cast<int16_t>(W(1)), DeviceNoteText(W(0)));
         break;
-    case 34: case 36:
-        Config(op == 34, W(0), static_cast<int16_t>(W(1)), W(2));
+    case RCODE_GetConfig: case RCODE_SetConfig:
+        Config(op == RCODE_GetConfig, W(0), static_cast<int16_t>(W(1)), W(2));
         break;
-    case 35: case 37: {
+    case RCODE_GetConfigV: case RCODE_SetConfigV: {
         int index = 0;
         if (Held(1, index))
-            Config(op == 35, W(0), index, W(2));
+            Config(op == RCODE_GetConfigV, W(0), index, W(2));
         break;
     }
-    case 38: case 39:
+    case RCODE_SetTimeOutTimerV: case RCODE_SetTimeOutTimer:
         break;
-    case 40: case 42: {
+    case RCODE_ReadBufferV: case RCODE_WriteBufferV: {
         const uint8_t* a = Var(W(0));
         if (a != nullptr)
-            BufferTransfer(op == 40, GetLe64(a), W(1), static_cast<int16_t>(W(2)));
+            BufferTransfer(op == RCODE_ReadBufferV, GetLe64(a), W(1), static_cast<int16_t>(W(2)));
         break;
     }
-    case 41: case 43:
-        BufferTransfer(op == 41, Words64(&p_[ip_ + 1]), W(4), static_cast<int16_t>(W(5)));
+    case RCODE_ReadBuffer: case RCODE_WriteBuffer:
+        BufferTransfer(op == RCODE_ReadBuffer, Words64(&p_[ip_ + 1]), W(4), static_cast<int16_t>(W(5)));
         break;
-    case 44: case 45: case 46: case 47: case 48: case 49:
+    case RCODE_PinSelect: case RCODE_PinSelectList: case RCODE_PinSelect3: case RCODE_PinSelect4:
+    case RCODE_Reserved48: case RCODE_Reserved49:
         break;
     default:
         LogMessage(2, "Unknow runtime command reached ! (%d = 0x%x)", op, op);

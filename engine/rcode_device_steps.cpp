@@ -58,18 +58,18 @@ void Machine::Stage(uint8_t byte, bool asFlag)
 void Machine::DeviceStep(int op)
 {
     switch (op) {
-    case 50:
+    case RCODE_ResetController:
         ResetController(); // its result is not used
         break;
-    case 51: case 70:
+    case RCODE_ControllerCmd: case RCODE_ControllerCmd2:
         if (KernelHardware* h = Hw())
             HardwareResult(h->SendControllerCommand(B(0)));
         break;
-    case 52:
+    case RCODE_SetPinDriver:
         if (KernelHardware* h = Hw())
             HardwareResult(h->SendControllerCommand(B(16) == 1 ? 0x11 : 0x10));
         break;
-    case 54: {
+    case RCODE_RampVcc: {
         TFamVar* from = Fvar(0);
         TFamVar* to = from ? Fvar(1) : nullptr;
         TFamVar* time = to ? Fvar(2) : nullptr;
@@ -78,43 +78,43 @@ void Machine::DeviceStep(int op)
             HardwareResult(h->RampVcc(FamVarRaw(*from), FamVarRaw(*to), FamVarValue(*time)));
         break;
     }
-    case 55: case 56: {
+    case RCODE_PowerUp: case RCODE_PowerDown: {
         TFamVar* level = Fvar(0);
         TFamVar* time = level ? Fvar(1) : nullptr;
         KernelHardware* h = time ? Hw() : nullptr;
         if (h != nullptr)
-            HardwareResult(op == 55 ? h->RampVcc(0, FamVarRaw(*level), FamVarValue(*time))
+            HardwareResult(op == RCODE_PowerUp ? h->RampVcc(0, FamVarRaw(*level), FamVarValue(*time))
                                     : h->RampVcc(FamVarRaw(*level), 0, FamVarValue(*time)));
         break;
     }
-    case 57: case 59:
-        Stage(B(0), op == 59);
+    case RCODE_QueueByte: case RCODE_QueueByte2:
+        Stage(B(0), op == RCODE_QueueByte2);
         break;
-    case 58: case 60:
+    case RCODE_SendByte: case RCODE_SendByte2:
         if (KernelHardware* h = Hw())
             HardwareResult(h->SpiSendCommand(B(0)));
         break;
-    case 61: {
+    case RCODE_SendByteRead: {
         uint8_t* v = Var(W(2));
         KernelHardware* h = v && Span(0, W(1)) ? Hw() : nullptr;
         if (h != nullptr)
             HardwareResult(h->SpiSendCommandRead(B(0), W(1), v));
         break;
     }
-    case 62: case 64: {
+    case RCODE_QueueBufByte: case RCODE_QueueBufByte2: {
         const uint8_t* v = Var(W(0));
         if (v != nullptr && Span(B(1), 1))
-            Stage(v[B(1)], op == 64);
+            Stage(v[B(1)], op == RCODE_QueueBufByte2);
         break;
     }
-    case 63: case 65: {
+    case RCODE_SendBufByte: case RCODE_SendBufByte2: {
         const uint8_t* v = Var(W(0));
         KernelHardware* h = v && Span(B(1), 1) ? Hw() : nullptr;
         if (h != nullptr)
             HardwareResult(h->SpiSendCommand(v[B(1)]));
         break;
     }
-    case 66: {
+    case RCODE_SendBufByteRead: {
         const uint8_t* v = Var(W(0));
         uint8_t* d = v && Span(B(1), 1) ? Var(W(3)) : nullptr;
         KernelHardware* h = d && Span(0, W(2)) ? Hw() : nullptr;
@@ -122,22 +122,22 @@ void Machine::DeviceStep(int op)
             HardwareResult(h->SpiSendCommandRead(v[B(1)], W(2), d));
         break;
     }
-    case 53: case 67:
+    case RCODE_SetDacPins: case RCODE_SetCurrentLimit:
         break;
-    case 68:
+    case RCODE_DelayV:
         if (TFamVar* f = Fvar(0)) {
             const auto value = FamVarValue(*f);
             Delay(value < 0 ? 0 : static_cast<uint32_t>(value));
         }
         break;
-    case 69:
+    case RCODE_Delay:
         Delay(W(0) | uint32_t(W(1)) << 16);
         break;
-    case 71:
+    case RCODE_SetIndicator:
         if (KernelHardware* h = Hw())
             HardwareResult(h->SetIndicator(B(0)));
         break;
-    case 72: {
+    case RCODE_SetPinMode: {
         const int position = B(0) >> 2;
         if (position >= 10) {
             Fail("pin mode outside the socket", position + 1);
@@ -147,7 +147,7 @@ void Machine::DeviceStep(int op)
             HardwareResult(h->SetPinMode(position + 1, B(0) & 3));
         break;
     }
-    case 73:
+    case RCODE_SetChipSelect:
         if (KernelHardware* h = Hw()) {
             h->SetChipSelect((B(0) >> 2) == 0 ? 1 : 0);
             r_ = 1;

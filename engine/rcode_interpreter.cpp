@@ -159,7 +159,7 @@ void Machine::ShowVariable(int var, int count, int start)
 
 bool Machine::Step(int op)
 {
-    if (op >= 50 && op <= kRcodeLastOp)
+    if (op >= RCODE_ResetController && op <= kRcodeLastOp)
         DeviceStep(op);
     else
         DataStep(op);
@@ -179,7 +179,7 @@ int Machine::Run()
         }
         // The clock is read every few thousand instructions and before every delay, so a
         // loop that sleeps stops on time as well.
-        const bool clockDue = (budget_.instructions & 0xFFF) == 0 || op == 68 || op == 69;
+        const bool clockDue = (budget_.instructions & 0xFFF) == 0 || op == RCODE_DelayV || op == RCODE_Delay;
         if (clockDue && GetTickCount() - budget_.startTick > runLimits.maxMilliseconds) {
             LogMessage(4, "Kernel function stopped: it ran longer than %u s", runLimits.maxMilliseconds / 1000);
             r_ = 0;

@@ -115,8 +115,8 @@ private:
     void Delay(uint32_t us);
     void ShowVariable(int var, int count, int start);
     bool Step(int op);
-    void DataStep(int op);   // 1..49 and unknown opcodes
-    void DeviceStep(int op); // 50..73
+    void DataStep(int op);   // RCODE_If..RCODE_Reserved49 and unknown opcodes
+    void DeviceStep(int op); // RCODE_ResetController..RCODE_SetChipSelect
 
     KernelTables& t_;
     const uint16_t* p_;

@@ -1,9 +1,8 @@
-// RCODE opcode numbers, names and instruction sizes.
+// RCODE opcode names and instruction sizes, from the kernel's instruction table.
 #pragma once
-#include <cstdint>
+#include "devlib/kernel_opcodes.h"
 
-constexpr int kRcodeFirstOp = 1;
-constexpr int kRcodeLastOp = 73;
+#include <cstdint>
 
 // Name of an RCODE opcode ("RCODE_If" ...); "RCODE_Unknown" outside 1..73.
 const char* RcodeName(int op);

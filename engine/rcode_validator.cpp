@@ -51,75 +51,76 @@ bool Checker::Instruction(uint32_t pc)
     pc_ = pc;
     const int op = p_[pc];
     switch (op) {
-    case 1: {
+    case RCODE_If: {
         const uint32_t a = W(0) | uint32_t(W(1)) << 16, b = W(3) | uint32_t(W(4)) << 16;
         return (a < uint32_t(BufVarCount(t_)) && b < uint32_t(BufVarCount(t_))) || Fail("variable outside the table");
     }
-    case 2: {
+    case RCODE_IfConst: {
         const uint32_t a = W(0) | uint32_t(W(1)) << 16;
         return a < uint32_t(BufVarCount(t_)) || Fail("variable outside the table");
     }
-    case 5:
+    case RCODE_Call:
         return W(0) < FunctionCount(t_) || Fail("function outside the table");
-    case 6:
+    case RCODE_GetVar:
         return Var(0) && Slot(3) && Bytes(B(1), B(2)) && (B(2) <= 4 || Fail("count above 4"));
-    case 7:
+    case RCODE_SetBufByte:
         return Var(0) && Bytes(B(1), B(2));
-    case 8:
+    case RCODE_MoveBufByteVar3:
         return Vars({0, 1, 2, 3, 4});
-    case 9:
+    case RCODE_MoveBufByteT:
         return Vars({0, 1, 2}) && Bytes(B(3), B(4));
-    case 10:
+    case RCODE_MoveBufByteS:
         return Vars({0, 2, 3}) && Bytes(B(1), B(4));
-    case 11:
+    case RCODE_MoveBufByteFix:
         return Vars({0, 2}) && Bytes(B(1), B(4)) && Bytes(B(3), B(4));
-    case 12:
+    case RCODE_LogicBuf:
         return Vars({1, 2}) && Bytes(0, B(3));
-    case 13:
+    case RCODE_LogicBufFix:
         return Var(1) && Range(0, B(6), 8, "count above 8");
-    case 14: case 15:
-        return Vars({1}) && (op == 15 || Var(2));
-    case 16: case 17: case 21: case 22: case 28:
+    case RCODE_Arith: case RCODE_ArithFix:
+        return Vars({1}) && (op == RCODE_ArithFix || Var(2));
+    case RCODE_Inc: case RCODE_Dec: case RCODE_SetBufBitFix1: case RCODE_SetBufBitFix: case RCODE_Reverse:
         return Var(0);
-    case 19: case 20:
+    case RCODE_SetBufBit1: case RCODE_SetBufBit:
         return Vars({0, 1});
-    case 18:
+    case RCODE_InitBufBit:
         return Var(0) && Range(0, B(4), 32, "bit count above 32");
-    case 23:
+    case RCODE_MoveBufBit1:
         return Vars({0, 2});
-    case 24:
+    case RCODE_MoveBufBitFix:
         return Vars({0, 2}) && Range(B(3), W(4), 256, "bits beyond 256");
-    case 25:
+    case RCODE_MoveBufBitVar3:
         return Vars({0, 1, 2, 3, 4});
-    case 26:
+    case RCODE_MoveBufBitT:
         return Vars({0, 1, 2, 4});
-    case 27:
+    case RCODE_MoveBufBitS:
         return Vars({0, 2, 3, 4});
-    case 29:
+    case RCODE_ShowBuf:
         return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Bytes(B(2), B(1));
-    case 30:
+    case RCODE_ShowBufV:
         return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Var(2);
-    case 33:
+    case RCODE_PrintMessage:
         return W(0) < kDeviceNoteCount || Fail("note index above 193");
-    case 34: case 36:
+    case RCODE_GetConfig: case RCODE_SetConfig:
         return Var(2) && (W(0) > 2 || Range(static_cast<int16_t>(W(1)), 1, 32, "configuration index above 31"));
-    case 35: case 37:
+    case RCODE_GetConfigV: case RCODE_SetConfigV:
         return Vars({1, 2});
-    case 40: case 42:
+    case RCODE_ReadBufferV: case RCODE_WriteBufferV:
         return Vars({0, 1}) && Bytes(0, static_cast<int16_t>(W(2)));
-    case 41: case 43:
+    case RCODE_ReadBuffer: case RCODE_WriteBuffer:
         return Var(4) && Bytes(0, static_cast<int16_t>(W(5)));
-    case 54:
+    case RCODE_RampVcc:
         return Slot(0) && Slot(1) && Slot(2);
-    case 55: case 56:
+    case RCODE_PowerUp: case RCODE_PowerDown:
         return Slot(0) && Slot(1);
-    case 61:
+    case RCODE_SendByteRead:
         return Var(2) && Bytes(0, W(1));
-    case 62: case 63: case 64: case 65:
+    case RCODE_QueueBufByte: case RCODE_SendBufByte:
+    case RCODE_QueueBufByte2: case RCODE_SendBufByte2:
         return Var(0) && Bytes(B(1), 1);
-    case 66:
+    case RCODE_SendBufByteRead:
         return Vars({0, 3}) && Bytes(B(1), 1) && Bytes(0, W(2));
-    case 68:
+    case RCODE_DelayV:
         return Slot(0);
     default:
         return true;
@@ -161,14 +162,13 @@ int ValidateRcode(const uint16_t* program, size_t words, const KernelTables& tab
         if (!check.Instruction(pc))
             return 0;
         starts[pc] = 1;
-        if (op == 1 || op == 2 || op == 3)
+        if (RcodeJumpWord(op) >= 0)
             jumps.push_back(pc);
         pc += size;
     }
     starts[end] = 1;
     for (uint32_t pc : jumps) {
-        const int op = program[pc];
-        const uint32_t word = pc + (op == 1 ? 6 : op == 2 ? 8 : 1);
+        const uint32_t word = pc + 1 + RcodeJumpWord(program[pc]);
         const int64_t target = int64_t(word) + static_cast<int16_t>(program[word]);
         if (target < 1 || target > int64_t(end) || !starts[target]) {
             char line[96];

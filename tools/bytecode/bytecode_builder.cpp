@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace qvbc {
 
@@ -78,15 +79,19 @@ std::vector<std::pair<std::string, uint16_t>> Declarations::DefinedNames() const
     return sorted;
 }
 
-RowBuilder& RowBuilder::Op(std::initializer_list<uint8_t> bytes)
+RowBuilder& RowBuilder::Op(ByteCodeOp op, std::initializer_list<uint8_t> operands, size_t constBytes)
 {
-    row_.insert(row_.end(), bytes.begin(), bytes.end());
+    if (operands.size() + constBytes != static_cast<size_t>(ByteCodeOperandBytes(op)) && error_.empty())
+        error_ = "operands do not match byte-code opcode " + std::to_string(op);
+    row_.push_back(op);
+    row_.insert(row_.end(), operands.begin(), operands.end());
     return *this;
 }
 
-RowBuilder& RowBuilder::Op8(std::initializer_list<uint8_t> head, uint64_t k, std::initializer_list<uint8_t> tail)
+RowBuilder& RowBuilder::Op8(ByteCodeOp op, std::initializer_list<uint8_t> head, uint64_t k,
+                            std::initializer_list<uint8_t> tail)
 {
-    row_.insert(row_.end(), head.begin(), head.end());
+    Op(op, head, 8 + tail.size());
     for (int i = 0; i < 8; ++i)
         row_.push_back(static_cast<uint8_t>(k >> (8 * i)));
     row_.insert(row_.end(), tail.begin(), tail.end());
@@ -111,96 +116,141 @@ void RowBuilder::InLoop(const char* what)
         error_ = std::string(what) + " outside a loop";
 }
 
-RowBuilder& RowBuilder::If(BufVar a, Cmp op, BufVar b) { Open(BlockIf); return Op({1, a.n, C(op), b.n}); }
-RowBuilder& RowBuilder::If(BufVar a, Cmp op, uint64_t k) { Open(BlockIf); return Op8({2, a.n, C(op)}, k); }
+RowBuilder& RowBuilder::If(BufVar a, Cmp op, BufVar b) { Open(BlockIf); return Op(BC_If, {a.n, C(op), b.n}); }
+RowBuilder& RowBuilder::If(BufVar a, Cmp op, uint64_t k)
+{
+    Open(BlockIf);
+    return Op8(BC_IfConst, {a.n, C(op)}, k);
+}
 RowBuilder& RowBuilder::Else()
 {
     Close({BlockIf}, "ELSE");
     Open(BlockElse);
-    return Op({3});
+    return Op(BC_Else, {});
 }
-RowBuilder& RowBuilder::EndIf() { Close({BlockIf, BlockElse}, "END-IF"); return Op({4}); }
-RowBuilder& RowBuilder::While(BufVar a, Cmp op, BufVar b) { Open(BlockWhile); return Op({5, a.n, C(op), b.n}); }
-RowBuilder& RowBuilder::While(BufVar a, Cmp op, uint64_t k) { Open(BlockWhile); return Op8({6, a.n, C(op)}, k); }
-RowBuilder& RowBuilder::EndWhile() { Close({BlockWhile}, "END-WHILE"); return Op({7}); }
-RowBuilder& RowBuilder::Repeat() { Open(BlockRepeat); return Op({8}); }
-RowBuilder& RowBuilder::Until(BufVar a, Cmp op, BufVar b) { Close({BlockRepeat}, "UNTIL"); return Op({9, a.n, C(op), b.n}); }
-RowBuilder& RowBuilder::Until(BufVar a, Cmp op, uint64_t k) { Close({BlockRepeat}, "UNTIL"); return Op8({10, a.n, C(op)}, k); }
-RowBuilder& RowBuilder::Break() { InLoop("BREAK"); return Op({11}); }
-RowBuilder& RowBuilder::Continue() { InLoop("CONTINUE"); return Op({12}); }
-RowBuilder& RowBuilder::Return() { return Op({13}); }
+RowBuilder& RowBuilder::EndIf() { Close({BlockIf, BlockElse}, "END-IF"); return Op(BC_EndIf, {}); }
+RowBuilder& RowBuilder::While(BufVar a, Cmp op, BufVar b)
+{
+    Open(BlockWhile);
+    return Op(BC_While, {a.n, C(op), b.n});
+}
+RowBuilder& RowBuilder::While(BufVar a, Cmp op, uint64_t k)
+{
+    Open(BlockWhile);
+    return Op8(BC_WhileConst, {a.n, C(op)}, k);
+}
+RowBuilder& RowBuilder::EndWhile() { Close({BlockWhile}, "END-WHILE"); return Op(BC_EndWhile, {}); }
+RowBuilder& RowBuilder::Repeat() { Open(BlockRepeat); return Op(BC_Repeat, {}); }
+RowBuilder& RowBuilder::Until(BufVar a, Cmp op, BufVar b)
+{
+    Close({BlockRepeat}, "UNTIL");
+    return Op(BC_Until, {a.n, C(op), b.n});
+}
+RowBuilder& RowBuilder::Until(BufVar a, Cmp op, uint64_t k)
+{
+    Close({BlockRepeat}, "UNTIL");
+    return Op8(BC_UntilConst, {a.n, C(op)}, k);
+}
+RowBuilder& RowBuilder::Break() { InLoop("BREAK"); return Op(BC_Break, {}); }
+RowBuilder& RowBuilder::Continue() { InLoop("CONTINUE"); return Op(BC_Continue, {}); }
+RowBuilder& RowBuilder::Return() { return Op(BC_Return, {}); }
 
-RowBuilder& RowBuilder::Call(Func f) { return Op({14, f.n}); }
-RowBuilder& RowBuilder::GetVar(BufVar v, uint8_t offset, uint8_t count, FamSlot s) { return Op({15, v.n, offset, count, s.n}); }
+RowBuilder& RowBuilder::Call(Func f) { return Op(BC_Call, {f.n}); }
+RowBuilder& RowBuilder::GetVar(BufVar v, uint8_t offset, uint8_t count, FamSlot s)
+{
+    return Op(BC_GetVar, {v.n, offset, count, s.n});
+}
 RowBuilder& RowBuilder::SetBytes(BufVar v, uint8_t offset, const std::vector<uint8_t>& bytes)
 {
-    Op({16, v.n, offset, static_cast<uint8_t>(bytes.size())});
+    Op(BC_SetBufByte, {v.n, offset, static_cast<uint8_t>(bytes.size())});
     row_.insert(row_.end(), bytes.begin(), bytes.end());
     return *this;
 }
 RowBuilder& RowBuilder::MoveBytes(BufVar dst, uint8_t dstOffset, BufVar src, uint8_t srcOffset, uint8_t count)
 {
-    return Op({20, dst.n, dstOffset, src.n, srcOffset, count});
+    return Op(BC_MoveBufByteFix, {dst.n, dstOffset, src.n, srcOffset, count});
 }
 RowBuilder& RowBuilder::LogicOp(Logic op, BufVar dst, BufVar src, uint8_t count)
 {
-    return Op({21, static_cast<uint8_t>(op), dst.n, src.n, count});
+    return Op(BC_LogicBuf, {static_cast<uint8_t>(op), dst.n, src.n, count});
 }
 RowBuilder& RowBuilder::LogicOp(Logic op, BufVar dst, uint64_t k, uint8_t count)
 {
-    return Op8({22, static_cast<uint8_t>(op), dst.n}, k, {count});
+    return Op8(BC_LogicBufFix, {static_cast<uint8_t>(op), dst.n}, k, {count});
 }
-RowBuilder& RowBuilder::ArithOp(Arith op, BufVar dst, BufVar src) { return Op({23, static_cast<uint8_t>(op), dst.n, src.n}); }
+RowBuilder& RowBuilder::ArithOp(Arith op, BufVar dst, BufVar src)
+{
+    return Op(BC_Arith, {static_cast<uint8_t>(op), dst.n, src.n});
+}
 RowBuilder& RowBuilder::ArithOp(Arith op, BufVar dst, int32_t k)
 {
-    return Op8({24, static_cast<uint8_t>(op), dst.n}, static_cast<uint32_t>(k));
+    return Op8(BC_ArithFix, {static_cast<uint8_t>(op), dst.n}, static_cast<uint32_t>(k));
 }
-RowBuilder& RowBuilder::Inc(BufVar v) { return Op({25, v.n}); }
-RowBuilder& RowBuilder::Dec(BufVar v) { return Op({26, v.n}); }
+RowBuilder& RowBuilder::Inc(BufVar v) { return Op(BC_Inc, {v.n}); }
+RowBuilder& RowBuilder::Dec(BufVar v) { return Op(BC_Dec, {v.n}); }
 RowBuilder& RowBuilder::InitBits(BufVar v, uint8_t start, uint32_t value, uint8_t count)
 {
-    return Op({27, v.n, start, uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24), count});
+    const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    return Op(BC_InitBufBit, {v.n, start, b[0], b[1], b[2], b[3], count});
 }
 RowBuilder& RowBuilder::SetBits(BufVar v, uint8_t start, bool value, uint8_t count)
 {
-    return Op({29, v.n, start, uint8_t(value ? 1 : 0), count});
+    return Op(BC_SetBufBitFix, {v.n, start, uint8_t(value ? 1 : 0), count});
 }
 RowBuilder& RowBuilder::MoveBits(BufVar dst, uint8_t dstBit, BufVar src, uint8_t srcBit, uint8_t count)
 {
-    return Op({30, dst.n, dstBit, src.n, srcBit, count});
+    return Op(BC_MoveBufBit, {dst.n, dstBit, src.n, srcBit, count});
 }
 RowBuilder& RowBuilder::MoveBitsFrom(BufVar dst, uint8_t dstBit, BufVar src, BufVar heldSrcBit, BufVar heldCount)
 {
-    return Op({33, dst.n, dstBit, src.n, heldSrcBit.n, heldCount.n});
+    return Op(BC_MoveBufBitS, {dst.n, dstBit, src.n, heldSrcBit.n, heldCount.n});
 }
-RowBuilder& RowBuilder::ShowBuffer(BufVar v, uint8_t count, uint8_t start) { return Op({35, v.n, count, start}); }
-RowBuilder& RowBuilder::Pause(uint8_t number) { return Op({37, number}); }
-RowBuilder& RowBuilder::SetErrCode(uint8_t index) { return Op({38, index}); }
-RowBuilder& RowBuilder::PrintNote(Note note, uint8_t level) { return Op({39, note.n, level}); }
-RowBuilder& RowBuilder::GetConfig(ConfigKind kind, uint8_t index, BufVar v) { return Op({40, uint8_t(kind), index, v.n}); }
-RowBuilder& RowBuilder::SetConfig(ConfigKind kind, uint8_t index, BufVar v) { return Op({42, uint8_t(kind), index, v.n}); }
+RowBuilder& RowBuilder::ShowBuffer(BufVar v, uint8_t count, uint8_t start)
+{
+    return Op(BC_ShowBuf, {v.n, count, start});
+}
+RowBuilder& RowBuilder::Pause(uint8_t number) { return Op(BC_Pause, {number}); }
+RowBuilder& RowBuilder::SetErrCode(uint8_t index) { return Op(BC_SetErrCode, {index}); }
+RowBuilder& RowBuilder::PrintNote(Note note, uint8_t level) { return Op(BC_PrintMessage, {note.n, level}); }
+RowBuilder& RowBuilder::GetConfig(ConfigKind kind, uint8_t index, BufVar v)
+{
+    return Op(BC_GetConfig, {uint8_t(kind), index, v.n});
+}
+RowBuilder& RowBuilder::SetConfig(ConfigKind kind, uint8_t index, BufVar v)
+{
+    return Op(BC_SetConfig, {uint8_t(kind), index, v.n});
+}
 
-RowBuilder& RowBuilder::SetPinMode(PinMode mode, Pin pin) { return Op({50, static_cast<uint8_t>(mode), pin.n}); }
-RowBuilder& RowBuilder::ChipSelect(Pin pin) { return Op({86, pin.n}); }
-RowBuilder& RowBuilder::ControllerCmd(uint8_t code) { return Op({84, code}); }
-RowBuilder& RowBuilder::SetIndicator(uint8_t code) { return Op({85, code}); }
-RowBuilder& RowBuilder::PowerUp(FamSlot level, FamSlot time) { return Op({67, level.n, time.n}); }
-RowBuilder& RowBuilder::PowerDown(FamSlot level, FamSlot time) { return Op({68, level.n, time.n}); }
-RowBuilder& RowBuilder::RampVcc(FamSlot from, FamSlot to, FamSlot time) { return Op({66, from.n, to.n, time.n}); }
-RowBuilder& RowBuilder::QueueByte(uint8_t byte) { return Op({71, byte}); }
-RowBuilder& RowBuilder::SendByte(uint8_t byte) { return Op({72, byte}); }
-RowBuilder& RowBuilder::SendByteRead(uint8_t byte, uint8_t count, BufVar dst) { return Op({73, byte, count, dst.n}); }
-RowBuilder& RowBuilder::QueueBufByte(BufVar v, uint8_t offset) { return Op({76, v.n, offset}); }
-RowBuilder& RowBuilder::SendBufByte(BufVar v, uint8_t offset) { return Op({77, v.n, offset}); }
+RowBuilder& RowBuilder::SetPinMode(PinMode mode, Pin pin)
+{
+    return Op(BC_SetPinMode, {static_cast<uint8_t>(mode), pin.n});
+}
+RowBuilder& RowBuilder::ChipSelect(Pin pin) { return Op(BC_SetChipSelect, {pin.n}); }
+RowBuilder& RowBuilder::ControllerCmd(uint8_t code) { return Op(BC_ControllerCmd2, {code}); }
+RowBuilder& RowBuilder::SetIndicator(uint8_t code) { return Op(BC_SetIndicator, {code}); }
+RowBuilder& RowBuilder::PowerUp(FamSlot level, FamSlot time) { return Op(BC_PowerUp, {level.n, time.n}); }
+RowBuilder& RowBuilder::PowerDown(FamSlot level, FamSlot time) { return Op(BC_PowerDown, {level.n, time.n}); }
+RowBuilder& RowBuilder::RampVcc(FamSlot from, FamSlot to, FamSlot time)
+{
+    return Op(BC_RampVcc, {from.n, to.n, time.n});
+}
+RowBuilder& RowBuilder::QueueByte(uint8_t byte) { return Op(BC_QueueByte2, {byte}); }
+RowBuilder& RowBuilder::SendByte(uint8_t byte) { return Op(BC_SendByte2, {byte}); }
+RowBuilder& RowBuilder::SendByteRead(uint8_t byte, uint8_t count, BufVar dst)
+{
+    return Op(BC_SendByteRead, {byte, count, dst.n});
+}
+RowBuilder& RowBuilder::QueueBufByte(BufVar v, uint8_t offset) { return Op(BC_QueueBufByte2, {v.n, offset}); }
+RowBuilder& RowBuilder::SendBufByte(BufVar v, uint8_t offset) { return Op(BC_SendBufByte2, {v.n, offset}); }
 RowBuilder& RowBuilder::SendBufByteRead(BufVar v, uint8_t offset, uint8_t count, BufVar dst)
 {
-    return Op({78, v.n, offset, count, dst.n});
+    return Op(BC_SendBufByteRead, {v.n, offset, count, dst.n});
 }
 RowBuilder& RowBuilder::Delay(uint32_t us)
 {
-    return Op({83, uint8_t(us), uint8_t(us >> 8), uint8_t(us >> 16), uint8_t(us >> 24)});
+    return Op(BC_Delay, {uint8_t(us), uint8_t(us >> 8), uint8_t(us >> 16), uint8_t(us >> 24)});
 }
-RowBuilder& RowBuilder::DelayV(FamSlot time) { return Op({82, time.n}); }
+RowBuilder& RowBuilder::DelayV(FamSlot time) { return Op(BC_DelayV, {time.n}); }
 
 int RowBuilder::Finish(std::vector<uint8_t>& row, std::string& error) const
 {

@@ -4,6 +4,7 @@
 // contents of a device data file.
 #pragma once
 #include "devlib/fam_code.h"
+#include "devlib/kernel_opcodes.h"
 
 #include <cstdint>
 #include <string>
@@ -125,8 +126,11 @@ public:
 
 private:
     enum Block : uint8_t { BlockIf, BlockElse, BlockWhile, BlockRepeat };
-    RowBuilder& Op(std::initializer_list<uint8_t> bytes);
-    RowBuilder& Op8(std::initializer_list<uint8_t> head, uint64_t k, std::initializer_list<uint8_t> tail = {});
+    // One instruction; the operand bytes must be as many as the instruction table says
+    // (`constBytes` more follow), else the row is refused.
+    RowBuilder& Op(ByteCodeOp op, std::initializer_list<uint8_t> operands, size_t constBytes = 0);
+    RowBuilder& Op8(ByteCodeOp op, std::initializer_list<uint8_t> head, uint64_t k,
+                    std::initializer_list<uint8_t> tail = {});
     void Open(Block b) { blocks_.push_back(b); }
     void Close(std::initializer_list<Block> accepted, const char* what);
     void InLoop(const char* what);
