@@ -39,8 +39,14 @@ public:
     // Reply bytes one exchange waits for before it sends more commands, so that the
     // engine's transmit buffer never fills while commands are still on their way.
     static constexpr uint32_t kReplyWindow = 2048;
-    // Time-out of a read beyond the time the engine needs for the exchange.
+    // Time-outs of a read and of a write beyond the time the engine needs for the bits
+    // they wait for.
     static constexpr uint32_t kReadTimeoutMs = 1000;
+    static constexpr uint32_t kWriteTimeoutMs = 1000;
+    // The largest receive buffer of a serial-engine channel (FT2232H; FT232H: 1 KiB).
+    static constexpr double kBridgeBufferBytes = 4096;
+    // Bit mode of the serial engine (SPI_SetBitMode).
+    static constexpr uint32_t kMpsseMode = 2;
     // I2C clock: 400 kHz, which three-phase clocking makes of a 600 kHz engine clock.
     static constexpr uint16_t kI2cDivisor = 49;
 
@@ -106,6 +112,9 @@ private:
         BridgeHandle handle = 0;
         bool broken = false;     // a transport call failed: nothing more until re-opened
         bool fast = false;       // fast GPIO mode (SPI_SetGPIOFast)
+        uint8_t bitMode = 0;     // as last set; 0 after opening
+        // Engine time of commands written before that may still be in the bridge.
+        double backlogMicros = 0;
         // Commands not sent yet (fast-mode line writes, queued frames, then the call's
         // own), with the engine state they lead to.
         mpsse::CommandBuffer commands;
@@ -115,6 +124,8 @@ private:
         uint32_t i2cChipType = 0;
     };
 
+    // Every line an input and the serial engine off, before the channel is closed.
+    void Release();
     // The open session when handle names it and it still works.
     BridgeStatus Check(BridgeHandle handle) const;
     BridgeStatus Fail(TransportResult result, const char* what);
