@@ -120,7 +120,7 @@ BridgeStatus MpsseBridge::SPI_GetNumHiSpeedDevices(uint32_t* count) {
     if (auto st = host_->List(found_)) return st;
     *count = static_cast<uint32_t>(found_.size());
     if (found_.empty())
-        PostNotice(1, "USB bridge: no FT2232H, FT4232H or FT232H found (" + host_->Description() + ")");
+        PostNotice(1, "USB bridge: no FT2232H or FT232H found (" + host_->Description() + ")");
     return kStatusOk;
 }
 
