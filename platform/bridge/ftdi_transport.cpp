@@ -1,6 +1,8 @@
 #include "platform/bridge/ftdi_transport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <unistd.h>
 
@@ -20,15 +22,20 @@ struct BridgeKind {
 };
 constexpr BridgeKind kKinds[] = {
     {0x0700, kTypeFT2232H, "FT2232H", 2},
-    {0x0800, kTypeFT4232H, "FT4232H", 2},
     {0x0900, kTypeFT232H, "FT232H", 1},
 };
+// The FT4232H's channels have no high byte: the controller's lines would be missing.
+constexpr uint16_t kFT4232H = 0x0800;
+
+uint16_t BcdDevice(libusb_device* dev) {
+    libusb_device_descriptor d{};
+    return libusb_get_device_descriptor(dev, &d) == 0 ? d.bcdDevice : 0;
+}
 
 const BridgeKind* KindOf(libusb_device* dev) {
-    libusb_device_descriptor d{};
-    if (libusb_get_device_descriptor(dev, &d) != 0) return nullptr;
+    const uint16_t bcd = BcdDevice(dev);
     for (const BridgeKind& k : kKinds)
-        if (d.bcdDevice == k.bcdDevice) return &k;
+        if (bcd == k.bcdDevice) return &k;
     return nullptr;
 }
 
@@ -85,14 +92,34 @@ struct Context {
     ftdi_context* ctx;
 };
 
+// Which code of a libftdi 1.5 call says that the context has no device handle ("USB
+// device unavailable").
+enum class Call { Write, Read, BitMode, GetLatency, SetLatency, Flush };
+
+constexpr int UnavailableCode(Call call) {
+    switch (call) {
+    case Call::Write:
+    case Call::Read: return -666;
+    case Call::BitMode:
+    case Call::GetLatency: return -2;
+    case Call::SetLatency:
+    case Call::Flush: return -3;
+    }
+    return 0;
+}
+
 class FtdiTransport final : public Transport {
 public:
     explicit FtdiTransport(std::unique_ptr<Context> context) : context_(std::move(context)) {}
     ~FtdiTransport() override { ftdi_usb_close(Ctx()); }
 
-    TransportResult Write(const uint8_t* bytes, size_t count) override {
-        const int n = ftdi_write_data(Ctx(), bytes, static_cast<int>(count));
-        return n == static_cast<int>(count) ? TransportResult::Ok : Failure(n);
+    TransportResult Write(const uint8_t* bytes, size_t count, uint32_t timeoutMs) override {
+        // The bulk write waits while the engine clocks out what is ahead of the bytes.
+        ftdi_context* ctx = Ctx();
+        ctx->usb_write_timeout = static_cast<int>(std::clamp<uint32_t>(timeoutMs, FtdiHost::kUsbTimeoutMs, INT_MAX));
+        const int n = ftdi_write_data(ctx, bytes, static_cast<int>(count));
+        ctx->usb_write_timeout = FtdiHost::kUsbTimeoutMs;
+        return n == static_cast<int>(count) ? TransportResult::Ok : Failure(Call::Write, n < 0 ? n : -1);
     }
     TransportResult Read(uint8_t* out, size_t count, uint32_t timeoutMs) override {
         int error = 0;
@@ -103,37 +130,62 @@ public:
                 return got < 0 ? -1 : got;
             },
             out, count, timeoutMs);
-        if (r == TransportResult::Failed) return Failure(error);
+        if (r == TransportResult::Failed) return Failure(Call::Read, error);
         if (r == TransportResult::Timeout) timedOut_ = true;
         return r;
     }
     TransportResult SetBitMode(uint8_t mask, uint8_t mode) override {
-        return Result(ftdi_set_bitmode(Ctx(), mask, mode));
+        return Result(Call::BitMode, ftdi_set_bitmode(Ctx(), mask, mode));
     }
-    TransportResult SetLatency(uint8_t ms) override { return Result(ftdi_set_latency_timer(Ctx(), ms)); }
+    TransportResult SetLatency(uint8_t ms) override { return Result(Call::SetLatency, ftdi_set_latency_timer(Ctx(), ms)); }
     TransportResult GetLatency(uint8_t* ms) override {
         unsigned char value = 0;
         const int r = ftdi_get_latency_timer(Ctx(), &value);
         if (r == 0) *ms = value;
-        return Result(r);
+        return Result(Call::GetLatency, r);
     }
-    TransportResult Purge() override { return Result(ftdi_tcioflush(Ctx())); }
+    TransportResult Purge() override { return Result(Call::Flush, ftdi_tcioflush(Ctx())); }
     std::string LastError() const override {
         return timedOut_ ? "no answer in time" : ftdi_get_error_string(context_->ctx);
     }
 
 private:
     ftdi_context* Ctx() const { return context_->ctx; }
-    TransportResult Result(int r) { return r >= 0 ? TransportResult::Ok : Failure(r); }
-    TransportResult Failure(int r) {
+    TransportResult Result(Call call, int r) { return r >= 0 ? TransportResult::Ok : Failure(call, r); }
+    // libftdi 1.5 passes libusb's code on from reads only, LIBUSB_ERROR_NO_DEVICE once the
+    // bridge is unplugged; a failed write returns -1 and a failed control request a code
+    // of its own, whatever the cause. Every call has one code for a missing device handle.
+    TransportResult Failure(Call call, int r) {
         timedOut_ = false;
-        // libftdi passes libusb's error on, or -666 once the device handle is gone.
-        return r == LIBUSB_ERROR_NO_DEVICE || r == -666 ? TransportResult::Lost : TransportResult::Failed;
+        const bool lost = r == UnavailableCode(call) || (call == Call::Read && r == LIBUSB_ERROR_NO_DEVICE);
+        return lost ? TransportResult::Lost : TransportResult::Failed;
     }
 
     std::unique_ptr<Context> context_;
     bool timedOut_ = false;
 };
+
+void NotOpened(const BridgeChannel& channel, const std::string& why) {
+    PostNotice(4, "USB bridge \"" + channel.name + "\" at " + channel.where + " cannot be opened: " + why);
+}
+
+// Opens the listed bridge at the channel's location on ctx. The list is gone when this
+// returns: its devices belong to the libusb session that ftdi_free ends.
+BridgeStatus OpenListed(ftdi_context* ctx, const BridgeChannel& channel) {
+    DeviceList devices(ctx);
+    if (!devices.Ok()) return kStatusIoError;
+    for (ftdi_device_list* d = devices.begin(); d; d = d->next) {
+        if (!KindOf(d->dev) || LocationOf(d->dev) != channel.location) continue;
+        if (ftdi_usb_open_dev(ctx, d->dev) >= 0) return kStatusOk;
+        NotOpened(channel, AccessDenied(d->dev) ? std::string("permission denied. Install the udev rule ") +
+                                                      FtdiHost::kUdevRule +
+                                                      " (see the README, \"USB access without root\") and plug "
+                                                      "the programmer in again."
+                                                : ftdi_get_error_string(ctx));
+        return kStatusDeviceNotOpened;
+    }
+    return kStatusDeviceNotFound;
+}
 
 } // namespace
 
@@ -144,7 +196,12 @@ BridgeStatus FtdiHost::List(std::vector<BridgeChannel>& out) {
     if (!devices.Ok()) return kStatusIoError;
     for (ftdi_device_list* d = devices.begin(); d; d = d->next) {
         const BridgeKind* kind = KindOf(d->dev);
-        if (!kind) continue;
+        if (!kind) {
+            if (BcdDevice(d->dev) == kFT4232H)
+                PostNotice(4, "USB bridge: FT4232H at " + WhereOf(d->dev) +
+                                  " not used: it has no high byte for the programmer's controller lines");
+            continue;
+        }
         char description[100] = {};
         if (ftdi_usb_get_strings(context.ctx, d->dev, nullptr, 0, description, sizeof description, nullptr, 0) < 0 ||
             description[0] == 0)
@@ -167,30 +224,18 @@ BridgeStatus FtdiHost::Open(const BridgeChannel& channel, std::unique_ptr<Transp
     ftdi_context* ctx = context->ctx;
     if (!ctx) return kStatusIoError;
     if (ftdi_set_interface(ctx, channel.channel == "B" ? INTERFACE_B : INTERFACE_A) < 0) return kStatusDeviceNotOpened;
-    DeviceList devices(ctx);
-    if (!devices.Ok()) return kStatusIoError;
-    for (ftdi_device_list* d = devices.begin(); d; d = d->next) {
-        if (!KindOf(d->dev) || LocationOf(d->dev) != channel.location) continue;
-        if (ftdi_usb_open_dev(ctx, d->dev) < 0) {
-            if (AccessDenied(d->dev))
-                PostNotice(4, "USB bridge \"" + channel.name + "\" at " + channel.where +
-                                  " cannot be opened: permission denied. Install the udev rule " + kUdevRule +
-                                  " (see the README, \"USB access without root\") and plug the programmer in again.");
-            else
-                PostNotice(4, "USB bridge \"" + channel.name + "\" at " + channel.where +
-                                  " cannot be opened: " + ftdi_get_error_string(ctx));
-            return kStatusDeviceNotOpened;
-        }
-        ctx->usb_read_timeout = kUsbTimeoutMs;
-        ctx->usb_write_timeout = kUsbTimeoutMs;
-        auto link = std::make_unique<FtdiTransport>(std::move(context));
-        if (ftdi_read_data_set_chunksize(ctx, 65536) < 0 || ftdi_write_data_set_chunksize(ctx, 65536) < 0 ||
-            link->Purge() != TransportResult::Ok)
-            return kStatusDeviceNotOpened;
-        out = std::move(link);
-        return kStatusOk;
+    if (auto st = OpenListed(ctx, channel)) return st;
+    ctx->usb_read_timeout = kUsbTimeoutMs;
+    ctx->usb_write_timeout = kUsbTimeoutMs;
+    // From here the transport closes the device and frees the context.
+    auto link = std::make_unique<FtdiTransport>(std::move(context));
+    if (ftdi_read_data_set_chunksize(ctx, 65536) < 0 || ftdi_write_data_set_chunksize(ctx, 65536) < 0 ||
+        link->Purge() != TransportResult::Ok) {
+        NotOpened(channel, ftdi_get_error_string(ctx));
+        return kStatusDeviceNotOpened;
     }
-    return kStatusDeviceNotFound;
+    out = std::move(link);
+    return kStatusOk;
 }
 
 uint32_t FtdiHost::DriverVersion() const {

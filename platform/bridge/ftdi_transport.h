@@ -1,9 +1,10 @@
-// Real bridges through libftdi1: the FT2232H, FT4232H and FT232H on USB with FTDI's own
-// vendor and product ids, each channel with a serial engine (A and B of the two- and
-// four-channel parts, A of the FT232H). Built only when libftdi1 is found.
+// Real bridges through libftdi1 (1.5 or later): the FT2232H and FT232H on USB with FTDI's
+// own vendor and product ids, each channel with a serial engine (A and B of the FT2232H, A
+// of the FT232H). An FT4232H is left out with a notice: its channels have no high byte
+// for the controller's lines. Built only when libftdi1 is found.
 //
 // A channel is named by the bridge's product description with " A" or " B" on the
-// multi-channel parts (the chip type when the description cannot be read); its location
+// FT2232H (the chip type when the description cannot be read); its location
 // is the USB bus number in bits 24..31 and up to six hub ports in four-bit steps below.
 // When a bridge is there but may not be opened for lack of permission, a notice names the
 // device node and the udev rule that gives access.
@@ -26,7 +27,8 @@ public:
 
     // Where the access fix lives, for the notice.
     static constexpr const char* kUdevRule = "platform/bridge/60-qvr720-bridge.rules";
-    // Time a single USB transfer may take.
+    // Time a single USB transfer may take; a write that waits for the engine's clocking
+    // gets longer.
     static constexpr int kUsbTimeoutMs = 5000;
 };
 

@@ -38,6 +38,10 @@ void CommandBuffer::HoldLow(uint8_t value, uint8_t direction) {
 
 void CommandBuffer::SetHigh(uint8_t value, uint8_t direction) {
     if (state_.high.known && state_.high.value == value && state_.high.direction == direction) return;
+    HoldHigh(value, direction);
+}
+
+void CommandBuffer::HoldHigh(uint8_t value, uint8_t direction) {
     Emit({kSetHigh, value, direction});
     state_.high = {value, direction, true};
 }

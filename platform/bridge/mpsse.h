@@ -94,14 +94,17 @@ public:
     uint32_t ReplyBytes() const { return reply_; }
     // Time the clock cycles of the commands so far take, in microseconds.
     double EngineMicros() const { return micros_; }
+    // Time of one bit at the clock in force, in microseconds.
+    double BitMicros() const { return bitMicros_; }
     // Drops the commands; the state stays as they left it.
     void Clear();
 
     // Set-bits commands; the Set forms send nothing when the port already is so.
     void SetLow(uint8_t value, uint8_t direction);
     void SetHigh(uint8_t value, uint8_t direction);
-    // A set-bits command sent whatever the port holds (a timed hold).
+    // Set-bits commands sent whatever the port holds (a timed hold, a repeated write).
     void HoldLow(uint8_t value, uint8_t direction);
+    void HoldHigh(uint8_t value, uint8_t direction);
     void GetLow();
     void GetHigh();
     // One-byte commands; the clock commands also change the state.

@@ -2,6 +2,7 @@
 // exchanges with the engine.
 #include "platform/bridge/mpsse_bridge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -42,7 +43,9 @@ void Levels(uint8_t byte, uint32_t out[8]) {
 } // namespace
 
 MpsseBridge::MpsseBridge(std::unique_ptr<TransportHost> host) : host_(std::move(host)) {}
-MpsseBridge::~MpsseBridge() = default;
+MpsseBridge::~MpsseBridge() {
+    if (open_) Release();
+}
 
 // ---- checks and exchanges --------------------------------------------------------------
 
@@ -69,18 +72,26 @@ BridgeStatus MpsseBridge::Send(uint8_t* reply) {
     CommandBuffer& commands = s.commands;
     const uint32_t expected = commands.ReplyBytes();
     if (expected > 0) commands.Byte(kSendImmediate);
+    // The engine takes bytes in only as fast as it clocks them: the write and the read
+    // may wait for these commands and for those still in the bridge from earlier writes.
+    const double micros = s.backlogMicros + commands.EngineMicros();
+    const uint32_t engineMs = static_cast<uint32_t>(2 * micros / 1000.0); // twice the engine's time
     const std::vector<uint8_t>& bytes = commands.Bytes();
     if (!bytes.empty()) {
-        if (auto r = s.link->Write(bytes.data(), bytes.size()); r != TransportResult::Ok) return Fail(r, "write");
+        if (auto r = s.link->Write(bytes.data(), bytes.size(), kWriteTimeoutMs + engineMs); r != TransportResult::Ok)
+            return Fail(r, "write");
     }
     if (expected > 0) {
-        // Twice the engine's own time for the exchange, on top of the USB round trip.
-        const uint32_t timeout = kReadTimeoutMs + static_cast<uint32_t>(2 * commands.EngineMicros() / 1000.0);
         if (!reply) {
             s.scratch.resize(expected);
             reply = s.scratch.data();
         }
-        if (auto r = s.link->Read(reply, expected, timeout); r != TransportResult::Ok) return Fail(r, "read");
+        if (auto r = s.link->Read(reply, expected, kReadTimeoutMs + engineMs); r != TransportResult::Ok)
+            return Fail(r, "read");
+        s.backlogMicros = 0; // an answer comes after everything before it
+    } else {
+        // What a write leaves in the bridge fits its receive buffer.
+        s.backlogMicros = std::min(micros, kBridgeBufferBytes * 8 * commands.BitMicros());
     }
     commands.Clear();
     s.queuedFrames = 0;
@@ -109,7 +120,7 @@ BridgeStatus MpsseBridge::SPI_GetNumHiSpeedDevices(uint32_t* count) {
     if (auto st = host_->List(found_)) return st;
     *count = static_cast<uint32_t>(found_.size());
     if (found_.empty())
-        PostNotice(1, "USB bridge: no FT2232H, FT4232H or FT232H found (" + host_->Description() + ")");
+        PostNotice(1, "USB bridge: no FT2232H or FT232H found (" + host_->Description() + ")");
     return kStatusOk;
 }
 
@@ -167,8 +178,22 @@ BridgeStatus MpsseBridge::SPI_GetHiSpeedDeviceType(BridgeHandle handle, uint32_t
 
 BridgeStatus MpsseBridge::SPI_Close(BridgeHandle handle) {
     if (!open_ || handle == 0 || handle != open_->handle) return kStatusInvalidHandle;
+    Release();
     open_.reset();
     return kStatusOk;
+}
+
+void MpsseBridge::Release() {
+    Session& s = *open_;
+    // Whatever is queued is dropped; results are not looked at, the channel is closed next.
+    if (s.bitMode == kMpsseMode) {
+        CommandBuffer inputs;
+        inputs.HoldLow(0, 0);
+        inputs.HoldHigh(0, 0);
+        s.link->Write(inputs.Bytes().data(), inputs.Bytes().size(), kWriteTimeoutMs);
+    }
+    if (s.bitMode != 0) s.link->SetBitMode(0, 0);
+    s.bitMode = 0;
 }
 
 BridgeStatus MpsseBridge::SPI_GetDriverVersion(BridgeHandle handle, uint32_t* version) {
@@ -190,8 +215,10 @@ BridgeStatus MpsseBridge::SPI_SetBitMode(BridgeHandle handle, uint32_t mask, uin
     // A new mode starts from lines and a clock the driver has not set.
     s.commands = CommandBuffer();
     s.queuedFrames = 0;
+    s.backlogMicros = 0;
     s.fast = false;
-    if (mode != 2) return kStatusOk;
+    s.bitMode = static_cast<uint8_t>(mode);
+    if (mode != kMpsseMode) return kStatusOk;
     if (auto st = FromTransport(s.link->Purge(), "purge")) return st;
     return Sync();
 }
@@ -259,8 +286,13 @@ BridgeStatus MpsseBridge::SetLines(const GpioLine low[8], const GpioLine high[8]
     const Port l = PortOf(low), h = PortOf(high);
     CommandBuffer& commands = Commands();
     commands.SetLow(l.value, l.direction);
+    if (open_->fast) {
+        // Each fast-mode write is a command of its own, a repeat included: the callers
+        // pace the controller's clock by the number of writes.
+        commands.HoldHigh(h.value, h.direction);
+        return kStatusOk;
+    }
     commands.SetHigh(h.value, h.direction);
-    if (open_->fast) return kStatusOk;
     commands.GetLow(); // the settle read
     commands.GetHigh();
     return Send();

@@ -1,21 +1,24 @@
 // The bridge library over a USB transport and the bridges' serial engine (MPSSE): every
-// export as MPSSE command bytes (mpsse.h), on channel A of an FT2232H, FT4232H or FT232H.
+// export as MPSSE command bytes (mpsse.h), on channel A of an FT2232H or FT232H.
 //
 // - Discovery lists the host's channels with a serial engine; one channel is open at a
 //   time, under a handle of this library.
 // - General-purpose lines: the low port is the engine's (mpsse.h), the high port the
 //   controller's. A line write outside fast mode is followed by a read of both ports (the
 //   settle read), so it has reached the lines when the call returns; in fast mode
-//   (SPI_SetGPIOFast) writes are queued and go out with the next exchange or when fast
-//   mode ends. Frames queued by SPI_AddHiSpeedDeviceWriteCmd go out the same way: with the
+//   (SPI_SetGPIOFast) each write is queued as a command of its own (protocol.h) and they
+//   go out with the next exchange or when fast mode ends. Frames queued by SPI_AddHiSpeedDeviceWriteCmd go out the same way: with the
 //   sequence, or with whatever is sent before it (the program sends nothing between).
 // - SPI frames drive clock, data out and the chip-select line from the start record and
 //   leave them at their idle levels; the other low-port lines keep what was last set.
 // - I2C (mpsse_i2c.cpp) runs on the engine's lines as the application notes wire it: clock
 //   on the clock line, data driven on data out and read on data in, with three-phase
 //   clocking at 400 kHz.
-// - Every read has a time-out; a transport failure fails the call and every later call on
-//   the handle until it is closed and opened again.
+// - Every read and write has a time-out that grows with the bits the engine clocks before
+//   it can be done; a transport failure fails the call and every later call on the handle
+//   until it is closed and opened again.
+// - Closing makes every line of both ports an input and turns the engine off (bit mode
+//   0) before the channel is closed.
 #pragma once
 #include <memory>
 #include <string>
@@ -39,8 +42,14 @@ public:
     // Reply bytes one exchange waits for before it sends more commands, so that the
     // engine's transmit buffer never fills while commands are still on their way.
     static constexpr uint32_t kReplyWindow = 2048;
-    // Time-out of a read beyond the time the engine needs for the exchange.
+    // Time-outs of a read and of a write beyond the time the engine needs for the bits
+    // they wait for.
     static constexpr uint32_t kReadTimeoutMs = 1000;
+    static constexpr uint32_t kWriteTimeoutMs = 1000;
+    // The largest receive buffer of a serial-engine channel (FT2232H; FT232H: 1 KiB).
+    static constexpr double kBridgeBufferBytes = 4096;
+    // Bit mode of the serial engine (SPI_SetBitMode).
+    static constexpr uint32_t kMpsseMode = 2;
     // I2C clock: 400 kHz, which three-phase clocking makes of a 600 kHz engine clock.
     static constexpr uint16_t kI2cDivisor = 49;
 
@@ -106,6 +115,9 @@ private:
         BridgeHandle handle = 0;
         bool broken = false;     // a transport call failed: nothing more until re-opened
         bool fast = false;       // fast GPIO mode (SPI_SetGPIOFast)
+        uint8_t bitMode = 0;     // as last set; 0 after opening
+        // Engine time of commands written before that may still be in the bridge.
+        double backlogMicros = 0;
         // Commands not sent yet (fast-mode line writes, queued frames, then the call's
         // own), with the engine state they lead to.
         mpsse::CommandBuffer commands;
@@ -115,6 +127,8 @@ private:
         uint32_t i2cChipType = 0;
     };
 
+    // Every line an input and the serial engine off, before the channel is closed.
+    void Release();
     // The open session when handle names it and it still works.
     BridgeStatus Check(BridgeHandle handle) const;
     BridgeStatus Fail(TransportResult result, const char* what);

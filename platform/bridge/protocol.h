@@ -20,11 +20,16 @@
 // the acknowledge does not match). While a code command or a supply ramp is still being
 // carried out (kCodeBusyMicros, kRampMicrosPerLevel per level), a new frame is ignored.
 //
-// SPI_SetGPIOFast (handle, a, b): a = 1 puts the high port in fast mode, where each
-// SPI_SetHiSpeedGPIOs goes to the lines at once without the engine's settle read; b is the
-// phase within a bit-banged byte: 0 while the PC shifts bits, 1 for the closing writes.
-// (0, 0) leaves fast mode. (0, 1) is not a valid pair (kStatusInvalidParameter). The
-// brackets have no effect on the lines' levels.
+// SPI_SetGPIOFast (handle, a, b): a = 1 puts the lines in fast mode; b is the phase within
+// a bit-banged byte: 0 while the PC shifts bits, 1 for the closing writes. (0, 0) leaves
+// fast mode. (0, 1) is not a valid pair (kStatusInvalidParameter). The brackets have no
+// effect on the lines' levels. In fast mode SPI_SetHiSpeedGPIOs has no settle read and is
+// queued as one set-bits command of the high port (and one of the low port when that
+// changes), every write its own command in the order written, a write that repeats the
+// levels included: a repeat holds the levels for one more command. The queue goes out in
+// one USB write when fast mode ends or ahead of the next exchange (a read of the lines, a
+// frame), so each level lasts one engine command and the PC's writes, not its calls,
+// pace the controller's clock.
 //
 // SPI frames: chip select goes active (low when its idle level is high), the control bits
 // and then the data bits are clocked out on the data-out line, MSB first, data changing on

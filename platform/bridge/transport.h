@@ -24,8 +24,8 @@ enum class TransportResult {
 class Transport {
 public:
     virtual ~Transport() = default;
-    // Writes all bytes.
-    virtual TransportResult Write(const uint8_t* bytes, size_t count) = 0;
+    // Writes all bytes, waiting at most timeoutMs for the bridge to take them in.
+    virtual TransportResult Write(const uint8_t* bytes, size_t count, uint32_t timeoutMs) = 0;
     // Reads exactly count bytes, waiting at most timeoutMs for them.
     virtual TransportResult Read(uint8_t* out, size_t count, uint32_t timeoutMs) = 0;
     virtual TransportResult SetBitMode(uint8_t mask, uint8_t mode) = 0;

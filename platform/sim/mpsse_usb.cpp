@@ -21,7 +21,7 @@ public:
         }
     }
 
-    TransportResult Write(const uint8_t* bytes, size_t count) override {
+    TransportResult Write(const uint8_t* bytes, size_t count, uint32_t) override {
         // A write that asks for an answer reaches the engine half a round trip later; the
         // read takes the other half.
         const bool asks = count > 0 && bytes[count - 1] == qv::bridge::mpsse::kSendImmediate;

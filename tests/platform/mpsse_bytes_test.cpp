@@ -136,6 +136,86 @@ TEST_F(MpsseBytes, LinesSetWithASettleReadOrQueuedInFastMode) {
     EXPECT_EQ(bridge.SPI_SetGPIOFast(h, 0, 1), kStatusInvalidParameter);
 }
 
+// The controller's clock is paced by the number of writes: in fast mode each one is a
+// set command of its own, in the order written, a write that repeats the lines included.
+TEST_F(MpsseBytes, FastModeSendsEveryWriteRepeatsIncluded) {
+    GpioLine low[8] = {}, high[8] = {};
+    high[3] = {1, 0}; // controller clock low
+    high[4] = {1, 1}; // frame high
+    high[6] = {1, 0}; // data to the controller low
+    script.Reply(Hex("00 10"));
+    ASSERT_EQ(bridge.SPI_SetHiSpeedGPIOs(h, low, high), 0u);
+    script.TakeWritten();
+    auto lines = [&](uint32_t clock, uint32_t data) {
+        high[3].level = clock;
+        high[6].level = data;
+        ASSERT_EQ(bridge.SPI_SetHiSpeedGPIOs(h, low, high), 0u);
+    };
+    auto fast = [&](uint32_t a, uint32_t b) { ASSERT_EQ(bridge.SPI_SetGPIOFast(h, a, b), 0u); };
+
+    // A bit from the controller: clock low, low again, then high.
+    fast(1, 0);
+    lines(0, 0);
+    lines(0, 0);
+    fast(1, 1);
+    lines(1, 0);
+    fast(0, 0);
+    EXPECT_EQ(script.TakeWritten(), "82 10 58 82 10 58 82 18 58");
+
+    // Two 0 bits to the controller, then the data line released.
+    fast(1, 0);
+    for (int bit = 0; bit < 2; ++bit) {
+        lines(0, 0); // the data line at the bit's level: no change
+        lines(1, 0);
+        lines(0, 0);
+    }
+    fast(1, 1);
+    high[6] = {0, 0};
+    ASSERT_EQ(bridge.SPI_SetHiSpeedGPIOs(h, low, high), 0u);
+    fast(0, 0);
+    EXPECT_EQ(script.TakeWritten(), "82 10 58 82 18 58 82 10 58 82 10 58 82 18 58 82 10 58 82 10 18");
+}
+
+// A write may wait while the engine clocks out what it holds: its time-out covers the
+// bits of the write, and the next call's covers what the bridge may still hold of it.
+TEST_F(MpsseBytes, TimeOutsGrowWithTheBitsClocked) {
+    const uint8_t program = 0x02;
+    const std::vector<uint8_t> stage(0x8000, 0x5A);
+    struct Case {
+        const char* what;
+        uint32_t divisor;
+        double bitMicros;
+    };
+    const Case cases[] = {
+        {"30 MHz", 0, 1.0 / 30},
+        {"10 kHz", 2999, 100},
+        {"the slowest clock, 458 Hz", 0xFFFF, 1e6 * 65536 * 2 / 60e6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(bridge.SPI_InitDevice(h, c.divisor), 0u);
+        script.writeTimeouts.clear();
+        ASSERT_EQ(bridge.SPI_WriteHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &program, 1, 1, 8 * 0x8000, stage.data(),
+                                                 0x8000, {}, {}),
+                  0u);
+        ASSERT_EQ(script.writeTimeouts.size(), 1u);
+        const double frameMs = (8 + 8 * 0x8000) * c.bitMicros / 1000;
+        EXPECT_GE(script.writeTimeouts[0], MpsseBridge::kWriteTimeoutMs + frameMs);
+        // The bridge's receive buffer may still hold clocking from the frame.
+        const double heldMs = std::min(frameMs, 8 * MpsseBridge::kBridgeBufferBytes * c.bitMicros / 1000);
+        uint32_t levels[8];
+        script.Reply(Hex("00"));
+        ASSERT_EQ(bridge.SPI_GetHiSpeedDeviceGPIOs(h, levels), 0u);
+        EXPECT_GE(script.writeTimeouts.back(), MpsseBridge::kWriteTimeoutMs + heldMs);
+        EXPECT_GE(script.readTimeouts.back(), MpsseBridge::kReadTimeoutMs + heldMs);
+        // Once answered, nothing is left in the bridge.
+        script.Reply(Hex("00"));
+        ASSERT_EQ(bridge.SPI_GetHiSpeedDeviceGPIOs(h, levels), 0u);
+        EXPECT_LT(script.readTimeouts.back(), MpsseBridge::kReadTimeoutMs + 1);
+        script.TakeWritten();
+    }
+}
+
 TEST_F(MpsseBytes, SpiFramesOfEachKind) {
     // Frame lines: clock (bit 0), data out (bit 1) and the chip select driven, data in
     // (bit 2) an input; chip-select line 0 idle high is 08. A frame ends at the idle
@@ -214,6 +294,50 @@ TEST_F(MpsseBytes, QueuedFramesGoOutInOneWrite) {
         ASSERT_EQ(bridge.SPI_AddHiSpeedDeviceWriteCmd(h, SpiStart{}, 1, 0, 8, &wren, 1, 0, 0, nullptr, 0, {}), 0u);
     EXPECT_EQ(bridge.SPI_AddHiSpeedDeviceWriteCmd(h, SpiStart{}, 1, 0, 8, &wren, 1, 0, 0, nullptr, 0, {}),
               kStatusBufferTooSmall);
+}
+
+// Closing leaves no line driven: both ports all inputs, then the engine off (bit mode 0),
+// before the channel closes; what was still queued is dropped.
+TEST_F(MpsseBytes, ClosingReleasesEveryLineAndLeavesTheEngine) {
+    GpioLine low[8] = {}, high[8] = {};
+    for (GpioLine& line : low) line = {1, 1};
+    for (GpioLine& line : high) line = {1, 0};
+    script.Reply(Hex("FF 00"));
+    ASSERT_EQ(bridge.SPI_SetHiSpeedGPIOs(h, low, high), 0u);
+    ASSERT_EQ(bridge.SPI_SetGPIOFast(h, 1, 0), 0u);
+    high[0].level = 1;
+    ASSERT_EQ(bridge.SPI_SetHiSpeedGPIOs(h, low, high), 0u); // queued
+    script.TakeWritten();
+    script.calls.clear();
+    ASSERT_EQ(bridge.SPI_Close(h), 0u);
+    EXPECT_EQ(script.TakeWritten(), "80 00 00 82 00 00");
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"bitmode 0 0"}));
+
+    auto open = [&](MpsseBridge& b) {
+        BridgeHandle handle = 0;
+        EXPECT_EQ(b.SPI_OpenHiSpeedDevice("Test Bridge A", 0x01200000, "A", &handle), 0u);
+        return handle;
+    };
+    // Never put in MPSSE mode: nothing to release.
+    script.calls.clear();
+    h = open(bridge);
+    ASSERT_EQ(bridge.SPI_Close(h), 0u);
+    EXPECT_EQ(script.TakeWritten(), "");
+    EXPECT_TRUE(script.calls.empty());
+
+    // A bridge library that goes away with the channel open closes it the same way.
+    {
+        MpsseBridge other{std::make_unique<ScriptedHost>(script)};
+        uint32_t count = 0;
+        ASSERT_EQ(other.SPI_GetNumHiSpeedDevices(&count), 0u);
+        const BridgeHandle o = open(other);
+        script.Reply(Hex("FA AA"));
+        ASSERT_EQ(other.SPI_SetBitMode(o, 0, 2), 0u);
+        script.TakeWritten();
+        script.calls.clear();
+    }
+    EXPECT_EQ(script.TakeWritten(), "80 00 00 82 00 00");
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"bitmode 0 0"}));
 }
 
 // I2C on the engine's lines: SCL = bit 0, SDA out = bit 1 (released as an input for the

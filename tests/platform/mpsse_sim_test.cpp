@@ -207,7 +207,7 @@ struct EngineRig {
     }
     TransportResult Write(const std::string& hex) {
         const Bytes bytes = Hex(hex);
-        return link->Write(bytes.data(), bytes.size());
+        return link->Write(bytes.data(), bytes.size(), 1000);
     }
 
     qv::VirtualClock clock{0, 0};

@@ -37,6 +37,8 @@ inline std::string HexOf(const Bytes& bytes) {
 
 struct Script {
     std::vector<Bytes> writes;
+    std::vector<uint32_t> writeTimeouts; // ms, one per write
+    std::vector<uint32_t> readTimeouts;  // ms, one per read
     std::deque<uint8_t> replies;
     std::vector<std::string> calls; // bit mode, latency and purge calls
     bool silent = false;            // reads time out
@@ -56,13 +58,15 @@ struct Script {
 class ScriptedLink final : public qv::bridge::Transport {
 public:
     explicit ScriptedLink(Script& script) : s_(script) {}
-    qv::bridge::TransportResult Write(const uint8_t* bytes, size_t count) override {
+    qv::bridge::TransportResult Write(const uint8_t* bytes, size_t count, uint32_t timeoutMs) override {
         if (s_.gone) return qv::bridge::TransportResult::Lost;
         s_.writes.emplace_back(bytes, bytes + count);
+        s_.writeTimeouts.push_back(timeoutMs);
         return qv::bridge::TransportResult::Ok;
     }
-    qv::bridge::TransportResult Read(uint8_t* out, size_t count, uint32_t) override {
+    qv::bridge::TransportResult Read(uint8_t* out, size_t count, uint32_t timeoutMs) override {
         if (s_.gone) return qv::bridge::TransportResult::Lost;
+        s_.readTimeouts.push_back(timeoutMs);
         if (s_.silent || s_.replies.size() < count) return qv::bridge::TransportResult::Timeout;
         for (size_t i = 0; i < count; ++i) {
             out[i] = s_.replies.front();
