@@ -63,6 +63,9 @@ int RunCommand(uint16_t id, QWidget* parent) {
     case ID_FILE_LOAD: return g->LoadFile(0, path);
     case ID_FILE_SAVE: g->SaveFile(); return 1;
     case ID_DEVICE_EDIT: g->EditBuffer(); return 1;
+    case ID_DEVICE_EDIT_ENCRYPTION:
+    case ID_DEVICE_EDIT_EXTRA:
+    case ID_DEVICE_TEST_BUFFER: g->EditAuxiliaryBuffer(); return 1;
     case ID_DEVICE_CONFIGURATION: return g->Configure(parent);
     case ID_OPTIONS_PARAMETERS: return g->EditParameters(parent);
     case ID_OPTIONS_OPERATION: return g->EditOperationOptions(parent);
