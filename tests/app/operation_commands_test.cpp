@@ -117,6 +117,35 @@ TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard) {
     EXPECT_EQ(LinesFrom(before), std::vector<std::string>{});
 }
 
+// Each toolbar button is enabled exactly when its command's update rule allows it, before
+// any device and with one; the key of a disabled command does nothing.
+TEST_F(OperationCommands, EveryToolbarButtonFollowsItsCommandsUpdateRule) {
+    ASSERT_EQ(StartWithProgrammer(), 1);
+    CMainFrame* frame = app->MainFrame();
+    auto check = [&](uint32_t capabilities, int hasConfiguration) {
+        for (QAction* a : frame->ToolBar()->actions()) {
+            if (a->isSeparator())
+                continue;
+            const uint16_t id = static_cast<uint16_t>(a->data().toUInt());
+            EXPECT_EQ(frame->ToolBar()->widgetForAction(a)->isEnabled(),
+                      CommandEnabled(id, capabilities, hasConfiguration))
+                << id << " with capabilities " << capabilities;
+        }
+    };
+    check(0, 0);
+    EXPECT_FALSE(frame->ToolBar()->widgetForAction(frame->Action(ID_OPTIONS_OPERATION))->isEnabled());
+
+    TRecordingGroup& group = UseRecordingGroup();
+    check(0x1FE0F, 0);
+    GroupCalls().capabilityFlags = [] { return 0x201u; }; // Edit and Read only
+    app->RebuildMenu();
+    check(0x201, 0);
+    group.ran.clear();
+    for (uint16_t id : {ID_DEVICE_PROGRAM, ID_DEVICE_VERIFY})
+        frame->Action(id)->trigger(); // disabled: nothing runs
+    EXPECT_EQ(group.ran, std::vector<std::string>{});
+}
+
 TEST_F(OperationCommands, ARunningOperationLeavesOnlyAboutAndEnableLastState) {
     ASSERT_EQ(StartWithProgrammer(), 1);
     TRecordingGroup& group = UseRecordingGroup();
