@@ -24,6 +24,7 @@
 #include "ui/statistics_dialog.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -33,13 +34,20 @@ std::unique_ptr<QtEventPump> eventPump;
 
 TMemGroup* MemGroup() { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
 
-// The device view takes the group's checksum, file name and size.
+// The group's data-file name as the device view last took it.
+std::string shownFileName;
+
+// The device view takes the group's checksum and size, and its file name when a load or
+// save changed it: a checksum display leaves a project's path in the File field.
 void RefreshDeviceView(int repaint) {
     TMemGroup* g = MemGroup();
     if (!DeviceView || !g)
         return;
     DeviceView->SetChecksum(g->checksum);
-    DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
+    if (shownFileName != g->fileName) {
+        shownFileName = g->fileName;
+        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
+    }
     DeviceView->sizeText = g->SizeText();
     if (repaint)
         DeviceView->RedrawNow();
@@ -51,6 +59,10 @@ void ShowLoadedDevice(DeviceSelection& selection) {
         return;
     DeviceView->SetDeviceInfo(&selection, theDeviceGroup->definition);
     DeviceView->SetSupplySources(&BoundKernel.vcc, &BoundKernel.vpp);
+    if (TMemGroup* g = MemGroup()) {
+        shownFileName = g->fileName;
+        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
+    }
     RefreshDeviceView(1);
 }
 
