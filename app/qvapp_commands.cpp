@@ -176,19 +176,15 @@ void QVAPP::RunGuardedOperation(uint16_t id) {
         RunGroupOperation(id);
 }
 
-// Operation options, configuration and statistics, then the loop; Cancel on either sheet
-// ends the command before the socket is powered. The window stays locked from the first
+// Operation options, configuration and statistics, then the loop, whatever the dialogs
+// returned: Cancel keeps the previous settings. The window stays locked from the first
 // sheet to the end of the loop.
 void QVAPP::OnMassProduction() {
     if (frame_ && frame_->OperationRunning())
         return;
     RunningOperation running(frame_.get());
-    const bool configurable = theDeviceGroup != nullptr && theDeviceGroup->HasConfiguration();
-    if (!RunGroupCommand(ID_OPTIONS_OPERATION, frame_.get())
-        || (!RunGroupCommand(ID_DEVICE_CONFIGURATION, frame_.get()) && configurable)) {
-        LogText(3, "Mass production cancelled");
-        return;
-    }
+    RunGroupCommand(ID_OPTIONS_OPERATION, frame_.get());
+    RunGroupCommand(ID_DEVICE_CONFIGURATION, frame_.get());
     if (EditStatisticsConfig())
         RedrawStatusView();
     RunGroupCommand(ID_DEVICE_MASS_PRODUCTION, frame_.get());

@@ -24,6 +24,7 @@
 #include "ui/statistics_dialog.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -33,13 +34,20 @@ std::unique_ptr<QtEventPump> eventPump;
 
 TMemGroup* MemGroup() { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
 
-// The device view takes the group's checksum, file name and size.
+// The group's data-file name as the device view last took it.
+std::string shownFileName;
+
+// The device view takes the group's checksum and size, and its file name when a load or
+// save changed it: a checksum display leaves a project's path in the File field.
 void RefreshDeviceView(int repaint) {
     TMemGroup* g = MemGroup();
     if (!DeviceView || !g)
         return;
     DeviceView->SetChecksum(g->checksum);
-    DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
+    if (shownFileName != g->fileName) {
+        shownFileName = g->fileName;
+        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
+    }
     DeviceView->sizeText = g->SizeText();
     if (repaint)
         DeviceView->RedrawNow();
@@ -51,6 +59,10 @@ void ShowLoadedDevice(DeviceSelection& selection) {
         return;
     DeviceView->SetDeviceInfo(&selection, theDeviceGroup->definition);
     DeviceView->SetSupplySources(&BoundKernel.vcc, &BoundKernel.vpp);
+    if (TMemGroup* g = MemGroup()) {
+        shownFileName = g->fileName;
+        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
+    }
     RefreshDeviceView(1);
 }
 
@@ -63,6 +75,9 @@ int RunCommand(uint16_t id, QWidget* parent) {
     case ID_FILE_LOAD: return g->LoadFile(0, path);
     case ID_FILE_SAVE: g->SaveFile(); return 1;
     case ID_DEVICE_EDIT: g->EditBuffer(); return 1;
+    case ID_DEVICE_EDIT_ENCRYPTION:
+    case ID_DEVICE_EDIT_EXTRA:
+    case ID_DEVICE_TEST_BUFFER: g->EditAuxiliaryBuffer(); return 1;
     case ID_DEVICE_CONFIGURATION: return g->Configure(parent);
     case ID_OPTIONS_PARAMETERS: return g->EditParameters(parent);
     case ID_OPTIONS_OPERATION: return g->EditOperationOptions(parent);

@@ -23,13 +23,37 @@ const struct {
 // The toolbar's 32 and the sizes small views and high-density screens ask for.
 const int kSizes[] = {16, 24, 32, 48, 64, 96};
 
+// The style's disabled picture, faded, so that a grey picture (a theme's gear) still looks
+// disabled.
+QIcon WithPaleDisabledMode(const QIcon& icon) {
+    if (icon.isNull())
+        return icon;
+    QIcon shown;
+    for (int size : kSizes) {
+        const QPixmap normal = icon.pixmap(QSize(size, size));
+        if (normal.isNull())
+            continue;
+        shown.addPixmap(normal, QIcon::Normal);
+        const QImage grey = icon.pixmap(QSize(size, size), QIcon::Disabled).toImage();
+        QImage pale(grey.size(), QImage::Format_ARGB32_Premultiplied);
+        pale.setDevicePixelRatio(grey.devicePixelRatio());
+        pale.fill(Qt::transparent);
+        QPainter p(&pale);
+        p.setOpacity(0.4);
+        p.drawImage(0, 0, grey);
+        p.end();
+        shown.addPixmap(QPixmap::fromImage(pale), QIcon::Disabled);
+    }
+    return shown;
+}
+
 } // namespace
 
 QIcon ToolbarIcon(uint16_t commandId) {
     for (const auto& t : kThemeNames)
         if (t.id == commandId)
-            return QIcon::fromTheme(QString::fromLatin1(t.name), DrawnToolbarIcon(commandId));
-    return DrawnToolbarIcon(commandId);
+            return WithPaleDisabledMode(QIcon::fromTheme(QString::fromLatin1(t.name), DrawnToolbarIcon(commandId)));
+    return WithPaleDisabledMode(DrawnToolbarIcon(commandId));
 }
 
 QIcon DrawnToolbarIcon(uint16_t commandId) {

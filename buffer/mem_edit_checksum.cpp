@@ -32,7 +32,8 @@ void TEditorChecksum::Update(TBuffer& buffer, const ChecksumRange& range, uint64
 
 TEditorScrollScale::TEditorScrollScale(uint64_t size)
 {
-    const uint64_t last = size > 0 ? size - 1 : 0;
+    // The thumb's far end shows the last full page, as a scroll bar whose page is 256.
+    const uint64_t last = size > kEditorPage ? size - kEditorPage : 0;
     lastRow_ = last & ~uint64_t{15};
     while ((last >> shift_) > static_cast<uint64_t>(INT_MAX))
         ++shift_;

@@ -24,9 +24,10 @@ struct TEditorChecksum {
 
 // Scroll bar positions are ints: one a row of 16 bytes, or more bytes when the rows of
 // the size would not fit an int. Both ends are exact: 0 is address 0, the maximum the
-// last row.
+// page 256 bytes before the size (its row), the last full page.
 class TEditorScrollScale {
 public:
+    static constexpr uint64_t kEditorPage = 256;
     explicit TEditorScrollScale(uint64_t size);
     int Maximum() const { return maximum_; }
     int Position(uint64_t page) const;

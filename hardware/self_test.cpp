@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 
 CSelfTest theSelfTest;
 
@@ -63,8 +64,12 @@ int CSelfTest::RunScript() {
     for (auto& state : cellStates) state = CellBlank;
     CellsChanged();
     reportWritten = 0;
-    for (scriptPosition = 0; scriptPosition < kSelfTestScriptSteps; ++scriptPosition)
-        if (!RunStep(kSelfTestScript[scriptPosition].code)) break;
+    // The window repaints and the cells show their change between the steps.
+    for (scriptPosition = 0; scriptPosition < kSelfTestScriptSteps; ++scriptPosition) {
+        const int goOn = RunStep(kSelfTestScript[scriptPosition].code);
+        qv::CurrentEventPump().PumpOne();
+        if (!goOn) break;
+    }
     if (reportFile) {
         WriteReportDump();
         FinishReport();

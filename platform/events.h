@@ -15,6 +15,8 @@ public:
     // The keys the insertion wait reads on every pass; true while held down.
     enum class Key { Escape, A, C, I, Enter, Tab };
     virtual bool KeyDown(Key key) { return key == Key::Escape ? EscapePressed() : false; }
+    // The application's wait cursor over a step that shows no progress; calls pair up.
+    virtual void ShowWaitCursor(bool shown) { (void)shown; }
 };
 
 EventPump& CurrentEventPump();

@@ -1,5 +1,6 @@
 #include "ui/qt_event_pump.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -30,6 +31,16 @@ void QtEventPump::PumpOne()
 }
 
 bool QtEventPump::EscapePressed() { return held_.contains(Qt::Key_Escape); }
+
+void QtEventPump::ShowWaitCursor(bool shown)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (shown)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 bool QtEventPump::KeyDown(Key key)
 {

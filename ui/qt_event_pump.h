@@ -23,6 +23,8 @@ public:
     bool EscapePressed() override;
     // Likewise for the keys of the insertion wait; Enter is either Return key.
     bool KeyDown(Key key) override;
+    // The override cursor of the application.
+    void ShowWaitCursor(bool shown) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

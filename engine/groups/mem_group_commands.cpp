@@ -35,12 +35,13 @@ private:
 constexpr int kClockRefused = -1;
 
 // The frame every command shares. `steps` runs between power-on and power-off; once
-// power-on ran, power-off always runs, so the socket is never left powered. 1 when the
-// operation ran (whatever its outcome), 0 when it could not start, kClockRefused when the
-// clock setting stopped it before anything was touched.
+// power-on ran, power-off always runs, so the socket is never left powered. `afterBegin`
+// runs right after a successful begin. 1 when the operation ran (whatever its outcome), 0
+// when it could not start, kClockRefused when the clock setting stopped it before anything
+// was touched.
 static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool checkClock,
                     const std::function<void(Sequence&)>& steps, const std::function<void()>& afterSteps = {},
-                    const std::function<void()>& beforeEnd = {})
+                    const std::function<void()>& beforeEnd = {}, const std::function<void()>& afterBegin = {})
 {
     operationError = 0;
     operationAbort = 0;
@@ -57,6 +58,8 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         group.EndOperation(name, 1);
         return 0;
     }
+    if (afterBegin)
+        afterBegin();
     int outcome = 1;
     if (!operationError && !operationAbort) {
         theSystemState.startTick = GetTickCount();
@@ -85,9 +88,10 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
 
 // A command's result: 1 when it ran, 0 when it could not start.
 static int RunCommand(TMemGroup& group, const char* name, int16_t code, bool checkClock,
-                      const std::function<void(Sequence&)>& steps, const std::function<void()>& beforeEnd = {})
+                      const std::function<void(Sequence&)>& steps, const std::function<void()>& beforeEnd = {},
+                      const std::function<void()>& afterBegin = {})
 {
-    return RunFrame(group, name, code, checkClock, steps, {}, beforeEnd) == 1 ? 1 : 0;
+    return RunFrame(group, name, code, checkClock, steps, {}, beforeEnd, afterBegin) == 1 ? 1 : 0;
 }
 
 int TMemGroup::Read()
@@ -166,11 +170,6 @@ int TMemGroup::Program()
     return RunCommand(
         *this, "Program", 2, true,
         [&](Sequence& s) {
-            // The held dialog is opened here, after a successful begin.
-            if (!ProgressDialogHeld)
-                CloseProgressMessage();
-            ShowProgressMessage("Program Mode", socketPins);
-            ProgressDialogHeld = 1;
             if (erase)
                 s.Step([&] { return EraseStep(); });
             if (blank || (eraseBlank && erase))
@@ -199,6 +198,13 @@ int TMemGroup::Program()
         [&] {
             CloseProgressMessage();
             ProgressDialogHeld = 0;
+        },
+        [&] {
+            // One dialog for all the steps, from the begin on.
+            if (!ProgressDialogHeld)
+                CloseProgressMessage();
+            ShowProgressMessage("Program Mode", socketPins);
+            ProgressDialogHeld = 1;
         });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/groups/operation_frame.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
+#include "platform/events.h"
 
 #include <algorithm>
 
@@ -87,10 +88,13 @@ int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_
         MarkOperationFailed();
         return 0;
     }
+    // One sector over the whole range (a chip erase): the wait cursor, no dialog.
     const bool dialog = !normalTable.empty() || remaining != sectorNormal;
     if (dialog) {
         ShowProgressMessage(name, socketPins);
         SetProgressTotal(static_cast<int64_t>(remaining), static_cast<int>(ChunkUnits(remaining)));
+    } else {
+        qv::CurrentEventPump().ShowWaitCursor(true);
     }
     int ok = 1;
     while (!operationError && !operationAbort && remaining != 0) {
@@ -123,6 +127,8 @@ int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_
     }
     if (dialog)
         ProgressRangeEnd();
+    else
+        qv::CurrentEventPump().ShowWaitCursor(false);
     return ok;
 }
 

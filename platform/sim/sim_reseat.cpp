@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 
+#include "platform/bridge/protocol.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
 
 namespace qv::sim {
+
+namespace proto = qv::bridge::protocol;
 
 ReseatSchedule::ReseatSchedule(SimProgrammer& sim, std::string chipName, uint32_t afterMs, uint32_t outMs)
     : sim_(sim), name_(std::move(chipName)), afterMs_(afterMs), outMs_(outMs) {}
@@ -13,34 +16,45 @@ ReseatSchedule::ReseatSchedule(SimProgrammer& sim, std::string chipName, uint32_
 void ReseatSchedule::Step() {
     SimSocket& socket = sim_.Socket();
     const uint32_t now = GetTickCount();
-    const bool powered = socket.Powered();
+    const bool quiet = stepped_ && now - lastStep_ > kQuietMs;
+    stepped_ = true;
+    lastStep_ = now;
     switch (phase_) {
-    case Phase::Waiting:
-        if (wasPowered_ && !powered && socket.Chip() != nullptr) {
-            phase_ = Phase::Done;
+    case Phase::Seated: {
+        if (socket.Chip() == nullptr) {
+            phase_ = Phase::Out;
             since_ = now;
+            break;
         }
-        break;
-    case Phase::Done:
-        if (powered) {
-            phase_ = Phase::Waiting; // another operation on the same chip
+        // The contact scan runs in the controller's scan mode with the socket unpowered.
+        const bool scanned = !socket.Powered() && sim_.Controller().Switches().mode == proto::kCodeModeScan;
+        if (socket.Powered() || quiet)
+            asked_ = false;
+        if (!scanned)
+            break;
+        if (!asked_) {
+            asked_ = true;
+            since_ = now;
         } else if (now - since_ >= afterMs_) {
             socket.Remove();
+            asked_ = false;
             phase_ = Phase::Out;
             since_ = now;
         }
         break;
+    }
     case Phase::Out:
-        if (now - since_ >= outMs_) {
+        if (socket.Chip() != nullptr) {
+            phase_ = Phase::Seated;
+        } else if (now - since_ >= outMs_) {
             if (auto chip = MakeSimChip(name_)) {
                 socket.Seat(std::move(chip));
                 ++reseated_;
             }
-            phase_ = Phase::Waiting;
+            phase_ = Phase::Seated;
         }
         break;
     }
-    wasPowered_ = powered;
 }
 
 void InstallReseatFromEnvironment(SimProgrammer& sim, const std::string& chipName) {

@@ -6,12 +6,16 @@
 #include "core/insertion_sink.h"
 #include "engine/groups/operation_frame.h"
 #include "platform/sim/chips/chip_factory.h"
+#include "platform/sim/chips/spi_flash_chip.h"
+#include "platform/sim/sim_reseat.h"
 #include "ui/color_static.h"
 #include "ui/insertion_dialog.h"
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -103,6 +107,55 @@ TEST_F(InsertionWait, TheOperatorsButtonsEndTheWaitForAChip) {
             EXPECT_EQ(op.statusShown, QStringLiteral("Ready"));
         }
     }
+}
+
+// Mass production as the README runs it: the simulated operator lifts each chip a while
+// after the wait asks for it (the chip seated at the start too) and seats a blank one; the
+// operator here only aborts once three chips are done.
+TEST_F(InsertionWait, TheSimulatedOperatorFeedsMassProductionChipAfterChip) {
+    clock.SetReadStep(10); // the passes of the wait take their own time, not the reads
+    auto schedule = std::make_shared<qv::sim::ReseatSchedule>(sim, "SIM25F020", 3000);
+    sim.SetCallHook([schedule] { schedule->Step(); });
+    std::vector<uint8_t> pattern(theMainBuffer->size);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
+    ASSERT_EQ(theMainBuffer->Write(pattern.data(), 0, static_cast<uint32_t>(pattern.size())), pattern.size());
+    theSystemState.currentCount = theSystemState.failureCount = 0;
+
+    std::vector<QString> statuses;
+    size_t passes = 0;
+    bool running = true;
+    std::function<void()> look = [&] {
+        if (!running)
+            return;
+        if (InsertionDialog) {
+            const QString status = InsertionDialog->statusText->text();
+            if (statuses.empty() || statuses.back() != status)
+                statuses.push_back(status);
+            if (theSystemState.currentCount >= 3 || ++passes > 20000)
+                Click(&CPoorDlgII::abortButton);
+        }
+        QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
+    const size_t before = Lines().size();
+    theDeviceGroup->RunMassProduction(0);
+    running = false;
+    QCoreApplication::processEvents();
+    sim.SetCallHook(nullptr);
+
+    EXPECT_LE(passes, 20000u) << "mass production did not go on by itself";
+    EXPECT_EQ(theSystemState.currentCount, 3);
+    EXPECT_EQ(theSystemState.failureCount, 0);
+    EXPECT_EQ(schedule->Reseated(), 3);
+    const std::vector<std::string> lines = LinesFrom(before);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "2 Program completed !"), 3) << rec.AllText();
+    auto* chip = dynamic_cast<qv::sim::SpiFlashChip*>(sim.Socket().Chip());
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->Memory() == pattern) << "the last chip does not hold the buffer";
+    // Each cycle: the old chip asked for, the empty socket, the new chip seen seated.
+    const QStringList cycle{"PickUp Pls", "Insert Pls", "Ready"};
+    EXPECT_EQ(QStringList(statuses.begin(), statuses.end()), cycle + cycle + cycle + QStringList{"PickUp Pls"});
 }
 
 } // namespace

@@ -38,6 +38,7 @@ public:
     int EditOperationOptions(QWidget*) override { return Ran("EditOperationOptions"), optionsAccepted; }
     int Configure(QWidget*) override { return Ran("Configure"), 0; } // nothing to configure
     int RunMassProduction(int autoStop) override { return Ran("RunMassProduction " + std::to_string(autoStop)); }
+    void EditAuxiliaryBuffer() override { Ran("EditAuxiliaryBuffer"); }
 
     std::function<void()> duringRead;
     std::vector<std::string> ran;
@@ -89,6 +90,10 @@ TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard) {
         {ID_DEVICE_ERASE, {"Erase"}},
         {ID_DEVICE_FUNCTION_TEST, {"FunctionTest"}},
         {ID_DEVICE_BLOCK_INFO, {"GetBlockInformation"}},
+        // Encryption array, extra buffer and test data share the group's one editor.
+        {ID_DEVICE_EDIT_ENCRYPTION, {"EditAuxiliaryBuffer"}},
+        {ID_DEVICE_EDIT_EXTRA, {"EditAuxiliaryBuffer"}},
+        {ID_DEVICE_TEST_BUFFER, {"EditAuxiliaryBuffer"}},
         // A device without a configuration goes on to the loop.
         {ID_DEVICE_MASS_PRODUCTION, {"EditOperationOptions", "Configure", "RunMassProduction 0"}},
     };
@@ -102,13 +107,43 @@ TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard) {
     EXPECT_EQ(statisticsShown, 1);
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
 
-    // Cancel on the operation sheet ends the command before anything is powered.
+    // Cancel on the sheets keeps the previous settings, and production starts with them.
     group.ran.clear();
     group.optionsAccepted = 0;
     const size_t before = Lines().size();
     app->MainFrame()->Action(ID_DEVICE_MASS_PRODUCTION)->trigger();
-    EXPECT_EQ(group.ran, std::vector<std::string>{"EditOperationOptions"});
-    EXPECT_EQ(LinesFrom(before), std::vector<std::string>{"3 Mass production cancelled"});
+    EXPECT_EQ(group.ran, (std::vector<std::string>{"EditOperationOptions", "Configure", "RunMassProduction 0"}));
+    EXPECT_EQ(statisticsShown, 2);
+    EXPECT_EQ(LinesFrom(before), std::vector<std::string>{});
+}
+
+// Each toolbar button is enabled exactly when its command's update rule allows it, before
+// any device and with one; the key of a disabled command does nothing.
+TEST_F(OperationCommands, EveryToolbarButtonFollowsItsCommandsUpdateRule) {
+    ASSERT_EQ(StartWithProgrammer(), 1);
+    CMainFrame* frame = app->MainFrame();
+    auto check = [&](uint32_t capabilities, int hasConfiguration) {
+        for (QAction* a : frame->ToolBar()->actions()) {
+            if (a->isSeparator())
+                continue;
+            const uint16_t id = static_cast<uint16_t>(a->data().toUInt());
+            EXPECT_EQ(frame->ToolBar()->widgetForAction(a)->isEnabled(),
+                      CommandEnabled(id, capabilities, hasConfiguration))
+                << id << " with capabilities " << capabilities;
+        }
+    };
+    check(0, 0);
+    EXPECT_FALSE(frame->ToolBar()->widgetForAction(frame->Action(ID_OPTIONS_OPERATION))->isEnabled());
+
+    TRecordingGroup& group = UseRecordingGroup();
+    check(0x1FE0F, 0);
+    GroupCalls().capabilityFlags = [] { return 0x201u; }; // Edit and Read only
+    app->RebuildMenu();
+    check(0x201, 0);
+    group.ran.clear();
+    for (uint16_t id : {ID_DEVICE_PROGRAM, ID_DEVICE_VERIFY})
+        frame->Action(id)->trigger(); // disabled: nothing runs
+    EXPECT_EQ(group.ran, std::vector<std::string>{});
 }
 
 TEST_F(OperationCommands, ARunningOperationLeavesOnlyAboutAndEnableLastState) {

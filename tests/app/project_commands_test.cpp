@@ -73,6 +73,9 @@ TEST_F(Projects, SaveAndLoadProjectAskForTheFileAndTheTexts) {
     EXPECT_EQ(DeviceView->fileName, path);
     EXPECT_EQ(app->recentProjects.entries, Entries{path});
     EXPECT_EQ(app->capabilities, Group()->CapabilityFlags());
+    // A later checksum display (a read, an edit) leaves the project's path in the File field.
+    Group()->ShowChecksum(1);
+    EXPECT_EQ(DeviceView->fileName, path);
 
     // Without a device Save Project does nothing; Load Project still asks.
     DeleteDeviceGroup();

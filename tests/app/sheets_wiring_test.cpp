@@ -5,6 +5,8 @@
 
 #include "app/dev_view.h"
 #include "engine/groups/mem_group.h"
+#include "hardware/link_checks.h"
+#include "ui/insertion_dialog.h"
 #include "ui/options_page.h"
 #include "ui/para_page.h"
 
@@ -153,20 +155,39 @@ TEST_F(SheetsWiring, ConfigurationOpensThePagesOfTheSet) {
     }
 }
 
-TEST_F(SheetsWiring, MassProductionCancelledOnEitherSetUpSheet) {
+// Cancel on the set-up sheets keeps the previous settings and production starts with them:
+// both sheets and the statistics dialog come up, then the insertion wait (aborted here).
+TEST_F(SheetsWiring, MassProductionStartsWhateverItsSetUpSheetsReturned) {
     ASSERT_TRUE(StartWith("Sample Flash Co", "SIM25N128", 7)) << rec.AllText();
-    RunWithSheets(ID_DEVICE_MASS_PRODUCTION, {[](COptionsDialog& sheet) { Press(sheet, 2); }});
-    RunWithSheets(ID_DEVICE_MASS_PRODUCTION, {[](COptionsDialog& sheet) { Press(sheet, 1); },
+    int statistics = 0;
+    SetStatisticsDialog([&statistics](StatisticsValues&) { return statistics++, 0; });
+    int aborted = 0;
+    bool watching = true;
+    std::function<void()> abortWait = [&] {
+        if (!watching)
+            return;
+        if (InsertionDialog) {
+            InsertionDialog->abortButton->click();
+            ++aborted;
+        }
+        QTimer::singleShot(1, abortWait);
+    };
+    QTimer::singleShot(1, abortWait);
+    const size_t before = Lines().size();
+    RunWithSheets(ID_DEVICE_MASS_PRODUCTION, {[](COptionsDialog& sheet) { Press(sheet, 2); },
                                               [](COptionsDialog& sheet) {
                                                   EXPECT_EQ(sheet.PageCount(), 2);
                                                   Press(sheet, 2);
                                               }});
-    EXPECT_EQ(captions,
-              (std::vector<std::string>{"Device Operation Option", "Device Operation Option", "Configuration"}));
-    size_t cancelled = 0;
-    for (const CMsgLine& line : Lines())
-        cancelled += line.text == "Mass production cancelled";
-    EXPECT_EQ(cancelled, 2u);
+    watching = false;
+    QApplication::processEvents();
+    SetStatisticsDialog(nullptr);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Device Operation Option", "Configuration"}));
+    EXPECT_EQ(statistics, 1);
+    EXPECT_GE(aborted, 1);
+    EXPECT_EQ(theSystemState.massProductionMode, 0);
+    for (const std::string& line : LinesFrom(before))
+        EXPECT_EQ(line.find("cancelled"), std::string::npos) << line;
 }
 
 } // namespace

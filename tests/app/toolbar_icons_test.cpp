@@ -50,6 +50,17 @@ double DifferingShare(const QImage& a, const QImage& b) {
     return double(differing) / (a.width() * a.height());
 }
 
+// How much a picture darkens the window under it: alpha times darkness, summed.
+double Ink(const QImage& image) {
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ink += qAlpha(p) / 255.0 * (255 - qGray(p)) / 255.0;
+        }
+    return ink;
+}
+
 TEST(ToolbarIcons, EveryCommandHasAPictureAtTheSmallAndTheToolbarSize) {
     TestApp();
     for (uint16_t id : ToolbarCommands()) {
@@ -93,37 +104,74 @@ TEST(ToolbarIcons, TheDrawnPicturesAreDistinctPictograms) {
     }
 }
 
+// A theme of one 32-pixel picture under each of `names`, in use while the object lives.
+class ScopedTheme {
+public:
+    ScopedTheme(const QString& name, const QImage& picture, const std::vector<const char*>& names)
+        : oldPaths_(QIcon::themeSearchPaths()), oldTheme_(QIcon::themeName())
+    {
+        const QString theme = dir_.filePath(name);
+        QDir().mkpath(theme + QStringLiteral("/32x32/actions"));
+        QFile index(theme + QStringLiteral("/index.theme"));
+        made_ = dir_.isValid() && index.open(QIODevice::WriteOnly);
+        index.write("[Icon Theme]\nName=" + name.toLatin1() + "\nDirectories=32x32/actions\n\n"
+                    "[32x32/actions]\nSize=32\nType=Fixed\n");
+        index.close();
+        for (const char* icon : names)
+            made_ = picture.save(theme + "/32x32/actions/" + icon + ".png") && made_;
+        QIcon::setThemeSearchPaths({dir_.path()});
+        QIcon::setThemeName(name);
+    }
+    ~ScopedTheme()
+    {
+        QIcon::setThemeName(oldTheme_);
+        QIcon::setThemeSearchPaths(oldPaths_);
+    }
+    bool Made() const { return made_; }
+
+private:
+    QTemporaryDir dir_;
+    QStringList oldPaths_;
+    QString oldTheme_;
+    bool made_ = false;
+};
+
 // A theme with an icon under every standard name near the toolbar's commands.
 TEST(ToolbarIcons, TheThemeSuppliesOnlyTheCommandsItsNamesMean) {
     TestApp();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString theme = dir.filePath(QStringLiteral("probe"));
-    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/32x32/actions")));
-    QFile index(theme + QStringLiteral("/index.theme"));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=probe\nDirectories=32x32/actions\n\n"
-                "[32x32/actions]\nSize=32\nType=Fixed\n");
-    index.close();
     QImage magenta(32, 32, QImage::Format_ARGB32);
     magenta.fill(QColor(255, 0, 255));
-    for (const char* name : {"document-save", "document-open", "preferences-system", "edit-clear", "edit-delete",
-                             "edit-find", "edit-copy", "edit-undo", "accessories-text-editor", "document-properties",
-                             "document-print-preview", "view-refresh", "system-lock-screen", "media-record",
-                             "drive-harddisk", "dialog-ok", "process-working", "go-down", "go-up"})
-        ASSERT_TRUE(magenta.save(theme + "/32x32/actions/" + name + ".png"));
-
-    const QStringList oldPaths = QIcon::themeSearchPaths();
-    const QString oldTheme = QIcon::themeName();
-    QIcon::setThemeSearchPaths({dir.path()});
-    QIcon::setThemeName(QStringLiteral("probe"));
+    ScopedTheme theme(QStringLiteral("probe"), magenta,
+                      {"document-save", "document-open", "preferences-system", "edit-clear", "edit-delete",
+                       "edit-find", "edit-copy", "edit-undo", "accessories-text-editor", "document-properties",
+                       "document-print-preview", "view-refresh", "system-lock-screen", "media-record",
+                       "drive-harddisk", "dialog-ok", "process-working", "go-down", "go-up"});
+    ASSERT_TRUE(theme.Made());
     for (uint16_t id : ToolbarCommands()) {
         const bool themed = id == ID_FILE_SAVE || id == ID_FILE_LOAD || id == ID_OPTIONS_OPERATION;
         const QImage shown = ToolbarIcon(id).pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown.pixel(16, 16) == qRgb(255, 0, 255), themed) << id;
     }
-    QIcon::setThemeName(oldTheme);
-    QIcon::setThemeSearchPaths(oldPaths);
+}
+
+// A grey theme picture (the gear of many themes) looks different when its button is
+// disabled, as the drawn ones do.
+TEST(ToolbarIcons, EveryDisabledButtonLooksDisabledEvenWithAGreyThemePicture) {
+    TestApp();
+    QImage gear(32, 32, QImage::Format_ARGB32);
+    gear.fill(Qt::transparent);
+    for (int y = 6; y < 26; ++y)
+        for (int x = 6; x < 26; ++x)
+            gear.setPixel(x, y, qRgb(0x60, 0x60, 0x60));
+    ScopedTheme theme(QStringLiteral("grey"), gear, {"document-save", "document-open", "preferences-system"});
+    ASSERT_TRUE(theme.Made());
+    for (uint16_t id : ToolbarCommands()) {
+        const QIcon icon = ToolbarIcon(id);
+        const QImage normal = icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = icon.pixmap(32, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(normal.size(), disabled.size()) << id;
+        EXPECT_LT(Ink(disabled), Ink(normal) / 2) << id;
+    }
 }
 
 } // namespace

@@ -55,25 +55,33 @@ TEST_F(BufferDirTest, EditorChecksumRanges)
 
 TEST(EditorScroll, Scale)
 {
+    // The far end is the last full page: its row, 256 bytes before the size.
     const struct {
         uint64_t size;
         int maximum;
-    } sizes[] = {{0x40000, 0x3FFF}, {0x40008, 0x4000}, {1, 0}, {0, 0}, {TBuffer::kMaxSize, INT_MAX}};
+        uint64_t lastPage;
+    } sizes[] = {{0x40000, 0x3FF0, 0x3FF00},
+                 {0x40008, 0x3FF0, 0x3FF00},
+                 {0x100, 0, 0},
+                 {1, 0, 0},
+                 {0, 0, 0},
+                 {TBuffer::kMaxSize, static_cast<int>((TBuffer::kMaxSize - 0x100) >> 4), TBuffer::kMaxSize - 0x100}};
     for (const auto& s : sizes) {
         TEditorScrollScale scale(s.size);
         EXPECT_EQ(scale.Maximum(), s.maximum) << s.size;
         EXPECT_EQ(scale.Position(0), 0);
         EXPECT_EQ(scale.Address(0, 5), 5u);
-        const uint64_t lastRow = s.size > 0 ? (s.size - 1) & ~uint64_t{15} : 0;
-        EXPECT_EQ(scale.Position(lastRow), s.maximum) << s.size;
-        EXPECT_EQ(scale.Address(s.maximum, 0), lastRow) << s.size;
+        EXPECT_EQ(scale.Position(s.lastPage), s.maximum) << s.size;
+        EXPECT_EQ(scale.Address(s.maximum, 0), s.lastPage) << s.size;
+        // Pages past it (Ctrl+Page Down's) put the thumb at the end too.
+        EXPECT_EQ(scale.Position(s.size > 16 ? s.size - 16 : 0), s.maximum) << s.size;
     }
     // Thumb at 0x1234 with the page at 0x5: the page at 0x1235.
     TEditorScrollScale small(0x40000);
     EXPECT_EQ(small.Address(small.Position(0x1234), 0x5), 0x1235u);
     // Every row of the largest buffer has a position of its own.
     TEditorScrollScale large(TBuffer::kMaxSize);
-    for (uint64_t row : {uint64_t{16}, uint64_t{0x7FFFFFFF0}, TBuffer::kMaxSize - 32})
+    for (uint64_t row : {uint64_t{16}, uint64_t{0x7FFFFFE10}, TBuffer::kMaxSize - 0x100})
         EXPECT_EQ(large.Address(large.Position(row), 0), row);
     EXPECT_EQ(large.Position(16), 1);
 }

@@ -55,6 +55,45 @@ TEST_F(DeviceOps, ProgramRunsTheStepsItsOptionsSwitchOn)
     }
 }
 
+// Program's one dialog opens right after the begin, before power-on and the ID check, also
+// when the ID check then fails.
+TEST_F(DeviceOps, ProgramOpensItsDialogBeforeTheSocketIsPowered)
+{
+    class Watch : public enginetest::CountingProgress {
+    public:
+        explicit Watch(qv::sim::SimProgrammer& sim) : sim_(sim) {}
+        void ShowProgressMessage(const std::string& caption, uint16_t pins) override
+        {
+            CountingProgress::ShowProgressMessage(caption, pins);
+            const auto& codes = sim_.Controller().CodeHistory();
+            supplyOnBefore.push_back(std::count(codes.begin(), codes.end(), uint8_t{33}));
+        }
+        std::vector<long> supplyOnBefore;
+
+    private:
+        qv::sim::SimProgrammer& sim_;
+    };
+    for (const bool idMatches : {true, false}) {
+        SCOPED_TRACE(idMatches);
+        Load("SIM25F020");
+        FillBuffer(theMainBuffer->size);
+        SetOptions(G_ID, P_PROGRAM, 0);
+        if (!idMatches)
+            selection.manufacturerCode ^= 0x0101;
+        Watch watch(sim);
+        SetProgressSink(&watch);
+        sim.Controller().ClearHistory();
+        rec.Clear();
+        group->Program();
+        SetProgressSink(&progress);
+        ASSERT_FALSE(watch.captions.empty());
+        EXPECT_EQ(watch.captions[0], "Program Mode");
+        EXPECT_EQ(watch.supplyOnBefore[0], 0);
+        EXPECT_EQ(rec.Logged("Device ID Code unmatched !"), !idMatches) << rec.AllText();
+        ReleaseDeviceGroup();
+    }
+}
+
 TEST_F(DeviceOps, ProgramOverOldDataWithoutEraseFailsVerify)
 {
     Load("SIM25F020", 0x0F);

@@ -4,6 +4,7 @@
 
 #include "engine/groups/bound_access.h"
 #include "engine/groups/operation_frame.h"
+#include "platform/events.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -104,6 +105,33 @@ TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)
         EXPECT_EQ(rec.Logged("Fuse error on Device Address 40h, Buffer Address 40h"), c.error) << rec.AllText();
         EXPECT_EQ(BoundAddress(), 0x40u);
     }
+}
+
+// A pass of one sector over the whole range (a chip erase) shows the wait cursor and no
+// dialog; a pass of several sectors shows the dialog.
+TEST_F(SectorOps, AOneSectorPassShowsTheWaitCursorInsteadOfADialog)
+{
+    class CursorWatch : public qv::EventPump {
+    public:
+        void ShowWaitCursor(bool shown) override { calls.push_back(shown); }
+        std::vector<bool> calls;
+    } watch;
+    qv::SetEventPump(&watch);
+    scripted->sectorNormal = 0x4000;
+    SetBoundAddress(0);
+    progress.captions.clear();
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x3FFF, 0, 0, 0, 0, 0), 1) << rec.AllText();
+    EXPECT_EQ(scripted->addresses.size(), 1u);
+    EXPECT_EQ(watch.calls, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(progress.captions.empty());
+
+    watch.calls.clear();
+    scripted->sectorNormal = 0x1000;
+    SetBoundAddress(0);
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x3FFF, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(watch.calls.empty());
+    EXPECT_EQ(progress.captions, std::vector<std::string>{"Erasing"});
+    qv::SetEventPump(nullptr);
 }
 
 TEST_F(SectorOps, ZeroSectorSizesFail)

@@ -13,6 +13,7 @@
 #include "hardware/self_test.h"
 #include "hw_fixture.h"
 #include "platform/bridge/protocol.h"
+#include "platform/events.h"
 #include "tests/hardware/self_test_support.h"
 #include "tests/support/message_recorder.h"
 
@@ -208,6 +209,29 @@ TEST_F(SelfTestTest, AReportThatCannotBeOpenedIsLoggedAndThePassRunsWithoutIt) {
     EXPECT_EQ(rec.lines[0].text, "Cannot not open file : " + missing + "QV2026120001.rep !");
     // The end sequence, and no failure indicator for a report that does not exist.
     EXPECT_EQ(rig.Indicators(), (std::vector<int>{67, 68, 67, 64, 66, 64, 65}));
+}
+
+// The pass hands the window its events after every step, so each cell's change shows.
+TEST_F(SelfTestTest, ThePassPumpsTheWindowsEventsBetweenItsSteps) {
+    class CellWatch : public qv::EventPump {
+    public:
+        void PumpOne() override {
+            const std::string cells = SelfTestCells();
+            if (seen.empty() || seen.back() != cells)
+                seen.push_back(cells);
+            ++passes;
+        }
+        std::vector<std::string> seen;
+        int passes = 0;
+    } watch;
+    Rig rig;
+    qvtest::MessageRecorder rec;
+    qv::SetEventPump(&watch);
+    RunSelfTestScript();
+    qv::SetEventPump(nullptr);
+    EXPECT_EQ(watch.passes, kSelfTestScriptSteps);
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"T........", "P........", "PT.......", "PP.......", "PPT......",
+                                                    "PPP......", "PPPT.....", "PPPP....."}));
 }
 
 TEST(SerialFileName, BytesAFileNameCannotHoldBecomeUnderscores) {

@@ -385,7 +385,7 @@ TEST_F(MemEditTest, ScrollBarMovesThePage)
     page = 0x5;
     CMemEditDialog& d = Open();
     QScrollBar* bar = d.scrollBar;
-    EXPECT_EQ(bar->maximum(), 0x3FFF);
+    EXPECT_EQ(bar->maximum(), 0x3FF0); // the thumb's end: the last full page
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(page, 0x15u);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub); // before 0: ignored
@@ -396,7 +396,7 @@ TEST_F(MemEditTest, ScrollBarMovesThePage)
     bar->setSliderPosition(0x123); // the thumb: its row, the page's low four bits
     EXPECT_EQ(page, 0x1235u);
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(page, 0x3FFF5u);
+    EXPECT_EQ(page, 0x3FF05u);
     // The pane keys move the bar.
     d.hexPane->setFocus();
     Press(d.hexPane, Qt::Key_PageUp, {}, Qt::ControlModifier);
