@@ -215,6 +215,13 @@ void QVAPP::SaveLastState() {
     }
 }
 
+void QVAPP::StopRunningOperation() {
+    if (!frame_ || !frame_->OperationRunning())
+        return;
+    RequestProgressAbort(); // what Cancel does: every chunk from now on ends the run
+    operationAbort = 1;
+}
+
 int QVAPP::ExitInstance(int exitCode) {
     frame_.reset();
     SetStatusViewRedraw(nullptr);

@@ -39,6 +39,10 @@ public:
     // group is released.
     void SaveLastState();
 
+    // SIGTERM and SIGINT: a running device operation stops at its next chunk, as Cancel
+    // makes it (its end powers the socket off).
+    void StopRunningOperation();
+
     // Every command the main frame does not carry out itself.
     void OnCommand(uint16_t id);
     void OnChangeDevice();

@@ -9,6 +9,8 @@
 #include "app/main_frame.h"
 #include "app/menu_model.h"
 #include "app/msg_log.h"
+#include "app/qt_message_box.h"
+#include "app/quit_signals.h"
 #include "app/qvapp.h"
 #include "app/window_placement.h"
 #include "hardware/cspi25xx.h"
@@ -24,6 +26,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -166,6 +171,36 @@ TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
     EXPECT_EQ(app->MainFrame(), nullptr);
     EXPECT_EQ(theProgrammer->m_hDevice, 0u);
     EXPECT_EQ(LogView, nullptr);
+}
+
+// SIGTERM while a start-up box is open (a damaged project on the command line): the box
+// goes, start-up ends, and the window then closes as File > Exit closes it. The handling
+// is installed before start-up, as the program does.
+TEST_F(StartUp, ASignalDuringAStartUpBoxEndsTheRunCleanly) {
+    const std::string path = std::string(theSystemState.dataDir) + "damaged.prj";
+    std::ofstream(path, std::ios::binary) << "not a project at all";
+    QtMessageBoxSink boxes;
+    SetMessageBoxSink(&boxes);
+    InstallQuitSignals([this] { app->StopRunningOperation(); });
+    bool boxOpen = false;
+    QTimer::singleShot(0, [&] {
+        boxOpen = QApplication::activeModalWidget() != nullptr;
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(Start(none, {"qvr720", QString::fromStdString(path)}), 1);
+    SetMessageBoxSink(nullptr);
+    EXPECT_TRUE(boxOpen);
+    EXPECT_EQ(QuitRequested(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_TRUE(frame->isVisible());
+    SetQuitWindow(frame);
+    for (int passes = 200; frame->isVisible() && passes > 0; --passes)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(fs::exists(std::string(theSystemState.dataDir) + "EnLastState.dat"));
+    RemoveQuitSignals();
 }
 
 // Device commands reach the group only through the guard.
