@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,13 @@ void SetMachineIdentity(const ProgrammerSerial& serial) {
 
 CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
 
+void LogStateWriteFailure(const std::string& path, int error) {
+    if (error != 0)
+        LogMessage(3, "Cannot write state file : %s (%s) !", path.c_str(), std::strerror(error));
+    else
+        LogMessage(3, "Cannot write state file : %s !", path.c_str());
+}
+
 // A state file in the data directory; "" while there is no data directory.
 std::string StateFilePath(const char* name) {
     const char* dir = theSystemState.dataDir;
@@ -50,10 +58,12 @@ std::string StateFilePath(const char* name) {
     return std::string(dir, len) + name;
 }
 
-// Writing a state file that fails is reported; reading one that is missing is not.
+// Writing a state file that fails is logged with its reason (the errno the failed write
+// left, read first); reading one that is missing is not reported.
 void ReportStateWrite(int ok, const std::string& path) {
+    const int error = errno;
     if (!ok && !path.empty())
-        LogMessage(3, "Cannot write state file : %s !", path.c_str());
+        LogStateWriteFailure(path, error);
 }
 
 // The two outcomes of a search as the log shows them.
@@ -292,6 +302,7 @@ void QVAPP::WriteFoldersAndRecentFiles() {
 }
 void QVAPP::WriteLastStateProject() {
     const std::string path = LastStateProjectPath();
-    if (!path.empty())
-        WriteProjectFile(path, MakeProjectDescription("Last status !", "System"));
+    int error = 0;
+    if (!path.empty() && !WriteProjectFile(path, MakeProjectDescription("Last status !", "System"), &error))
+        LogStateWriteFailure(path, error);
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include <filesystem>
@@ -91,6 +94,44 @@ TEST_F(AtomicSave, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(FileText(target), "old contents");
         EXPECT_EQ(EntriesInDir(), 2u);
     }
+}
+
+// The reason of a failed save is the errno of the step that failed, for the message.
+TEST_F(AtomicSave, AFailedSaveLeavesItsReasonInErrno) {
+    std::ofstream(dir / "plain") << "x";
+    const std::string big(200000, 'n');
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t size;
+        rlim_t limit;
+        int error;
+    };
+    const Case cases[] = {
+        {"folder missing", (dir / "none" / "a.prj").string(), 1, RLIM_INFINITY, ENOENT},
+        {"folder is a file", (dir / "plain" / "a.prj").string(), 1, RLIM_INFINITY, ENOTDIR},
+        {"target is a folder", dir.string(), 1, RLIM_INFINITY, EISDIR},
+        {"disk full while writing", target.string(), big.size(), 1000, EFBIG},
+        {"disk full at the close", target.string(), 12, 4, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        int saved = 0;
+        {
+            qvtest::FileSizeLimit limit(c.limit);
+            saved = qv::SaveWholeFile(c.path, big.data(), c.size);
+        }
+        const int error = errno;
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+    }
+    qv::AtomicFile file(target.string());
+    EXPECT_EQ(file.Error(), 0);
+    errno = ENOSPC; // what the writer's own failed call left
+    file.Fail();
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(), ENOSPC);
 }
 
 TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced) {
