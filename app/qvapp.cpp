@@ -17,6 +17,7 @@
 #include "devlib/registration.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/link_checks.h"
+#include "platform/atomic_file.h"
 #include "platform/bridge/notices.h"
 #include "streams/registry.h"
 
@@ -94,6 +95,11 @@ int QVAPP::InitInstance(const QStringList& arguments) {
     std::error_code error;
     std::filesystem::path cwd = std::filesystem::current_path(error);
     SetProgramDirectory(error ? "" : cwd.string().c_str());
+
+    // What saves killed in an earlier run left in the data directory.
+    const std::string dataDir = StateFilePath("");
+    if (!dataDir.empty())
+        qv::RemoveStaleTemporaries(dataDir, [](const std::string& name) { return IsOwnDataFileName(name) != 0; });
 
     // The stored classes, before anything reads a resource file.
     RegisterStreamsStreamables();
@@ -257,7 +263,7 @@ int QVAPP::OpenCommandLineProject() {
 
 std::string QVAPP::LastStateProjectPath() const {
     const SystemState& s = theSystemState;
-    return StateFilePath(s.demoMode ? "laststat.dat" : (LogFileBase(s.machineSerial) + ".dat").c_str());
+    return StateFilePath(s.demoMode ? kDemoLastStateName : (LogFileBase(s.machineSerial) + ".dat").c_str());
 }
 
 // The last state loads silently; a missing file is no error.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +72,8 @@ AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path)) {
         return;
     }
     temp_ = temp;
+    // Held until the file is closed: a start-up clean-up leaves a save in progress alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, mode) != 0 || !(stream_ = ::fdopen(fd, "wb"))) {
         error_ = LastError();
         ::close(fd);
@@ -143,6 +147,43 @@ int SaveWholeFile(const std::string& path, const void* data, size_t size) {
     }
     errno = error != 0 ? error : EIO;
     return 0;
+}
+
+std::string SaveTemporaryTarget(const std::string& name) {
+    constexpr size_t kSuffix = 7; // "." and the six characters mkstemp fills in
+    if (name.size() < 1 + 1 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.')
+        return {};
+    for (size_t i = name.size() - kSuffix + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return {};
+    }
+    return name.substr(1, name.size() - 1 - kSuffix);
+}
+
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::string target = SaveTemporaryTarget(name);
+        if (target.empty() || !ownsTarget(target))
+            continue;
+        const std::string path = prefix + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 int ReadRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& out)

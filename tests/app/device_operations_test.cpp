@@ -6,6 +6,7 @@
 #include "platform/sim/chips/chip_factory.h"
 #include "ui/insertion_dialog.h"
 #include "app/quit_signals.h"
+#include "buffer/file_io_dialogs.h"
 #include "ui/progress_dialog.h"
 
 #include <QAction>
@@ -156,6 +157,45 @@ TEST_F(DeviceOperations, ASignalDuringProgramStopsItAtTheNextChunkAndClosesTheWi
     EXPECT_FALSE(frame->isVisible());
     // The close wrote the last state as File > Exit does.
     EXPECT_TRUE(std::filesystem::exists(std::string(theSystemState.dataDir) + theSystemState.machineSerial + ".dat"));
+    RemoveQuitSignals();
+}
+
+// SIGINT while File > Save writes a data file outside the data folder: the save stops as
+// Cancel stops it, its temporary file goes with it, and the window closes.
+TEST_F(DeviceOperations, ASignalDuringASaveLeavesNoTemporaryFileBehind) {
+    ASSERT_NE(StartWithSeatedChip(), nullptr) << rec.AllText();
+    const std::filesystem::path folder = dir / "elsewhere";
+    std::filesystem::create_directories(folder);
+    struct SaveDialogs : FileIODialogs {
+        std::string path;
+        int ChooseOpenPath(const char*, const char*, std::string&) override { return 0; }
+        int ChooseSavePath(const char*, const char*, std::string& chosen) override {
+            chosen = path;
+            return 1;
+        }
+        int EditLoadParam(FileIOParam&) override { return 0; }
+        int EditSaveParam(FileIOParam& param) override {
+            param.fileFormat = 0; // Binary, the whole buffer
+            return 1;
+        }
+    } dialogs;
+    dialogs.path = (folder / "out.bin").string();
+    FileIODialogs* previous = CurrentFileIODialogs();
+    SetFileIODialogs(&dialogs);
+    CMainFrame* frame = app->MainFrame();
+    InstallQuitSignals(frame, [this] { app->StopRunningOperation(); });
+
+    QTimer::singleShot(0, [] { std::raise(SIGINT); });
+    const size_t before = Lines().size();
+    app->OnCommand(ID_FILE_SAVE);
+    SetFileIODialogs(previous);
+    const std::vector<std::string> lines = LinesFrom(before);
+    EXPECT_TRUE(Has(lines, "3 File write cancelled: no file was written !")) << Joined(lines);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the save left a file behind";
+
+    for (int passes = 200; frame->isVisible() && passes > 0; --passes)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(frame->isVisible());
     RemoveQuitSignals();
 }
 

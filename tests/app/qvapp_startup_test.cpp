@@ -173,6 +173,28 @@ TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
     EXPECT_EQ(LogView, nullptr);
 }
 
+// Start-up removes what killed saves of the program's own files left in the data folder,
+// and nothing else.
+TEST_F(StartUp, TemporariesOfKilledSavesInTheDataFolderAreRemoved) {
+    const std::string data = theSystemState.dataDir;
+    struct Left {
+        const char* name;
+        bool removed;
+    };
+    const Left left[] = {
+        {".QV2026120001.dat.Ab12Cd", true}, {".laststat.dat.AAAAAA", true},  {".EnLastState.dat.x1y2z3", true},
+        {".FileDir.dat.000000", true},      {".RecentFile.dat.Zz9Zz9", true}, {".SelDev.dat.abcdef", true},
+        {".AB01020304ef.rep.q1w2e3", true}, {".AB01020304ef.sdev.q1w2e3", true},
+        {".out.hex.AbCdEf", false},         {".AB0102030XYZ.dat.Ab12Cd", false}, {".laststat.dat.Ab12C", false},
+        {"laststat.dat.Ab12Cd", false},
+    };
+    for (const Left& l : left)
+        std::ofstream(data + l.name) << "half a save";
+    ASSERT_EQ(Start(none), 1);
+    for (const Left& l : left)
+        EXPECT_EQ(fs::exists(data + l.name), !l.removed) << l.name;
+}
+
 // SIGTERM while a start-up box is open (a damaged project on the command line): the box
 // goes, start-up ends, and the window then closes as File > Exit closes it. The handling
 // is installed before start-up, as the program does.

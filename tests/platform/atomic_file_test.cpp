@@ -134,6 +134,40 @@ TEST_F(AtomicSave, AFailedSaveLeavesItsReasonInErrno) {
     EXPECT_EQ(file.Error(), ENOSPC);
 }
 
+// Only what a killed save of an owned file left goes: the exact temporary name, a regular
+// file, and no running save holding it.
+TEST_F(AtomicSave, StaleTemporariesOfOwnedFilesAreRemoved) {
+    struct Entry {
+        const char* name;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".job.prj.Ab3xY9", true},  {".state.dat.000000", true}, {".job.prj.Ab3xY", false},
+        {".job.prj.Ab3x-9", false}, {".job.prj.Ab3xY9z", false}, {"job.prj.Ab3xY9", false},
+        {".other.bin.Ab3xY9", false},
+    };
+    for (const Entry& e : entries)
+        std::ofstream(dir / e.name) << "left";
+    fs::create_directory(dir / ".job.prj.DIRDIR");
+    ASSERT_EQ(::mkfifo((dir / ".job.prj.FIFOFI").c_str(), 0600), 0);
+    fs::create_symlink(target, dir / ".job.prj.LINKLI");
+    qv::AtomicFile running(target.string()); // a save still under way
+    ASSERT_TRUE(running.IsOpen());
+    const size_t before = EntriesInDir();
+
+    const auto owned = [](const std::string& name) { return name == "job.prj" || name == "state.dat"; };
+    EXPECT_EQ(qv::RemoveStaleTemporaries(dir.string(), owned), 2);
+    for (const Entry& e : entries)
+        EXPECT_EQ(fs::exists(dir / e.name), !e.removed) << e.name;
+    EXPECT_TRUE(fs::is_directory(dir / ".job.prj.DIRDIR"));
+    EXPECT_TRUE(fs::is_fifo(dir / ".job.prj.FIFOFI"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".job.prj.LINKLI"));
+    EXPECT_EQ(EntriesInDir(), before - 2);
+    EXPECT_TRUE(running.Write("new", 3) && running.Commit());
+    EXPECT_EQ(FileText(target), "new");
+    EXPECT_EQ(qv::SaveTemporaryTarget(".job.prj.Ab3xY9"), "job.prj");
+}
+
 TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser may write every file";
