@@ -13,6 +13,10 @@
 #include "app/quit_signals.h"
 #include "app/qvapp.h"
 #include "app/window_placement.h"
+#include "devlib/config_sets.h"
+#include "devlib/engsect/sector_items.h"
+#include "devlib/engsect/socket_pin_maps.h"
+#include "devlib/engsect/static_record_list.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/link_checks.h"
 #include "platform/bridge/bridge.h"
@@ -55,6 +59,38 @@ std::vector<std::string> MenuTexts(QMenuBar* bar, int drop) {
         texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return texts;
 }
+
+// ExitInstance frees the headers of the compiled-in record lists for good; for its scope
+// the lists get copies of their headers to free, and the originals come back after it.
+class KeptRecordLists {
+public:
+    KeptRecordLists()
+        : sectors_(theSectorItems), pins_(theSocketPinMaps), protections_(theProtOptionSets),
+          registers_(theConfigRegisterSets) {
+        theSectorItems = Copy(sectors_);
+        theSocketPinMaps = Copy(pins_);
+        theProtOptionSets = Copy(protections_);
+        theConfigRegisterSets = Copy(registers_);
+    }
+    ~KeptRecordLists() {
+        FreeStaticRecordLists(); // the copies, when nothing freed them
+        theSectorItems = sectors_;
+        theSocketPinMaps = pins_;
+        theProtOptionSets = protections_;
+        theConfigRegisterSets = registers_;
+    }
+    KeptRecordLists(const KeptRecordLists&) = delete;
+    KeptRecordLists& operator=(const KeptRecordLists&) = delete;
+
+private:
+    template <typename List>
+    static List* Copy(const List* list) { return list ? new List(*list) : nullptr; }
+
+    decltype(theSectorItems) sectors_;
+    decltype(theSocketPinMaps) pins_;
+    decltype(theProtOptionSets) protections_;
+    decltype(theConfigRegisterSets) registers_;
+};
 
 // A fresh run: the state a new process starts with, and the bridge of the test.
 class StartUp : public AppRunTest {
@@ -167,7 +203,12 @@ TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
     std::string log = LogPath();
     app->MainFrame()->close();
     EXPECT_NE(FileText(log).find("Current Summary"), std::string::npos);
-    EXPECT_EQ(app->ExitInstance(3), 3);
+    {
+        KeptRecordLists kept; // the later tests of this process still need them
+        EXPECT_EQ(app->ExitInstance(3), 3);
+        EXPECT_EQ(theSectorItems, nullptr);
+        EXPECT_EQ(theConfigRegisterSets, nullptr);
+    }
     EXPECT_EQ(app->MainFrame(), nullptr);
     EXPECT_EQ(theProgrammer->m_hDevice, 0u);
     EXPECT_EQ(LogView, nullptr);
