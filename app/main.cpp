@@ -1,7 +1,6 @@
 #include <QApplication>
 
 #include "core/messages.h"
-#include "engine/groups/device_group.h"
 #include "app/main_frame.h"
 #include "app/qt_message_box.h"
 #include "app/quit_signals.h"
@@ -14,17 +13,16 @@ int main(int argc, char** argv) {
     SetMessageBoxSink(&boxes);
     InstallSubsystems();
 
+    // Before anything can open a box: a signal during start-up rejects its boxes, and the
+    // window closes once it is there.
+    InstallQuitSignals([] { theApp.StopRunningOperation(); });
     int rc = 0;
     if (theApp.InitInstance(QCoreApplication::arguments())) {
         SetSubsystemsMainWindow(theApp.MainFrame());
-        CMainFrame* frame = theApp.MainFrame();
-        InstallQuitSignals(frame, [frame] {
-            if (frame->OperationRunning())
-                operationAbort = 1; // the run stops at its next chunk, then the window closes
-        });
+        SetQuitWindow(theApp.MainFrame());
         rc = app.exec();
-        RemoveQuitSignals();
     }
+    RemoveQuitSignals();
     rc = theApp.ExitInstance(rc);
     RemoveSubsystems();
     SetMessageBoxSink(nullptr);

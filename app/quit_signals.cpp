@@ -22,6 +22,8 @@ struct QuitState {
     std::unique_ptr<QSocketNotifier> notifier;
     std::unique_ptr<QTimer> retry;
     struct sigaction oldTerm {}, oldInt {};
+    bool windowSet = false;
+    bool requested = false;
 };
 std::unique_ptr<QuitState> state;
 
@@ -31,12 +33,15 @@ void OnSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], &byte, 1);
 }
 
-// One step towards the window's close; stops the retries once it is hidden.
+// One step towards the window's close; stops the retries once it is hidden. Without a
+// window (start-up still runs) only the dialogs are rejected.
 void CloseStep()
 {
-    if (!state || !state->window || !state->window->isVisible()) {
-        if (state)
-            state->retry->stop();
+    if (!state)
+        return;
+    const bool starting = !state->windowSet;
+    if (!starting && (!state->window || !state->window->isVisible())) {
+        state->retry->stop();
         return;
     }
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -47,6 +52,8 @@ void CloseStep()
         modal->close();
         return;
     }
+    if (starting)
+        return;
     if (state->stopOperation)
         state->stopOperation();
     state->window->close();
@@ -57,6 +64,7 @@ void OnPipe()
     char bytes[16];
     while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
     }
+    state->requested = true;
     if (!state->retry->isActive())
         state->retry->start();
     CloseStep();
@@ -66,11 +74,26 @@ void OnPipe()
 
 void InstallQuitSignals(QWidget* window, std::function<void()> stopOperation)
 {
+    InstallQuitSignals(std::move(stopOperation));
+    SetQuitWindow(window);
+}
+
+void SetQuitWindow(QWidget* window)
+{
+    if (!state)
+        return;
+    state->window = window;
+    state->windowSet = window != nullptr;
+}
+
+int QuitRequested() { return state && state->requested ? 1 : 0; }
+
+void InstallQuitSignals(std::function<void()> stopOperation)
+{
     RemoveQuitSignals();
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     state = std::make_unique<QuitState>();
-    state->window = window;
     state->stopOperation = std::move(stopOperation);
     state->notifier = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
     QObject::connect(state->notifier.get(), &QSocketNotifier::activated, [] { OnPipe(); });

@@ -17,12 +17,14 @@
 #include "devlib/registration.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/link_checks.h"
+#include "platform/atomic_file.h"
 #include "platform/bridge/notices.h"
 #include "streams/registry.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +43,13 @@ void SetMachineIdentity(const ProgrammerSerial& serial) {
 
 CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
 
+void LogStateWriteFailure(const std::string& path, int error) {
+    if (error != 0)
+        LogMessage(3, "Cannot write state file : %s (%s) !", path.c_str(), std::strerror(error));
+    else
+        LogMessage(3, "Cannot write state file : %s !", path.c_str());
+}
+
 // A state file in the data directory; "" while there is no data directory.
 std::string StateFilePath(const char* name) {
     const char* dir = theSystemState.dataDir;
@@ -50,10 +59,12 @@ std::string StateFilePath(const char* name) {
     return std::string(dir, len) + name;
 }
 
-// Writing a state file that fails is reported; reading one that is missing is not.
+// Writing a state file that fails is logged with its reason (the errno the failed write
+// left, read first); reading one that is missing is not reported.
 void ReportStateWrite(int ok, const std::string& path) {
+    const int error = errno;
     if (!ok && !path.empty())
-        LogMessage(3, "Cannot write state file : %s !", path.c_str());
+        LogStateWriteFailure(path, error);
 }
 
 // The two outcomes of a search as the log shows them.
@@ -84,6 +95,11 @@ int QVAPP::InitInstance(const QStringList& arguments) {
     std::error_code error;
     std::filesystem::path cwd = std::filesystem::current_path(error);
     SetProgramDirectory(error ? "" : cwd.string().c_str());
+
+    // What saves killed in an earlier run left in the data directory.
+    const std::string dataDir = StateFilePath("");
+    if (!dataDir.empty())
+        qv::RemoveStaleTemporaries(dataDir, [](const std::string& name) { return IsOwnDataFileName(name) != 0; });
 
     // The stored classes, before anything reads a resource file.
     RegisterStreamsStreamables();
@@ -215,6 +231,13 @@ void QVAPP::SaveLastState() {
     }
 }
 
+void QVAPP::StopRunningOperation() {
+    if (!frame_ || !frame_->OperationRunning())
+        return;
+    RequestProgressAbort(); // what Cancel does: every chunk from now on ends the run
+    operationAbort = 1;
+}
+
 int QVAPP::ExitInstance(int exitCode) {
     frame_.reset();
     SetStatusViewRedraw(nullptr);
@@ -240,7 +263,7 @@ int QVAPP::OpenCommandLineProject() {
 
 std::string QVAPP::LastStateProjectPath() const {
     const SystemState& s = theSystemState;
-    return StateFilePath(s.demoMode ? "laststat.dat" : (LogFileBase(s.machineSerial) + ".dat").c_str());
+    return StateFilePath(s.demoMode ? kDemoLastStateName : (LogFileBase(s.machineSerial) + ".dat").c_str());
 }
 
 // The last state loads silently; a missing file is no error.
@@ -285,6 +308,7 @@ void QVAPP::WriteFoldersAndRecentFiles() {
 }
 void QVAPP::WriteLastStateProject() {
     const std::string path = LastStateProjectPath();
-    if (!path.empty())
-        WriteProjectFile(path, MakeProjectDescription("Last status !", "System"));
+    int error = 0;
+    if (!path.empty() && !WriteProjectFile(path, MakeProjectDescription("Last status !", "System"), &error))
+        LogStateWriteFailure(path, error);
 }

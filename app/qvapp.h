@@ -39,6 +39,10 @@ public:
     // group is released.
     void SaveLastState();
 
+    // SIGTERM and SIGINT: a running device operation stops at its next chunk, as Cancel
+    // makes it (its end powers the socket off).
+    void StopRunningOperation();
+
     // Every command the main frame does not carry out itself.
     void OnCommand(uint16_t id);
     void OnChangeDevice();
@@ -64,8 +68,10 @@ public:
     // was found and loaded and its data handed to the new group; a bad file changes
     // nothing. `description` receives the file's description block when it holds one.
     int ReadProjectFile(const std::string& path, ProjectDescription& description);
-    // 1 when the whole file was written; otherwise the old file is kept (after a box).
-    int WriteProjectFile(const std::string& path, const ProjectDescription& description);
+    // 1 when the whole file was written; otherwise the old file is kept (after a box that
+    // says why) and `error`, when given, receives the errno of the failed step (0 when
+    // the group gave nothing to write).
+    int WriteProjectFile(const std::string& path, const ProjectDescription& description, int* error = nullptr);
     void OnSaveProject();
     void OnLoadProject();
     void OpenRecentProject(const std::string& path);

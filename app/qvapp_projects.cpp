@@ -154,7 +154,9 @@ int QVAPP::ApplyProject(std::FILE* in, const ProjectHead& head) {
     return LoadGroupBuffer(in);
 }
 
-int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& description) {
+int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& description, int* error) {
+    if (error)
+        *error = 0;
     RunningOperation running(frame_.get());
     GroupProjectState state;
     if (!SaveGroupProjectState(state))
@@ -164,7 +166,9 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
                                                         RunFieldsOf(theSystemState), state.range);
     qv::AtomicFile out(path);
     if (!out.IsOpen()) {
-        ShowError("Cannot not open file : %s !", path.c_str());
+        if (error)
+            *error = out.Error();
+        ShowError("Cannot not open file : %s !\n%s", path.c_str(), std::strerror(out.Error()));
         return 0;
     }
     out.Write(head.data(), head.size());
@@ -173,7 +177,9 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
     if (!SaveGroupBuffer(out.Stream()))
         out.Fail();
     if (!out.Commit()) {
-        ShowError("File write error !");
+        if (error)
+            *error = out.Error();
+        ShowError("File write error !\n%s: %s", path.c_str(), std::strerror(out.Error()));
         return 0;
     }
     return 1;

@@ -16,6 +16,7 @@
 const char kFolderFileName[] = "FileDir.dat";
 const char kLastStateFileName[] = "EnLastState.dat";
 const char kRecentFileName[] = "RecentFile.dat";
+const char kDemoLastStateName[] = "laststat.dat";
 
 namespace {
 
@@ -85,6 +86,22 @@ int GetList(const std::vector<unsigned char>& in, size_t& pos, std::vector<std::
 }
 
 } // namespace
+
+int IsOwnDataFileName(const std::string& name) {
+    for (const char* own : {kFolderFileName, kLastStateFileName, kRecentFileName, kDemoLastStateName, "SelDev.dat"})
+        if (name == own)
+            return 1;
+    constexpr size_t kSerial = 12;
+    if (name.size() <= kSerial)
+        return 0;
+    const std::string extension = name.substr(kSerial);
+    if (extension != ".dat" && extension != ".rep" && extension != ".sdev")
+        return 0;
+    for (size_t i = 2; i < kSerial; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return 0;
+    return 1;
+}
 
 int AddRecentPath(RecentList& list, const std::string& path) {
     if (path.empty() || path.size() > kRecentPathMax)

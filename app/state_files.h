@@ -35,6 +35,13 @@ void PromoteRecentEntry(RecentList& list, size_t k);
 extern const char kFolderFileName[];    // "FileDir.dat"
 extern const char kLastStateFileName[]; // "EnLastState.dat"
 extern const char kRecentFileName[];    // "RecentFile.dat"
+extern const char kDemoLastStateName[]; // "laststat.dat", the last state in demo mode
+
+// 1 for the names of the files the program saves in the data directory: the state files,
+// the last states, the device selection's state ("SelDev.dat" in demo mode, else the
+// serial and ".sdev") and the self-test reports (the serial and ".rep"). A serial is two
+// characters and ten lower-case hexadecimal digits.
+int IsOwnDataFileName(const std::string& name);
 
 // lastDataDir, lastProjectDir, lastNsfDir: three 260-byte fields in that order.
 // A field without its terminating zero makes the file damaged.

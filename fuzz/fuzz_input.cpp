@@ -20,7 +20,8 @@ std::string WriteScratch(const uint8_t* data, size_t size)
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return {};
-    bool ok = std::fwrite(data, 1, size, f) == size;
+    // An empty input may come with a null pointer: nothing to write then.
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fclose(f) == 0 && ok;
     return ok ? path : std::string();
 }

@@ -1,10 +1,16 @@
 // Runs the harness's entry point once per file of the folders (or files) named on the
-// command line, as the normal test run does with the corpora and regression inputs.
+// command line, as the normal test run does with the corpora and regression inputs. The
+// run has a home folder of its own, so replays in parallel never share a data directory.
+#include "core/system_state.h"
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -29,6 +35,15 @@ int RunFile(const fs::path& path)
 
 int main(int argc, char** argv)
 {
+    std::string home = (fs::temp_directory_path() / "qvreplay-XXXXXX").string();
+    if (mkdtemp(home.data())) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        theSystemState.InitDataDirectory();
+    } else {
+        home.clear();
+    }
     int failed = 0, run = 0;
     for (int i = 1; i < argc; ++i) {
         fs::path arg(argv[i]);
@@ -45,5 +60,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%d inputs replayed\n", run);
+    if (!home.empty()) {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
     return failed ? 1 : 0;
 }

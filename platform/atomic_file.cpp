@@ -1,9 +1,12 @@
 #include "platform/atomic_file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,21 +45,37 @@ mode_t SavedMode(const std::string& target) {
     return 0666 & ~mask;
 }
 
+// The errno just left by a failed call, never 0.
+int LastError() { return errno != 0 ? errno : EIO; }
+
 } // namespace
 
 AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path)) {
-    if (target_.empty() || target_.back() == '/')
+    if (target_.empty() || target_.back() == '/') {
+        error_ = EISDIR;
         return;
+    }
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(target_.c_str(), W_OK) != 0))
-        return;
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            error_ = EISDIR;
+        else if (::access(target_.c_str(), W_OK) != 0)
+            error_ = LastError();
+        if (error_ != 0)
+            return;
+    }
     const mode_t mode = SavedMode(target_);
     std::string temp = FolderOf(target_) + "." + NameOf(target_) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        error_ = LastError();
         return;
+    }
     temp_ = temp;
+    // Held until the file is closed: a start-up clean-up leaves a save in progress alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, mode) != 0 || !(stream_ = ::fdopen(fd, "wb"))) {
+        error_ = LastError();
         ::close(fd);
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -79,19 +98,36 @@ void AtomicFile::Discard() {
 bool AtomicFile::Write(const void* data, size_t size) {
     if (!stream_ || failed_)
         return false;
+    errno = 0;
     if (size != 0 && std::fwrite(data, 1, size, stream_) != size)
-        failed_ = true;
+        Fail();
     return !failed_;
+}
+
+void AtomicFile::Fail() {
+    if (!failed_ && error_ == 0)
+        error_ = LastError();
+    failed_ = true;
 }
 
 bool AtomicFile::Commit() {
     if (!stream_)
         return false;
+    errno = 0;
     bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_);
     ok = ok && ::fsync(::fileno(stream_)) == 0;
+    if (!ok && error_ == 0)
+        error_ = LastError();
+    errno = 0;
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    ok = ok && closed && std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok && !closed)
+        error_ = LastError();
+    ok = ok && closed;
+    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = LastError();
+        ok = false;
+    }
     if (ok)
         temp_.clear();
     Discard();
@@ -99,11 +135,55 @@ bool AtomicFile::Commit() {
 }
 
 int SaveWholeFile(const std::string& path, const void* data, size_t size) {
-    AtomicFile file(path);
-    if (!file.IsOpen())
+    int error = 0;
+    {
+        AtomicFile file(path);
+        if (file.IsOpen()) {
+            file.Write(data, size);
+            if (file.Commit())
+                return 1;
+        }
+        error = file.Error();
+    }
+    errno = error != 0 ? error : EIO;
+    return 0;
+}
+
+std::string SaveTemporaryTarget(const std::string& name) {
+    constexpr size_t kSuffix = 7; // "." and the six characters mkstemp fills in
+    if (name.size() < 1 + 1 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.')
+        return {};
+    for (size_t i = name.size() - kSuffix + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return {};
+    }
+    return name.substr(1, name.size() - 1 - kSuffix);
+}
+
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
         return 0;
-    file.Write(data, size);
-    return file.Commit() ? 1 : 0;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::string target = SaveTemporaryTarget(name);
+        if (target.empty() || !ownsTarget(target))
+            continue;
+        const std::string path = prefix + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 int ReadRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& out)

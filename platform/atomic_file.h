@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ public:
     std::FILE* Stream() const { return stream_; }
     // Appends bytes; false (and the save fails) when they were not all written.
     bool Write(const void* data, size_t size);
-    // Marks the save failed (a writer working on Stream() reported an error).
-    void Fail() { failed_ = true; }
+    // Marks the save failed (a writer working on Stream() reported an error); the reason
+    // is the errno that writer's failed call left.
+    void Fail();
+    // The errno of the step that failed first (0 while none did).
+    int Error() const { return error_; }
     // Flushes, syncs and closes the temporary file and renames it over the target; true
     // when the target now holds exactly what was written. Once only.
     bool Commit();
@@ -38,10 +42,22 @@ private:
     std::string temp_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
 };
 
-// Saves the bytes as the whole file; 1 on success, 0 with the old file kept.
+// Saves the bytes as the whole file; 1 on success, 0 with the old file kept and errno the
+// reason.
 int SaveWholeFile(const std::string& path, const void* data, size_t size);
+
+// The target a temporary file name stands for: "." + target + "." + six letters or digits
+// (the name a save gives its temporary file); empty when the name is not of that form.
+std::string SaveTemporaryTarget(const std::string& name);
+
+// Removes from `folder` the temporary files that saves of the files `ownsTarget` accepts
+// left behind when their process was killed: regular files whose name has the form above
+// and that no running save holds (a save locks its temporary file). Returns the number
+// removed.
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget);
 
 // Reads at most `limit` bytes of a regular file into `out`; 0 when it does not open or is
 // not a regular file (a named pipe or a device is opened without blocking and refused).

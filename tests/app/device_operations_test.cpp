@@ -5,11 +5,16 @@
 
 #include "platform/sim/chips/chip_factory.h"
 #include "ui/insertion_dialog.h"
+#include "app/quit_signals.h"
+#include "buffer/file_io_dialogs.h"
 #include "ui/progress_dialog.h"
 
 #include <QAction>
+#include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +120,83 @@ TEST_F(DeviceOperations, EachMenuOperationOnTheSixteenMebibyteFlash) {
     EXPECT_TRUE(flash->Memory() == pattern) << "protecting changed the memory";
 
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
+}
+
+// SIGTERM or SIGINT while Program runs: the run stops at its next chunk as Cancel stops it,
+// the socket is powered off, and the window then closes as File > Exit closes it.
+TEST_F(DeviceOperations, ASignalDuringProgramStopsItAtTheNextChunkAndClosesTheWindow) {
+    qv::sim::SpiFlashChip* flash = StartWithSeatedChip();
+    ASSERT_NE(flash, nullptr) << rec.AllText();
+    const std::vector<uint8_t> pattern = Pattern(kChipBytes, 0x3C);
+    ASSERT_EQ(theMainBuffer->Write(pattern.data(), 0, kChipBytes), kChipBytes);
+    std::fill(flash->Memory().begin(), flash->Memory().end(), uint8_t{0});
+    CMainFrame* frame = app->MainFrame();
+    InstallQuitSignals(frame, [this] { app->StopRunningOperation(); });
+
+    uint64_t raisedAt = 0;
+    QTimer::singleShot(0, [&] {
+        raisedAt = clock.PeekMicros();
+        std::raise(SIGTERM);
+    });
+    const size_t before = Lines().size();
+    frame->Action(ID_DEVICE_PROGRAM)->trigger();
+    const uint64_t stoppedAt = clock.PeekMicros();
+    const std::vector<std::string> lines = LinesFrom(before);
+    ASSERT_NE(raisedAt, 0u) << "the signal came after the run";
+    EXPECT_LT(stoppedAt - raisedAt, 1'000'000u) << Joined(lines);
+    EXPECT_TRUE(Has(lines, "3 Program Aborted !")) << Joined(lines);
+    // At most the sector under way when the signal came was erased; nothing was programmed.
+    const auto erased = std::count(flash->Memory().begin(), flash->Memory().end(), uint8_t{0xFF});
+    EXPECT_LE(erased, 2 * 0x10000) << erased;
+    EXPECT_FALSE(flash->Memory() == pattern);
+    EXPECT_FALSE(sim.Socket().Powered());
+    EXPECT_EQ(ProgressDialog, nullptr);
+
+    for (int passes = 200; frame->isVisible() && passes > 0; --passes)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(frame->isVisible());
+    // The close wrote the last state as File > Exit does.
+    EXPECT_TRUE(std::filesystem::exists(std::string(theSystemState.dataDir) + theSystemState.machineSerial + ".dat"));
+    RemoveQuitSignals();
+}
+
+// SIGINT while File > Save writes a data file outside the data folder: the save stops as
+// Cancel stops it, its temporary file goes with it, and the window closes.
+TEST_F(DeviceOperations, ASignalDuringASaveLeavesNoTemporaryFileBehind) {
+    ASSERT_NE(StartWithSeatedChip(), nullptr) << rec.AllText();
+    const std::filesystem::path folder = dir / "elsewhere";
+    std::filesystem::create_directories(folder);
+    struct SaveDialogs : FileIODialogs {
+        std::string path;
+        int ChooseOpenPath(const char*, const char*, std::string&) override { return 0; }
+        int ChooseSavePath(const char*, const char*, std::string& chosen) override {
+            chosen = path;
+            return 1;
+        }
+        int EditLoadParam(FileIOParam&) override { return 0; }
+        int EditSaveParam(FileIOParam& param) override {
+            param.fileFormat = 0; // Binary, the whole buffer
+            return 1;
+        }
+    } dialogs;
+    dialogs.path = (folder / "out.bin").string();
+    FileIODialogs* previous = CurrentFileIODialogs();
+    SetFileIODialogs(&dialogs);
+    CMainFrame* frame = app->MainFrame();
+    InstallQuitSignals(frame, [this] { app->StopRunningOperation(); });
+
+    QTimer::singleShot(0, [] { std::raise(SIGINT); });
+    const size_t before = Lines().size();
+    app->OnCommand(ID_FILE_SAVE);
+    SetFileIODialogs(previous);
+    const std::vector<std::string> lines = LinesFrom(before);
+    EXPECT_TRUE(Has(lines, "3 File write cancelled: no file was written !")) << Joined(lines);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the save left a file behind";
+
+    for (int passes = 200; frame->isVisible() && passes > 0; --passes)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(frame->isVisible());
+    RemoveQuitSignals();
 }
 
 } // namespace

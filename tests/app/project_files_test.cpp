@@ -311,4 +311,44 @@ TEST_F(Projects, AFailedSaveKeepsTheOldFileAndReportsNoSuccess) {
     }
 }
 
+// A last state that cannot be written when the window closes: a box says so, with the file
+// and the reason, while the window is still there; the old last state stays, and the log
+// file keeps a line for the failed write.
+TEST_F(Projects, ALastStateThatCannotBeWrittenAtTheCloseIsReportedBeforeTheWindowGoes) {
+    const std::string last = std::string(theSystemState.dataDir) + theSystemState.machineSerial + ".dat";
+    WriteProject("job.prj");
+    fs::copy_file(dir / "job.prj", last);
+    const Bytes old = FileBytes(last);
+    SetBufferByte(0, static_cast<uint8_t>(BufferByte(0) + 1));
+
+    struct WindowBoxes : MessageBoxSink {
+        int Show(BoxIcon, BoxButtons, const std::string& text) override {
+            texts.push_back(text);
+            shownOverWindow.push_back(frame->isVisible());
+            return IDOK;
+        }
+        CMainFrame* frame = nullptr;
+        std::vector<std::string> texts;
+        std::vector<bool> shownOverWindow;
+    } boxes;
+    boxes.frame = app->MainFrame();
+    SetMessageBoxSink(&boxes);
+    const std::string log = app->MainFrame()->LogPane()->Book().LogPath();
+    {
+        qvtest::FileSizeLimit full(100000);
+        app->MainFrame()->close();
+    }
+    SetMessageBoxSink(&rec);
+    EXPECT_FALSE(app->MainFrame()->isVisible());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "File write error !\n" + last + ": " + std::strerror(EFBIG));
+    EXPECT_TRUE(boxes.shownOverWindow[0]);
+    EXPECT_EQ(FileBytes(last), old);
+
+    app.reset(); // the log pane goes and writes its lines
+    const Bytes text = FileBytes(log);
+    const std::string line = "Cannot write state file : " + last + " (" + std::strerror(EFBIG) + ") !";
+    EXPECT_NE(std::string(text.begin(), text.end()).find(line), std::string::npos) << line;
+}
+
 } // namespace

@@ -9,8 +9,14 @@
 #include "app/main_frame.h"
 #include "app/menu_model.h"
 #include "app/msg_log.h"
+#include "app/qt_message_box.h"
+#include "app/quit_signals.h"
 #include "app/qvapp.h"
 #include "app/window_placement.h"
+#include "devlib/config_sets.h"
+#include "devlib/engsect/sector_items.h"
+#include "devlib/engsect/socket_pin_maps.h"
+#include "devlib/engsect/static_record_list.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/link_checks.h"
 #include "platform/bridge/bridge.h"
@@ -24,6 +30,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -50,6 +59,38 @@ std::vector<std::string> MenuTexts(QMenuBar* bar, int drop) {
         texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return texts;
 }
+
+// ExitInstance frees the headers of the compiled-in record lists for good; for its scope
+// the lists get copies of their headers to free, and the originals come back after it.
+class KeptRecordLists {
+public:
+    KeptRecordLists()
+        : sectors_(theSectorItems), pins_(theSocketPinMaps), protections_(theProtOptionSets),
+          registers_(theConfigRegisterSets) {
+        theSectorItems = Copy(sectors_);
+        theSocketPinMaps = Copy(pins_);
+        theProtOptionSets = Copy(protections_);
+        theConfigRegisterSets = Copy(registers_);
+    }
+    ~KeptRecordLists() {
+        FreeStaticRecordLists(); // the copies, when nothing freed them
+        theSectorItems = sectors_;
+        theSocketPinMaps = pins_;
+        theProtOptionSets = protections_;
+        theConfigRegisterSets = registers_;
+    }
+    KeptRecordLists(const KeptRecordLists&) = delete;
+    KeptRecordLists& operator=(const KeptRecordLists&) = delete;
+
+private:
+    template <typename List>
+    static List* Copy(const List* list) { return list ? new List(*list) : nullptr; }
+
+    decltype(theSectorItems) sectors_;
+    decltype(theSocketPinMaps) pins_;
+    decltype(theProtOptionSets) protections_;
+    decltype(theConfigRegisterSets) registers_;
+};
 
 // A fresh run: the state a new process starts with, and the bridge of the test.
 class StartUp : public AppRunTest {
@@ -162,10 +203,67 @@ TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
     std::string log = LogPath();
     app->MainFrame()->close();
     EXPECT_NE(FileText(log).find("Current Summary"), std::string::npos);
-    EXPECT_EQ(app->ExitInstance(3), 3);
+    {
+        KeptRecordLists kept; // the later tests of this process still need them
+        EXPECT_EQ(app->ExitInstance(3), 3);
+        EXPECT_EQ(theSectorItems, nullptr);
+        EXPECT_EQ(theConfigRegisterSets, nullptr);
+    }
     EXPECT_EQ(app->MainFrame(), nullptr);
     EXPECT_EQ(theProgrammer->m_hDevice, 0u);
     EXPECT_EQ(LogView, nullptr);
+}
+
+// Start-up removes what killed saves of the program's own files left in the data folder,
+// and nothing else.
+TEST_F(StartUp, TemporariesOfKilledSavesInTheDataFolderAreRemoved) {
+    const std::string data = theSystemState.dataDir;
+    struct Left {
+        const char* name;
+        bool removed;
+    };
+    const Left left[] = {
+        {".QV2026120001.dat.Ab12Cd", true}, {".laststat.dat.AAAAAA", true},  {".EnLastState.dat.x1y2z3", true},
+        {".FileDir.dat.000000", true},      {".RecentFile.dat.Zz9Zz9", true}, {".SelDev.dat.abcdef", true},
+        {".AB01020304ef.rep.q1w2e3", true}, {".AB01020304ef.sdev.q1w2e3", true},
+        {".out.hex.AbCdEf", false},         {".AB0102030XYZ.dat.Ab12Cd", false}, {".laststat.dat.Ab12C", false},
+        {"laststat.dat.Ab12Cd", false},
+    };
+    for (const Left& l : left)
+        std::ofstream(data + l.name) << "half a save";
+    ASSERT_EQ(Start(none), 1);
+    for (const Left& l : left)
+        EXPECT_EQ(fs::exists(data + l.name), !l.removed) << l.name;
+}
+
+// SIGTERM while a start-up box is open (a damaged project on the command line): the box
+// goes, start-up ends, and the window then closes as File > Exit closes it. The handling
+// is installed before start-up, as the program does.
+TEST_F(StartUp, ASignalDuringAStartUpBoxEndsTheRunCleanly) {
+    const std::string path = std::string(theSystemState.dataDir) + "damaged.prj";
+    std::ofstream(path, std::ios::binary) << "not a project at all";
+    QtMessageBoxSink boxes;
+    SetMessageBoxSink(&boxes);
+    InstallQuitSignals([this] { app->StopRunningOperation(); });
+    bool boxOpen = false;
+    QTimer::singleShot(0, [&] {
+        boxOpen = QApplication::activeModalWidget() != nullptr;
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(Start(none, {"qvr720", QString::fromStdString(path)}), 1);
+    SetMessageBoxSink(nullptr);
+    EXPECT_TRUE(boxOpen);
+    EXPECT_EQ(QuitRequested(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_TRUE(frame->isVisible());
+    SetQuitWindow(frame);
+    for (int passes = 200; frame->isVisible() && passes > 0; --passes)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(fs::exists(std::string(theSystemState.dataDir) + "EnLastState.dat"));
+    RemoveQuitSignals();
 }
 
 // Device commands reach the group only through the guard.

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include <filesystem>
@@ -91,6 +94,78 @@ TEST_F(AtomicSave, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(FileText(target), "old contents");
         EXPECT_EQ(EntriesInDir(), 2u);
     }
+}
+
+// The reason of a failed save is the errno of the step that failed, for the message.
+TEST_F(AtomicSave, AFailedSaveLeavesItsReasonInErrno) {
+    std::ofstream(dir / "plain") << "x";
+    const std::string big(200000, 'n');
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t size;
+        rlim_t limit;
+        int error;
+    };
+    const Case cases[] = {
+        {"folder missing", (dir / "none" / "a.prj").string(), 1, RLIM_INFINITY, ENOENT},
+        {"folder is a file", (dir / "plain" / "a.prj").string(), 1, RLIM_INFINITY, ENOTDIR},
+        {"target is a folder", dir.string(), 1, RLIM_INFINITY, EISDIR},
+        {"disk full while writing", target.string(), big.size(), 1000, EFBIG},
+        {"disk full at the close", target.string(), 12, 4, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        int saved = 0;
+        {
+            qvtest::FileSizeLimit limit(c.limit);
+            saved = qv::SaveWholeFile(c.path, big.data(), c.size);
+        }
+        const int error = errno;
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+    }
+    qv::AtomicFile file(target.string());
+    EXPECT_EQ(file.Error(), 0);
+    errno = ENOSPC; // what the writer's own failed call left
+    file.Fail();
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(), ENOSPC);
+}
+
+// Only what a killed save of an owned file left goes: the exact temporary name, a regular
+// file, and no running save holding it.
+TEST_F(AtomicSave, StaleTemporariesOfOwnedFilesAreRemoved) {
+    struct Entry {
+        const char* name;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".job.prj.Ab3xY9", true},  {".state.dat.000000", true}, {".job.prj.Ab3xY", false},
+        {".job.prj.Ab3x-9", false}, {".job.prj.Ab3xY9z", false}, {"job.prj.Ab3xY9", false},
+        {".other.bin.Ab3xY9", false},
+    };
+    for (const Entry& e : entries)
+        std::ofstream(dir / e.name) << "left";
+    fs::create_directory(dir / ".job.prj.DIRDIR");
+    ASSERT_EQ(::mkfifo((dir / ".job.prj.FIFOFI").c_str(), 0600), 0);
+    fs::create_symlink(target, dir / ".job.prj.LINKLI");
+    qv::AtomicFile running(target.string()); // a save still under way
+    ASSERT_TRUE(running.IsOpen());
+    const size_t before = EntriesInDir();
+
+    const auto owned = [](const std::string& name) { return name == "job.prj" || name == "state.dat"; };
+    EXPECT_EQ(qv::RemoveStaleTemporaries(dir.string(), owned), 2);
+    for (const Entry& e : entries)
+        EXPECT_EQ(fs::exists(dir / e.name), !e.removed) << e.name;
+    EXPECT_TRUE(fs::is_directory(dir / ".job.prj.DIRDIR"));
+    EXPECT_TRUE(fs::is_fifo(dir / ".job.prj.FIFOFI"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".job.prj.LINKLI"));
+    EXPECT_EQ(EntriesInDir(), before - 2);
+    EXPECT_TRUE(running.Write("new", 3) && running.Commit());
+    EXPECT_EQ(FileText(target), "new");
+    EXPECT_EQ(qv::SaveTemporaryTarget(".job.prj.Ab3xY9"), "job.prj");
 }
 
 TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced) {
