@@ -268,6 +268,48 @@ TEST_F(DeviceOps, ProtectSetsTheChipsProtectBits)
     EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF));
 }
 
+TEST_F(DeviceOps, AZeroLayoutFailsOnlyThePassItBelongsTo)
+{
+    constexpr uint32_t E_UNPROTECT = 2;
+    // Erase with its unprotect pass on a device without a configuration layout: the line,
+    // and the chip is erased all the same.
+    Load("SIM25F020", 0x00);
+    group->sectorConfig = 0;
+    SetOptions(0, 0, E_UNPROTECT | E_BLANK);
+    group->Erase();
+    EXPECT_TRUE(rec.Logged("sectorConfig set zero !")) << rec.AllText();
+    EXPECT_TRUE(rec.Logged("Erase completed !")) << rec.AllText();
+    EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF));
+
+    // Protect on its own has nothing to do: a failure, the chip's status untouched.
+    ASSERT_NE(theConfigState, nullptr);
+    theConfigState->optionChecked[0] |= 7;
+    rec.Clear();
+    group->Protect();
+    EXPECT_TRUE(rec.Logged("Writing configured protection option error found !")) << rec.AllText();
+    EXPECT_EQ(chip->Status() & 0x1C, 0);
+    ReleaseDeviceGroup();
+    rec.Clear();
+
+    // The unlock before programming on a device without a sector layout.
+    Load("SIM25F020", 0xFF);
+    group->sectorNormal = 0;
+    KernelFunctionNumbers.UNLOCK = KernelFunctionNumbers.DEVRESET;
+    const auto data = FillBuffer(theMainBuffer->size);
+    SetOptions(0, P_PROGRAM | P_VERIFY, 0);
+    group->Program();
+    EXPECT_TRUE(rec.Logged("sectorNormal set zero !")) << rec.AllText();
+    EXPECT_TRUE(rec.Logged("Program completed !")) << rec.AllText();
+    EXPECT_TRUE(Range(0, data.size(), data.data()));
+
+    // Erase on its own erases nothing there: a failure.
+    std::fill(chip->Memory().begin(), chip->Memory().end(), 0x00);
+    rec.Clear();
+    group->Erase();
+    EXPECT_TRUE(rec.Logged("Erase error found !")) << rec.AllText();
+    EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0x00));
+}
+
 TEST_F(DeviceOps, FourByteAddressesAboveSixteenMiB)
 {
     Load("SIM25F256", 0xFF);
