@@ -205,13 +205,128 @@ TEST_F(DeviceOps, FailuresAreNeverReportedAsSuccess)
     FillBuffer(theMainBuffer->size);
     SetOptions(0, P_PROGRAM, 0);
     sim.Controller().ClearHistory();
-    sim.FailCallAfter(400);
+    sim.FailCallAfter(2000);
     const int32_t failures = theSystemState.failureCount;
     group->Program();
     sim.FailCallAfter(0);
     EXPECT_FALSE(rec.Logged("Program completed !")) << rec.AllText();
     EXPECT_EQ(theSystemState.failureCount, failures + 1);
     EXPECT_EQ(theSystemState.indicatorState, 2);
+}
+
+TEST_F(DeviceOps, ALostLinkSaysWhatFailedAndCountsOnlyTouchedChips)
+{
+    Load("SIM25F020", 0xFF);
+    const auto data = FillBuffer(theMainBuffer->size);
+    SetOptions(0, P_PROGRAM, 0);
+    theSystemState.statisticsEnabled = 1;
+    theSystemState.targetCount = 100;
+    theSystemState.maxFailures = 1;
+    theSystemState.currentCount = theSystemState.failureCount = 0;
+    // A clean run counts the bridge calls of Program.
+    int calls = 0, dropAt = 0;
+    sim.SetCallHook([&] {
+        if (++calls == dropAt)
+            sim.DropLink();
+    });
+    group->Program();
+    ASSERT_TRUE(rec.Logged("Program completed !")) << rec.AllText();
+    const int programCalls = calls;
+    theSystemState.currentCount = 0;
+    auto relink = [&] {
+        sim.RestoreLink();
+        simLink.link.Close();
+        ASSERT_TRUE(simLink.Open());
+        std::fill(chip->Memory().begin(), chip->Memory().end(), 0xFF);
+        calls = 0;
+        rec.Clear();
+    };
+
+    struct Case {
+        const char* what;
+        int dropAt; // 1: before the command, else the call of the clean run
+        const char* line;
+        int counted;
+        bool leftPowered;
+    } cases[] = {
+        {"before the start", 1, "The programmer could not be prepared: the link did not start !", 0, false},
+        {"while the socket is powered", programCalls / 2,
+         "The socket may still be powered: switch the programmer off before removing the chip !", 1, true},
+        {"at the last call: the indicator", programCalls, "The result indicator could not be set !", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        relink();
+        theSystemState.currentCount = theSystemState.failureCount = 0;
+        theSystemState.indicatorState = 0;
+        dropAt = c.dropAt;
+        group->Program();
+        EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        EXPECT_TRUE(rec.Logged("Program error found !"));
+        EXPECT_FALSE(rec.Logged("Program completed !"));
+        EXPECT_EQ(theSystemState.indicatorState, 2);
+        EXPECT_EQ(theSystemState.currentCount, c.counted);
+        EXPECT_EQ(theSystemState.failureCount, c.counted);
+        EXPECT_EQ(rec.Boxed("Maximum fail setting reached or exceeded !"), c.counted == 1);
+        if (c.counted == 0) {
+            EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF)); // never touched
+        }
+        EXPECT_EQ(sim.Socket().Powered(), c.leftPowered); // what the socket line warns of
+    }
+    // Every word of the chip programmed before the last call went down.
+    EXPECT_TRUE(Range(0, data.size(), data.data()));
+
+    // A Read that could not start names no checksum, although an earlier one did.
+    relink();
+    dropAt = 0;
+    group->Read();
+    ASSERT_TRUE(rec.Logged("Read CheckSum = ")) << rec.AllText();
+    relink();
+    dropAt = 1;
+    group->Read();
+    EXPECT_TRUE(rec.Logged("Read error found !")) << rec.AllText();
+    EXPECT_FALSE(rec.Logged("Read CheckSum"));
+    sim.SetCallHook(nullptr);
+    sim.RestoreLink();
+}
+
+TEST_F(DeviceOps, EveryStartThatFailsNamesItsCause)
+{
+    constexpr uint32_t G_INSERTION = 1;
+    const struct Case {
+        const char* what;
+        uint8_t indicator;
+        uint32_t general;
+        bool linkDown;
+        const char* line;
+        uint8_t indicatorAfter;
+    } cases[] = {
+        {"module 0 switched off", 8, 0, false, "The operation was not started: module 0 is switched off !", 8},
+        {"the insertion test cannot scan", 0, G_INSERTION, true,
+         "The programmer could not be prepared: the socket could not be checked !", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load("SIM25F020", 0xFF);
+        FillBuffer(theMainBuffer->size);
+        SetOptions(c.general, P_PROGRAM, 0);
+        theSystemState.indicatorState = c.indicator;
+        theSystemState.currentCount = theSystemState.failureCount = 0;
+        if (c.linkDown)
+            sim.DropLink();
+        EXPECT_EQ(group->Program(), 0);
+        sim.RestoreLink();
+        simLink.link.Close();
+        ASSERT_TRUE(simLink.Open());
+        EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        EXPECT_FALSE(rec.Logged("Program completed !"));
+        EXPECT_EQ(theSystemState.indicatorState, c.indicatorAfter);
+        EXPECT_EQ(theSystemState.currentCount, 0);
+        EXPECT_EQ(theSystemState.failureCount, 0);
+        EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF));
+        ReleaseDeviceGroup();
+        rec.Clear();
+    }
 }
 
 TEST_F(DeviceOps, StuckBitIsCaughtByVerify)
