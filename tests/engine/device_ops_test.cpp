@@ -329,6 +329,46 @@ TEST_F(DeviceOps, EveryStartThatFailsNamesItsCause)
     }
 }
 
+TEST_F(DeviceOps, AVerifyReadThatFailsNamesWhereItStopped)
+{
+    const struct Case {
+        const char* device;
+        int chunksBefore; // pieces read before the failing one
+        const char* line;
+    } cases[] = {
+        {"SIM25F020", 1, "Verifying error on  Device Address 8000h"},
+        {"SIM93C46", 0, "Verifying error on  Device Address 0h"},
+        {"SIM24C02", 0, "Verifying error on  Device Address 0h"},
+        {"SIM25F160S", 1, "Verifying error on  Device Address 8000h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Load(c.device, 0xFF);
+        SetImage(FillBuffer(theMainBuffer->size));
+        progress.captions.clear();
+        progress.chunks = 0;
+        bool armed = false;
+        // The first bridge call of the piece fails, once.
+        sim.SetCallHook([&] {
+            if (!armed && !progress.captions.empty() && progress.chunks == c.chunksBefore) {
+                armed = true;
+                sim.FailCallAfter(1);
+            }
+        });
+        group->Verify();
+        sim.SetCallHook(nullptr);
+        EXPECT_TRUE(armed);
+        EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        EXPECT_FALSE(rec.Logged("Device Data")); // nothing was read there
+        EXPECT_TRUE(rec.Logged("Verify error found !"));
+        EXPECT_FALSE(rec.Logged("Verify completed !"));
+        ReleaseDeviceGroup();
+        rec.Clear();
+        simLink.link.Close(); // the failed transfer leaves the engine out of step
+        ASSERT_TRUE(simLink.Open());
+    }
+}
+
 TEST_F(DeviceOps, StuckBitIsCaughtByVerify)
 {
     qv::sim::SimChipFaults stuck;
