@@ -186,6 +186,9 @@ protected:
     int OpenDefineNames();
     void BindMemoryNames(const BindSteps& steps);
     void CloseDefineNames();
+    // The raw value of a write-time variable, null when the device defines none; a
+    // negative one refuses the device with a level-4 line naming it.
+    int32_t* BindWriteTime(const char* name);
     const TMemDev* MemoryDevice() const { return memDev; }
     // A device whose configuration is read and written whole, not item by item.
     bool ConfigIsWhole() const;
