@@ -42,10 +42,7 @@ void TAddTabMemGroup::BindAddressTableNames(int i2c)
             *RangeNumbers[3] = static_cast<uint32_t>(*end);
     };
     if (i2c)
-        steps.afterClockRate = [&] {
-            TFamVar* v = KernelFamVar(t, LookupDefineName("_VAR_tW"));
-            writeTime = v != nullptr ? &v->raw : nullptr;
-        };
+        steps.afterClockRate = [&] { writeTime = BindWriteTime("_VAR_tW"); };
     steps.beforeFunctions = [&] { KernelFunctionNumbers.current = LookupDefineName("_FUN_READ"); };
     BindMemoryNames(steps);
     if (i2c)

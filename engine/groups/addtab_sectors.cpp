@@ -85,8 +85,8 @@ int PastTheTable(const char* name)
 
 } // namespace
 
-int TAddTabMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_t last, int, int flag1, int,
-                                           int, int)
+int TAddTabMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_t last, int, int, int, int,
+                                           int)
 {
     if (sectorNormal == 0) {
         LogText(4, "sectorNormal set zero !");
@@ -121,7 +121,6 @@ int TAddTabMemGroup::SectorNormalOperation(const char* name, int16_t function, u
     }
     SegmentCursor cursor(*this);
     cursor.Start(address, last);
-    uint8_t r = 0x0F;
     int ok = 1;
     while (ok && !operationError && !operationAbort && !cursor.Done()) {
         uint64_t words = sectorNormal;
@@ -136,14 +135,12 @@ int TAddTabMemGroup::SectorNormalOperation(const char* name, int16_t function, u
             ++k;
         }
         words = cursor.Clip(std::max<uint64_t>(words, 1));
-        // The sector after a failed one is not run; the test takes the masked result.
-        if (!flag1 && AllPassed(r)) {
-            ok = RunSectorFunction(function);
-            if (ok) {
-                r = BoundResultByte();
-                if (!AllPassed(r))
-                    ok = ReportAddressError(name, r, static_cast<uint32_t>(cursor.BufferAddress()));
-            }
+        // Every sector runs, as in the memory group; a failed one ends the loop.
+        ok = RunSectorFunction(function);
+        if (ok) {
+            const uint8_t r = BoundResultByte();
+            if (!AllPassed(r))
+                ok = ReportAddressError(name, r, static_cast<uint32_t>(cursor.BufferAddress()));
         }
         if (dialog)
             ProgressChunkEnd(static_cast<int64_t>(words));

@@ -59,7 +59,7 @@ void TBEEPGroup::BindMicrowireVariables()
         TFamVar* v = KernelFamVar(t, LookupDefineName(name));
         return v != nullptr ? &v->raw : nullptr;
     };
-    writeTime = raw("_VAR_tWP");
+    writeTime = BindWriteTime("_VAR_tWP");
     addressCount = raw("_VAR_addCnt");
     commandBits = raw("_VAR_cmdCnt");
     dataBits = raw("_VAR_dataCnt");

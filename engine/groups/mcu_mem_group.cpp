@@ -25,10 +25,7 @@ void TMCUMemGroup::BindDefineNames()
     if (!OpenDefineNames())
         return;
     BindSteps steps;
-    steps.afterClockRate = [this] {
-        TFamVar* v = KernelFamVar(kernel->tables, LookupDefineName("_VAR_tW"));
-        writeTime = v != nullptr ? &v->raw : nullptr;
-    };
+    steps.afterClockRate = [this] { writeTime = BindWriteTime("_VAR_tW"); };
     BindMemoryNames(steps);
     CloseDefineNames();
     SetProgrammerChipType(1);

@@ -260,6 +260,19 @@ void TMemGroup::BindMemoryNames(const BindSteps& steps)
         LookupDefineName(name);
 }
 
+int32_t* TMemGroup::BindWriteTime(const char* name)
+{
+    TFamVar* v = KernelFamVar(kernel->tables, LookupDefineName(name));
+    if (v == nullptr)
+        return nullptr;
+    if (v->raw < 0) {
+        // A negative time would become a wait of weeks: the device is refused.
+        LogMessage(4, "The device cannot be loaded: %s is negative (%d) !", name, static_cast<int>(v->raw));
+        complete = 0;
+    }
+    return &v->raw;
+}
+
 void TMemGroup::CloseDefineNames()
 {
     DisposeObject(defineNames);

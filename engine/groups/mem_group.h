@@ -133,6 +133,8 @@ public:
     virtual int ReportAddressError(const char* name, uint8_t result, uint64_t bufferAddress);
     // The end of a report: pass mask from the fail mask, the settle delay, the flags.
     int SettleAfterReport();
+    // The device-address line of a compare error at one address; errorState 1.
+    void ReportStopAddress(const char* name, uint64_t deviceAddress);
 
     // Option bits: word 0 General, 1 Program, 2 Erase, 3 to 6 the sector-operation flags.
     uint32_t OptionWord(int i) const;
@@ -184,6 +186,9 @@ protected:
     int OpenDefineNames();
     void BindMemoryNames(const BindSteps& steps);
     void CloseDefineNames();
+    // The raw value of a write-time variable, null when the device defines none; a
+    // negative one refuses the device with a level-4 line naming it.
+    int32_t* BindWriteTime(const char* name);
     const TMemDev* MemoryDevice() const { return memDev; }
     // A device whose configuration is read and written whole, not item by item.
     bool ConfigIsWhole() const;

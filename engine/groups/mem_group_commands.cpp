@@ -33,12 +33,13 @@ private:
 } // namespace
 
 constexpr int kClockRefused = -1;
+constexpr int kFramePassed = 2;
 
 // The frame every command shares. `steps` runs between power-on and power-off; once
-// power-on ran, power-off always runs, so the socket is never left powered. `afterBegin`
-// runs right after a successful begin. 1 when the operation ran (whatever its outcome), 0
-// when it could not start, kClockRefused when the clock setting stopped it before anything
-// was touched.
+// power-on ran, power-off always runs, and when that fails the operator is told the socket
+// may still be powered. `afterBegin` runs right after a successful begin. kFramePassed when
+// the operation ran and ended with "completed", 1 when it ran otherwise, 0 when it could
+// not start, kClockRefused when the clock setting stopped it before anything was touched.
 static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool checkClock,
                     const std::function<void(Sequence&)>& steps, const std::function<void()>& afterSteps = {},
                     const std::function<void()>& beforeEnd = {}, const std::function<void()>& afterBegin = {})
@@ -53,9 +54,11 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
             group.EndOperation(name, 0);
             return 0;
         }
-        // The programmer could not be prepared: a failure, shown and counted as one.
+        // The programmer could not be prepared: shown as a failure, but no chip was
+        // touched, so nothing is counted.
         MarkOperationFailed();
-        group.EndOperation(name, 1);
+        group.EndOperation(name, 0);
+        LogMessage(4, "%s error found !", name);
         return 0;
     }
     if (afterBegin)
@@ -71,8 +74,10 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         });
         s.Step([&] { return group.CheckId(code); });
         steps(s);
-        if (powered && !group.PowerOff())
+        if (powered && !group.PowerOff()) {
+            LogText(4, "The socket may still be powered: switch the programmer off before removing the chip !");
             s.Fail();
+        }
         outcome = s.Outcome();
         if (afterSteps)
             afterSteps();
@@ -82,8 +87,9 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         beforeEnd();
     if (!outcome)
         MarkOperationFailed();
-    group.EndOperation(name, 1);
-    return 1;
+    const int ended = group.EndOperation(name, 1);
+    const bool passed = ended && !operationFailed && !operationAbort && theSystemState.passMask != 0;
+    return passed ? kFramePassed : 1;
 }
 
 // A command's result: 1 when it ran, 0 when it could not start.
@@ -91,7 +97,7 @@ static int RunCommand(TMemGroup& group, const char* name, int16_t code, bool che
                       const std::function<void(Sequence&)>& steps, const std::function<void()>& beforeEnd = {},
                       const std::function<void()>& afterBegin = {})
 {
-    return RunFrame(group, name, code, checkClock, steps, {}, beforeEnd, afterBegin) == 1 ? 1 : 0;
+    return RunFrame(group, name, code, checkClock, steps, {}, beforeEnd, afterBegin) >= 1 ? 1 : 0;
 }
 
 int TMemGroup::Read()
@@ -114,10 +120,13 @@ int TMemGroup::Read()
         [&] { ShowChecksum(1); });
     if (r == kClockRefused)
         return 0;
-    char sum[16];
-    std::snprintf(sum, sizeof sum, "%08Xh", checksum);
-    LogMessage(2, "Read CheckSum = %s ", sum);
-    return r;
+    // Only a completed read says what it read; otherwise the sum is not the chip's.
+    if (r == kFramePassed) {
+        char sum[16];
+        std::snprintf(sum, sizeof sum, "%08Xh", checksum);
+        LogMessage(2, "Read CheckSum = %s ", sum);
+    }
+    return r >= 1 ? 1 : 0;
 }
 
 int TMemGroup::BlankCheck()

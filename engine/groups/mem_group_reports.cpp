@@ -48,9 +48,14 @@ int TMemGroup::ReportMismatchAddress(const char* name, const uint8_t* device, co
     const uint64_t i = FirstDifference(device, expected, count);
     if (i == count)
         return 1;
-    LogMessage(4, "%s error on  Device Address %sh", name, HexText(deviceAddress + i).c_str());
-    theSystemState.errorState = 1;
+    ReportStopAddress(name, deviceAddress + i);
     return 1;
+}
+
+void TMemGroup::ReportStopAddress(const char* name, uint64_t deviceAddress)
+{
+    LogMessage(4, "%s error on  Device Address %sh", name, HexText(deviceAddress).c_str());
+    theSystemState.errorState = 1;
 }
 
 int TMemGroup::ReportAddressError(const char* name, uint8_t, uint64_t bufferAddress)

@@ -19,7 +19,15 @@ namespace {
 
 constexpr uint32_t kBaseClockHz = 30'000'000;
 
-
+// A pass that only prepares another (unlock, unprotect) on a device without its layout:
+// the line, and the operation goes on.
+bool NoLayout(uint64_t size, const char* line)
+{
+    if (size != 0)
+        return false;
+    LogText(4, line);
+    return true;
+}
 
 } // namespace
 
@@ -118,8 +126,9 @@ int TMemGroup::Unlock()
     SetBoundAddress(0);
     int f[4];
     SectorFlags(5, f);
-    const int ok = SectorNormalOperation("UnLock", KernelFunctionNumbers.UNLOCK, wordCount - 1, SystemWord(4), f[0],
-                                         f[1], f[2], f[3]);
+    const int ok = NoLayout(sectorNormal, "sectorNormal set zero !")
+                   || SectorNormalOperation("UnLock", KernelFunctionNumbers.UNLOCK, wordCount - 1, SystemWord(4), f[0],
+                                            f[1], f[2], f[3]);
     const int e = EndStep(nullptr, nullptr);
     return ok && e;
 }
@@ -245,14 +254,16 @@ int TMemGroup::ProtectStep(int protect)
         return 0;
     if (KernelFunctionExists(KernelFunctionNumbers.PREUNPROTECT)) {
         SectorFlags(3, f);
-        if (!SectorConfigOperation("PreUnProtect", KernelFunctionNumbers.PREUNPROTECT, SystemWord(2), f[0], f[1], f[2],
-                                   f[3]))
+        if (!NoLayout(sectorConfig, "sectorConfig set zero !")
+            && !SectorConfigOperation("PreUnProtect", KernelFunctionNumbers.PREUNPROTECT, SystemWord(2), f[0], f[1],
+                                      f[2], f[3]))
             return 0;
     }
     if (!operationError) {
         SectorFlags(4, f);
-        if (!SectorConfigOperation("UnProtect", KernelFunctionNumbers.UNPROTECT, SystemWord(3), f[0], f[1], f[2],
-                                   f[3]))
+        if (!NoLayout(sectorConfig, "sectorConfig set zero !")
+            && !SectorConfigOperation("UnProtect", KernelFunctionNumbers.UNPROTECT, SystemWord(3), f[0], f[1], f[2],
+                                      f[3]))
             return 0;
     }
     return EndStep(nullptr, nullptr);

@@ -59,6 +59,26 @@ void SoundResult(bool success)
         SoundFailTone();
 }
 
+// The programmer put into its operating mode, step by step; the step that failed is named.
+int PrepareProgrammer()
+{
+    const char* failed = nullptr;
+    if (theProgrammer == nullptr)
+        failed = "no programmer is attached";
+    else if (theProgrammer->InitDevice() != 1)
+        failed = "the link did not start";
+    else if (!ControllerCode(16) || !ResetSocketPins() || !ControllerCode(48))
+        failed = "the controller did not answer";
+    else if (!SetIndicatorIf(1, 67))
+        failed = "the indicator did not answer";
+    else if (!ResetController())
+        failed = "the controller did not reset";
+    if (failed == nullptr)
+        return 1;
+    LogMessage(4, "The programmer could not be prepared: %s !", failed);
+    return 0;
+}
+
 } // namespace
 
 int ControllerCode(uint8_t code)
@@ -122,12 +142,15 @@ int TProgramableDevGroup::BeginOperation(int16_t code)
         ready = WaitForInsertion(this, "Insertion Test Report", 0, ss.errorState == 0);
     }
     SetOperationMasks();
+    if (!ready)
+        LogText(4, "The programmer could not be prepared: the socket could not be checked !");
+    else if (ss.errorState == 4)
+        LogText(4, "The operation was not started: module 0 is switched off !");
     if (!ready || ss.errorState != 0)
         return 0;
     if (operationAbort)
         return 1;
-    return theProgrammer != nullptr && theProgrammer->InitDevice() == 1 && ControllerCode(16) && ResetSocketPins()
-           && ControllerCode(48) && SetIndicatorIf(1, 67) && ResetController();
+    return PrepareProgrammer();
 }
 
 int TProgramableDevGroup::EndOperation(const char* name, int completed)
@@ -137,9 +160,22 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     int hwOk = ControllerCode(16);
     ResetSocketPins();
     hwOk = ControllerCode(48) && hwOk;
+    // A programmer that could not be set back, or whose indicator did not answer, fails
+    // the run; the device view's lamp shows the failure.
+    if (!hwOk && completed) {
+        LogText(4, "The programmer could not be set back after the operation !");
+        MarkOperationFailed();
+    }
     if (ss.operationModuleMask & 1)
         ss.indicatorState = IndicatorFor(ss.errorState, ss.indicatorState);
-    const int ok = ShowResultIndicator() && hwOk;
+    const int indicatorOk = ShowResultIndicator();
+    if (!indicatorOk && hwOk && completed) {
+        LogText(4, "The result indicator could not be set !");
+        MarkOperationFailed();
+        if (ss.operationModuleMask & 1)
+            ss.indicatorState = IndicatorFor(ss.errorState, ss.indicatorState);
+    }
+    const int ok = indicatorOk && hwOk;
     if (!completed)
         return 0;
     if (ss.kernelMessageIndex != 0) {

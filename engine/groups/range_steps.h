@@ -48,13 +48,17 @@ StepResult ReadPiece(Read& read, PieceBuffers& b, uint64_t device, uint64_t buff
 }
 
 // The device's bytes against the buffer's; a difference is reported with both addresses
-// and stops the walk. A failed read was logged by the transfer: nothing is compared.
+// and stops the walk. A failed read has nothing to compare: the line names where reading
+// stopped.
 template <class Read>
 StepResult VerifyPiece(TMemGroup& g, const char* name, Read& read, PieceBuffers& b, uint64_t device, uint64_t buffer,
                        uint64_t n)
 {
-    if (!read(device, b.data.data(), n))
+    if (!read(device, b.data.data(), n)) {
+        g.ReportStopAddress(name, device);
+        PublishOperationFlags();
         return StepFailed;
+    }
     std::fill_n(b.other.begin(), n, 0);
     if (theMainBuffer != nullptr)
         theMainBuffer->Read(b.other.data(), buffer, static_cast<uint32_t>(n));

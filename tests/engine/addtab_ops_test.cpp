@@ -179,6 +179,25 @@ TEST_F(AddTabOps, EraseCoversBothAreasAndBlankCheckPasses)
     EXPECT_TRUE(rec.Logged("Blank checking error on  Device Address 21h")) << rec.AllText();
 }
 
+TEST_F(AddTabOps, EraseRunsEverySectorWhateverItsSectorFlags)
+{
+    // Bit 1 of option words 3 to 6 are the erase's sector flags.
+    for (const uint32_t words : {1u, 4u}) {
+        SCOPED_TRACE(words);
+        Load("SIM25F160S", 0x00);
+        SetOptions(0, 0, E_BLANK);
+        ConfigState* o = group->OperationOptions();
+        for (uint32_t i = 0; i < words; ++i)
+            o->optionChecked[3 + i] |= 2;
+        group->Erase();
+        EXPECT_TRUE(rec.Logged("Erase completed !")) << rec.AllText();
+        const auto image = Image();
+        EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xFF; }));
+        ReleaseDeviceGroup();
+        rec.Clear();
+    }
+}
+
 TEST_F(AddTabOps, TheSecurityAreaLocksForGood)
 {
     Load("SIM25F160S", 0xFF);
@@ -276,7 +295,7 @@ TEST_F(AddTabSectors, TheSectorPassWalksTheSegments)
         {"only module 0's bit: the masked result runs on", kArray - 0x2000, kArray + kArea - 1, 0, {1, 1, 1},
          {{kArray - 0x2000, kArray - 0x2000}, {kArray - 0x1000, kArray - 0x1000}, {0, kArray}}},
         {"a start inside the second segment", kArray, kArray + kArea - 1, 0, {}, {{0, kArray}}},
-        {"flag 1 set: nothing runs", 0, kArray + kArea - 1, 1, {}, {}},
+        {"flag 1 set: every sector runs all the same", 0, kArray + kArea - 1, 1, {}, whole},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -244,13 +244,168 @@ TEST_F(DeviceOps, FailuresAreNeverReportedAsSuccess)
     FillBuffer(theMainBuffer->size);
     SetOptions(0, P_PROGRAM, 0);
     sim.Controller().ClearHistory();
-    sim.FailCallAfter(400);
+    sim.FailCallAfter(2000);
     const int32_t failures = theSystemState.failureCount;
     group->Program();
     sim.FailCallAfter(0);
     EXPECT_FALSE(rec.Logged("Program completed !")) << rec.AllText();
     EXPECT_EQ(theSystemState.failureCount, failures + 1);
     EXPECT_EQ(theSystemState.indicatorState, 2);
+}
+
+TEST_F(DeviceOps, ALostLinkSaysWhatFailedAndCountsOnlyTouchedChips)
+{
+    Load("SIM25F020", 0xFF);
+    const auto data = FillBuffer(theMainBuffer->size);
+    SetOptions(0, P_PROGRAM, 0);
+    theSystemState.statisticsEnabled = 1;
+    theSystemState.targetCount = 100;
+    theSystemState.maxFailures = 1;
+    theSystemState.currentCount = theSystemState.failureCount = 0;
+    // A clean run counts the bridge calls of Program.
+    int calls = 0, dropAt = 0;
+    sim.SetCallHook([&] {
+        if (++calls == dropAt)
+            sim.DropLink();
+    });
+    group->Program();
+    ASSERT_TRUE(rec.Logged("Program completed !")) << rec.AllText();
+    const int programCalls = calls;
+    theSystemState.currentCount = 0;
+    auto relink = [&] {
+        sim.RestoreLink();
+        simLink.link.Close();
+        ASSERT_TRUE(simLink.Open());
+        std::fill(chip->Memory().begin(), chip->Memory().end(), 0xFF);
+        calls = 0;
+        rec.Clear();
+    };
+
+    struct Case {
+        const char* what;
+        int dropAt; // 1: before the command, else the call of the clean run
+        const char* line;
+        int counted;
+        bool leftPowered;
+    } cases[] = {
+        {"before the start", 1, "The programmer could not be prepared: the link did not start !", 0, false},
+        {"while the socket is powered", programCalls / 2,
+         "The socket may still be powered: switch the programmer off before removing the chip !", 1, true},
+        {"at the last call: the indicator", programCalls, "The result indicator could not be set !", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        relink();
+        theSystemState.currentCount = theSystemState.failureCount = 0;
+        theSystemState.indicatorState = 0;
+        dropAt = c.dropAt;
+        group->Program();
+        EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        EXPECT_TRUE(rec.Logged("Program error found !"));
+        EXPECT_FALSE(rec.Logged("Program completed !"));
+        EXPECT_EQ(theSystemState.indicatorState, 2);
+        EXPECT_EQ(theSystemState.currentCount, c.counted);
+        EXPECT_EQ(theSystemState.failureCount, c.counted);
+        EXPECT_EQ(rec.Boxed("Maximum fail setting reached or exceeded !"), c.counted == 1);
+        if (c.counted == 0) {
+            EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF)); // never touched
+        }
+        EXPECT_EQ(sim.Socket().Powered(), c.leftPowered); // what the socket line warns of
+    }
+    // Every word of the chip programmed before the last call went down.
+    EXPECT_TRUE(Range(0, data.size(), data.data()));
+
+    // A Read that could not start names no checksum, although an earlier one did.
+    relink();
+    dropAt = 0;
+    group->Read();
+    ASSERT_TRUE(rec.Logged("Read CheckSum = ")) << rec.AllText();
+    relink();
+    dropAt = 1;
+    group->Read();
+    EXPECT_TRUE(rec.Logged("Read error found !")) << rec.AllText();
+    EXPECT_FALSE(rec.Logged("Read CheckSum"));
+    sim.SetCallHook(nullptr);
+    sim.RestoreLink();
+}
+
+TEST_F(DeviceOps, EveryStartThatFailsNamesItsCause)
+{
+    constexpr uint32_t G_INSERTION = 1;
+    const struct Case {
+        const char* what;
+        uint8_t indicator;
+        uint32_t general;
+        bool linkDown;
+        const char* line;
+        uint8_t indicatorAfter;
+    } cases[] = {
+        {"module 0 switched off", 8, 0, false, "The operation was not started: module 0 is switched off !", 8},
+        {"the insertion test cannot scan", 0, G_INSERTION, true,
+         "The programmer could not be prepared: the socket could not be checked !", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load("SIM25F020", 0xFF);
+        FillBuffer(theMainBuffer->size);
+        SetOptions(c.general, P_PROGRAM, 0);
+        theSystemState.indicatorState = c.indicator;
+        theSystemState.currentCount = theSystemState.failureCount = 0;
+        if (c.linkDown)
+            sim.DropLink();
+        EXPECT_EQ(group->Program(), 0);
+        sim.RestoreLink();
+        simLink.link.Close();
+        ASSERT_TRUE(simLink.Open());
+        EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        EXPECT_FALSE(rec.Logged("Program completed !"));
+        EXPECT_EQ(theSystemState.indicatorState, c.indicatorAfter);
+        EXPECT_EQ(theSystemState.currentCount, 0);
+        EXPECT_EQ(theSystemState.failureCount, 0);
+        EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF));
+        ReleaseDeviceGroup();
+        rec.Clear();
+    }
+}
+
+TEST_F(DeviceOps, AVerifyReadThatFailsNamesWhereItStopped)
+{
+    const struct Case {
+        const char* device;
+        int chunksBefore; // pieces read before the failing one
+        const char* line;
+    } cases[] = {
+        {"SIM25F020", 1, "Verifying error on  Device Address 8000h"},
+        {"SIM93C46", 0, "Verifying error on  Device Address 0h"},
+        {"SIM24C02", 0, "Verifying error on  Device Address 0h"},
+        {"SIM25F160S", 1, "Verifying error on  Device Address 8000h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Load(c.device, 0xFF);
+        SetImage(FillBuffer(theMainBuffer->size));
+        progress.captions.clear();
+        progress.chunks = 0;
+        bool armed = false;
+        // The first bridge call of the piece fails, once.
+        sim.SetCallHook([&] {
+            if (!armed && !progress.captions.empty() && progress.chunks == c.chunksBefore) {
+                armed = true;
+                sim.FailCallAfter(1);
+            }
+        });
+        group->Verify();
+        sim.SetCallHook(nullptr);
+        EXPECT_TRUE(armed);
+        EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        EXPECT_FALSE(rec.Logged("Device Data")); // nothing was read there
+        EXPECT_TRUE(rec.Logged("Verify error found !"));
+        EXPECT_FALSE(rec.Logged("Verify completed !"));
+        ReleaseDeviceGroup();
+        rec.Clear();
+        simLink.link.Close(); // the failed transfer leaves the engine out of step
+        ASSERT_TRUE(simLink.Open());
+    }
 }
 
 TEST_F(DeviceOps, StuckBitIsCaughtByVerify)
@@ -305,6 +460,48 @@ TEST_F(DeviceOps, ProtectSetsTheChipsProtectBits)
     group->Program();
     EXPECT_TRUE(rec.Logged("Program error found !")) << rec.AllText();
     EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF));
+}
+
+TEST_F(DeviceOps, AZeroLayoutFailsOnlyThePassItBelongsTo)
+{
+    constexpr uint32_t E_UNPROTECT = 2;
+    // Erase with its unprotect pass on a device without a configuration layout: the line,
+    // and the chip is erased all the same.
+    Load("SIM25F020", 0x00);
+    group->sectorConfig = 0;
+    SetOptions(0, 0, E_UNPROTECT | E_BLANK);
+    group->Erase();
+    EXPECT_TRUE(rec.Logged("sectorConfig set zero !")) << rec.AllText();
+    EXPECT_TRUE(rec.Logged("Erase completed !")) << rec.AllText();
+    EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0xFF));
+
+    // Protect on its own has nothing to do: a failure, the chip's status untouched.
+    ASSERT_NE(theConfigState, nullptr);
+    theConfigState->optionChecked[0] |= 7;
+    rec.Clear();
+    group->Protect();
+    EXPECT_TRUE(rec.Logged("Writing configured protection option error found !")) << rec.AllText();
+    EXPECT_EQ(chip->Status() & 0x1C, 0);
+    ReleaseDeviceGroup();
+    rec.Clear();
+
+    // The unlock before programming on a device without a sector layout.
+    Load("SIM25F020", 0xFF);
+    group->sectorNormal = 0;
+    KernelFunctionNumbers.UNLOCK = KernelFunctionNumbers.DEVRESET;
+    const auto data = FillBuffer(theMainBuffer->size);
+    SetOptions(0, P_PROGRAM | P_VERIFY, 0);
+    group->Program();
+    EXPECT_TRUE(rec.Logged("sectorNormal set zero !")) << rec.AllText();
+    EXPECT_TRUE(rec.Logged("Program completed !")) << rec.AllText();
+    EXPECT_TRUE(Range(0, data.size(), data.data()));
+
+    // Erase on its own erases nothing there: a failure.
+    std::fill(chip->Memory().begin(), chip->Memory().end(), 0x00);
+    rec.Clear();
+    group->Erase();
+    EXPECT_TRUE(rec.Logged("Erase error found !")) << rec.AllText();
+    EXPECT_TRUE(AllBytes(0, chip->Memory().size(), 0x00));
 }
 
 TEST_F(DeviceOps, FourByteAddressesAboveSixteenMiB)

@@ -153,6 +153,52 @@ TEST_F(GroupKinds, AnAddressTableDeviceWithoutATableIsRefused)
     EXPECT_EQ(theSystemState.noDeviceData, 1);
 }
 
+TEST_F(GroupKinds, ANegativeWriteTimeRefusesTheDevice)
+{
+    // The write time stored as a constant of -5 (a timing record cannot hold a sign).
+    const struct Case {
+        const char* device;
+        uint16_t kind, definition;
+        const char* file;
+        uint8_t slot, count;
+        const char* line;
+    } cases[] = {
+        {"SIM93C46", 100, 0, "GAB____", 4, 50, "The device cannot be loaded: _VAR_tWP is negative (-5) !"},
+        {"SIM93C66", 110, 1, "GABA___", 4, 50, "The device cannot be loaded: _VAR_tWP is negative (-5) !"},
+        {"SIM24C16", 200, 1, "GAC____", 5, 100, "The device cannot be loaded: _VAR_tW is negative (-5) !"},
+        {"SIM24C64D", 400, 0, "GAE____", 5, 100, "The device cannot be loaded: _VAR_tW is negative (-5) !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const fs::path path = dir / (std::string(c.file) + ".rez");
+        std::string bytes;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+                bytes.append(buf, n);
+            std::fclose(f);
+        }
+        const std::string timing = {1, 0, static_cast<char>(c.slot), 0, 1, 0, 0, 0, 1, 0, static_cast<char>(c.count), 0};
+        const std::string negative = {2, 0, static_cast<char>(c.slot), 0, 1, 0, 0, 0, '\xFB', '\xFF', '\xFF', '\xFF'};
+        size_t patched = 0;
+        for (size_t at = bytes.find(timing); at != std::string::npos; at = bytes.find(timing, at + 1), ++patched)
+            bytes.replace(at, timing.size(), negative);
+        ASSERT_GT(patched, 0u);
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+            std::fclose(f);
+        }
+        rec.Clear();
+        EXPECT_EQ(Load(c.device, c.kind, c.definition), nullptr);
+        EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        EXPECT_EQ(theSystemState.noDeviceData, 1);
+    }
+}
+
 TEST_F(GroupKinds, AddressTableOperationsPickTheirKernelFunction)
 {
     ASSERT_NE(Load("SIM25F160S", 300), nullptr);
