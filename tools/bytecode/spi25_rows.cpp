@@ -1,4 +1,5 @@
 // Power, set-up, ready polling and sector erase of the 25-series family.
+#include "platform/controller_codes.h"
 #include "tools/bytecode/spi25_family.h"
 #include "tools/bytecode/spi25_rows.h"
 
@@ -9,9 +10,9 @@ RowBuilder PowerOn(const Vars& v)
     RowBuilder b;
     b.SetPinMode(PinMode::High, kSpiCs).SetPinMode(PinMode::High, kSpiWp).SetPinMode(PinMode::High, kSpiHold);
     b.SetPinMode(PinMode::Low, kSpiSck).SetPinMode(PinMode::Low, kSpiSi).SetPinMode(PinMode::Input, kSpiSo);
-    b.ControllerCmd(0x11);            // ground driver on
-    b.PowerUp(v.vcc, v.tRamp);        // ramp the supply to VCC
-    b.ControllerCmd(0x21);            // switch the supply on
+    b.ControllerCmd(CTRL_GroundOn);
+    b.PowerUp(v.vcc, v.tRamp); // ramp the supply to VCC
+    b.ControllerCmd(CTRL_SupplyOn);
     b.DelayV(v.tPowerUp);
     b.ChipSelect(kSpiCs);
     b.SetBytes(v.dataIn, 0, {kAllModules});
@@ -22,8 +23,8 @@ RowBuilder PowerOff(const Vars& v)
 {
     RowBuilder b;
     b.PowerDown(v.vcc, v.tRamp);
-    b.ControllerCmd(0x20);            // supply off
-    b.ControllerCmd(0x10);            // ground driver off
+    b.ControllerCmd(CTRL_SupplyOff);
+    b.ControllerCmd(CTRL_GroundOff);
     for (Pin p : {kSpiCs, kSpiSo, kSpiWp, kSpiSi, kSpiSck, kSpiHold})
         b.SetPinMode(PinMode::Input, p);
     b.SetBytes(v.dataIn, 0, {kAllModules});
