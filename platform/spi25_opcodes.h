@@ -10,6 +10,7 @@ enum Spi25Opcode : uint8_t {
     SPI25_RDSR = 0x05,  // read status register
     SPI25_WRSR2 = 0x31, // write status register 2
     SPI25_RDSR2 = 0x35, // read status register 2
+    SPI25_RDFSR = 0x70, // read flag status register (bit 7: ready)
     SPI25_WREN = 0x06,  // write enable
     SPI25_WRDI = 0x04,  // write disable
 
@@ -39,11 +40,11 @@ enum Spi25Opcode : uint8_t {
     SPI25_BE64_4B = 0xDC,
 
     // Identification.
-    SPI25_RDID = 0x9F,  // JEDEC ID: manufacturer, type, capacity
-    SPI25_REMS = 0x90,  // manufacturer and device ID after three address bytes
-    SPI25_RES = 0xAB,   // electronic signature after three dummy bytes
+    SPI25_RDID = 0x9F,   // JEDEC ID: manufacturer, type, capacity
+    SPI25_REMS = 0x90,   // manufacturer and device ID after three address bytes
+    SPI25_RES = 0xAB,    // electronic signature after three dummy bytes
     SPI25_RDID15 = 0x15, // two-byte ID after three address bytes
-    SPI25_RUID = 0x4B,  // unique ID [1]
+    SPI25_RUID = 0x4B,   // unique ID [1]
 
     // Security area (one-time programmable, locked by LB1 of status register 2).
     SPI25_OTPR = 0x48,  // read [1]
@@ -57,3 +58,4 @@ constexpr uint8_t SPI25_SR_WEL = 0x02;     // write enable latch
 constexpr uint8_t SPI25_SR_BP_MASK = 0x1C; // BP0..BP2
 constexpr uint8_t SPI25_SR_SRWD = 0x80;    // status register write disable (with WP# low)
 constexpr uint8_t SPI25_SR2_LB1 = 0x08;    // status register 2: the security area is locked
+constexpr uint8_t SPI25_FSR_READY = 0x80;  // flag status register: no cycle runs
