@@ -8,6 +8,7 @@
 #include "engine/groups/device_loader.h"
 #include "engine/kernel_load.h"
 #include "platform/sim/chips/chip_factory.h"
+#include "platform/spi25_opcodes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -251,8 +252,8 @@ bool OpsSession::ProtectChip()
 {
     if (chip == nullptr)
         return false;
-    ChipFrame(*chip, {0x06});
-    ChipFrame(*chip, {0x01, qv::sim::SpiFlashChip::kStatusBpMask});
+    ChipFrame(*chip, {SPI25_WREN});
+    ChipFrame(*chip, {SPI25_WRR, SPI25_SR_BP_MASK});
     clock.Advance(chip->Settings().statusWriteMicros);
     return true;
 }
@@ -262,8 +263,8 @@ void OpsSession::HangChip()
     // The EEPROMs end a write cycle at power-up: only the flash stays hung into the run.
     if (chip == nullptr)
         return;
-    ChipFrame(*chip, {0x06});
-    ChipFrame(*chip, {0x01, static_cast<uint8_t>(chip->Status() & qv::sim::SpiFlashChip::kStatusBpMask)});
+    ChipFrame(*chip, {SPI25_WREN});
+    ChipFrame(*chip, {SPI25_WRR, static_cast<uint8_t>(chip->Status() & SPI25_SR_BP_MASK)});
 }
 
 } // namespace qvbench

@@ -7,15 +7,16 @@
 #include "engine/kernel_tables.h"
 #include "engine/rcode_ops.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 
 int ResetController()
 {
     KernelHardware* h = CurrentKernelHardware();
     if (h == nullptr)
         return 0;
-    if (!h->SendControllerCommand(0x20))
+    if (!h->SendControllerCommand(CTRL_SupplyOff))
         return 0;
-    return h->SendControllerCommand(0x10) ? 1 : 0;
+    return h->SendControllerCommand(CTRL_GroundOff) ? 1 : 0;
 }
 
 int SetIndicatorIf(uint8_t flag, uint8_t code)

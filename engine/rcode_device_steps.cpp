@@ -5,6 +5,7 @@
 #include "engine/kernel_services.h"
 #include "engine/rcode_interpreter.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 #include "platform/events.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ void Machine::DeviceStep(int op)
         break;
     case RCODE_SetPinDriver:
         if (KernelHardware* h = Hw())
-            HardwareResult(h->SendControllerCommand(B(16) == 1 ? 0x11 : 0x10));
+            HardwareResult(h->SendControllerCommand(B(16) == 1 ? CTRL_GroundOn : CTRL_GroundOff));
         break;
     case RCODE_RampVcc: {
         TFamVar* from = Fvar(0);

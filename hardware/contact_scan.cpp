@@ -2,6 +2,7 @@
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 
 namespace proto = qv::bridge::protocol;
 
@@ -25,11 +26,11 @@ struct ScanState {
 
 // Supply, ground and pull-ups off, the socket driven high, then each pin read released.
 void ReadReleasedPins(CSPI25XX& link, ScanState& s) {
-    s.Step(link.SendControllerCommand(proto::kCodeSupplyOff));
-    s.Step(link.SendControllerCommand(proto::kCodeGroundOff));
+    s.Step(link.SendControllerCommand(CTRL_SupplyOff));
+    s.Step(link.SendControllerCommand(CTRL_GroundOff));
     s.Step(link.ReleaseSocketPins());
-    s.Step(link.SendControllerCommand(proto::kCodeModeScan));
-    s.Step(link.SendControllerCommand(proto::kCodePullUpsOff));
+    s.Step(link.SendControllerCommand(CTRL_ModeScan));
+    s.Step(link.SendControllerCommand(CTRL_PullUpsOff));
     Sleep(1);
     s.Step(link.DriveSocketPinsHigh());
     for (int i = 1; s.ok && i <= kPins; ++i) {
@@ -51,7 +52,7 @@ bool Follows(CSPI25XX& link, ScanState& s, int driven, int watched) {
 
 // Run mode again, the socket released, and the codes stored when every step succeeded.
 int FinishScan(CSPI25XX& link, ScanState& s) {
-    s.Step(link.SendControllerCommand(proto::kCodeModeRun));
+    s.Step(link.SendControllerCommand(CTRL_ModeRun));
     s.Step(link.ReleaseSocketPins());
     if (!s.ok) return 0;
     for (int i = 1; i <= kPins; ++i) {

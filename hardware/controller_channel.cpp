@@ -8,6 +8,7 @@
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 
 namespace proto = qv::bridge::protocol;
 
@@ -82,12 +83,11 @@ int CSPI25XX::SendControllerCommand(uint8_t code) {
 }
 
 int CSPI25XX::SetIndicator(uint8_t code) {
-    if (code >= proto::kCodeIndicatorFirst && code <= proto::kCodeIndicatorLast)
-        return SendControllerCommand(proto::kCodeIndicatorPrefix) && SendControllerCommand(code);
-    if (code >= 69 && code <= 71) {
-        const uint8_t state = static_cast<uint8_t>(code - 69 + 65);
-        return SendControllerCommand(proto::kCodeIndicatorPrefix) && SendControllerCommand(state) &&
-               SendControllerCommand(68);
+    if (IsIndicatorState(code))
+        return SendControllerCommand(CTRL_IndicatorPrefix) && SendControllerCommand(code);
+    if (IsContactIndicator(code)) {
+        return SendControllerCommand(CTRL_IndicatorPrefix) && SendControllerCommand(ContactIndicatorState(code)) &&
+               SendControllerCommand(IND_PatternEnd);
     }
     return 1;
 }
@@ -263,10 +263,10 @@ int ConnectProgrammer(ProgrammerSerial* serial) {
     p.Close();
     if (serial) *serial = ProgrammerSerial{};
     if (!p.OpenDevice(found)) return 0;
-    static const uint8_t lamp[7] = {65, 64, 66, 64, 67, 64, 65};
+    static const uint8_t lamp[7] = {IND_Pass, IND_Off, IND_Fail, IND_Off, IND_Busy, IND_Off, IND_Pass};
     bool ok = true;
     for (int i = 0; i < 7; ++i) {
-        ok = ok && p.SendControllerCommand(69) && p.SendControllerCommand(lamp[i]);
+        ok = ok && p.SendControllerCommand(CTRL_IndicatorPrefix) && p.SendControllerCommand(lamp[i]);
         if (i < 6) Sleep(50);
     }
     if (!ok) {
@@ -282,13 +282,15 @@ int ConnectProgrammer(ProgrammerSerial* serial) {
 int CSPI25XX::PowerUp() {
     return SetPinMode(proto::kPinCtrlFrame, 1) && SetPinMode(proto::kPinCtrlDataIn, 2) &&
            SetPinMode(proto::kPinCtrlDataOut, 2) && SetPinMode(proto::kPinCtrlClock, 0) &&
-           SendControllerCommand(48) && SendControllerCommand(17) && SetDacRamp(0, 0, 1000) &&
-           SendControllerCommand(33) && SendControllerCommand(1) && SetDacRamp(0, m_nDefaultVccLevel, 1000) &&
-           SendControllerCommand(69) && SendControllerCommand(67);
+           SendControllerCommand(CTRL_ModeRun) && SendControllerCommand(CTRL_GroundOn) && SetDacRamp(0, 0, 1000) &&
+           SendControllerCommand(CTRL_SupplyOn) && SendControllerCommand(CTRL_PullUpsOn) &&
+           SetDacRamp(0, m_nDefaultVccLevel, 1000) && SendControllerCommand(CTRL_IndicatorPrefix) &&
+           SendControllerCommand(IND_Busy);
 }
 
 int CSPI25XX::PowerDown() {
-    return SetDacRamp(m_nDefaultVccLevel, 0, 1000) && SendControllerCommand(0) && SendControllerCommand(32) &&
-           SendControllerCommand(16) && SendControllerCommand(69) && SendControllerCommand(65) &&
-           SendControllerCommand(68);
+    return SetDacRamp(m_nDefaultVccLevel, 0, 1000) && SendControllerCommand(CTRL_PullUpsOff) &&
+           SendControllerCommand(CTRL_SupplyOff) && SendControllerCommand(CTRL_GroundOff) &&
+           SendControllerCommand(CTRL_IndicatorPrefix) && SendControllerCommand(IND_Pass) &&
+           SendControllerCommand(IND_PatternEnd);
 }

@@ -52,7 +52,7 @@ public:
     virtual int InitDevice();
     virtual int PowerUp();
     virtual int SetSpiIdlePins();
-    // Chip-ID read with opcode 0x15, 0x90, 0xAB or 0x9F.
+    // Chip-ID read with SPI25_RDID15, SPI25_REMS, SPI25_RES or SPI25_RDID.
     virtual int ReadChipId(uint8_t opcode, const uint8_t address[3], uint16_t expectedId, uint8_t expectedByte,
                            int* match1, int* match2, uint16_t* readId, uint8_t* readByte);
     virtual int SpiWriteThenRead(uint32_t commandCount, const uint8_t* command, uint32_t readCount, uint8_t* out);

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/cspi25xx_transfer_common.h"
+#include "platform/spi25_opcodes.h"
 
 namespace qv::transfer {
 
@@ -162,9 +163,9 @@ int ChunkedFlashRead(CSPI25XX& p, uint8_t sendOpcode, uint64_t address, uint32_t
 // Dummy bytes after the address for a read opcode; -1 when it is no read.
 int ReadDummyBytes(uint8_t opcode) {
     switch (opcode) {
-    case 0x03: case 0x13: return 0;
-    case 0x0B: case 0x48: case 0x4B: case 0x68: case 0x88: return 1;
-    case 0x77: return 2;
+    case SPI25_RD: case SPI25_RD4B: return 0;
+    case SPI25_FRD: case SPI25_OTPR: case SPI25_RUID: case SPI25_RD68: case SPI25_RD88: return 1;
+    case SPI25_RD77: return 2;
     default: return -1;
     }
 }
@@ -195,8 +196,8 @@ int SpiFlashReadAlt(uint8_t opcode, uint64_t address, uint32_t addressBytes, uin
     CSPI25XX& p = *theProgrammer;
     if (!FlushStage(p)) return 0;
     if (opcode == 0x00) return ChunkedFlashRead(p, altOpcode, address, addressBytes, 0, out, length);
-    if (opcode == 0x83) return ChunkedFlashRead(p, opcode, address, addressBytes, 0, out, length);
-    if (opcode == 0x93) return 1; // reads nothing
+    if (opcode == SPI25_RD83) return ChunkedFlashRead(p, opcode, address, addressBytes, 0, out, length);
+    if (opcode == SPI25_RD93) return 1; // reads nothing
     return ReadByOpcode(p, opcode, address, addressBytes, out, length);
 }
 
@@ -213,12 +214,12 @@ int CSPI25XX::ReadChipId(uint8_t opcode, const uint8_t address[3], uint16_t expe
     };
     m_IdCommand[0] = opcode;
     switch (opcode) {
-    case 0x15: case 0x90: case 0xAB:
+    case SPI25_RDID15: case SPI25_REMS: case SPI25_RES:
         m_IdCommand[1] = address ? address[2] : 0;
         m_IdCommand[2] = address ? address[1] : 0;
         m_IdCommand[3] = address ? address[0] : 0;
         break;
-    case 0x9F:
+    case SPI25_RDID:
         commandLength = 1;
         replyLength = 4;
         break;
@@ -232,23 +233,23 @@ int CSPI25XX::ReadChipId(uint8_t opcode, const uint8_t address[3], uint16_t expe
     }
     const uint16_t id16 = static_cast<uint16_t>(m_IdReply[0] | (m_IdReply[1] << 8));
     switch (opcode) {
-    case 0x15:
+    case SPI25_RDID15:
         m1 = expectedId == id16;
         m2 = 1;
         if (readId) *readId = id16;
         break;
-    case 0x90:
+    case SPI25_REMS:
         m1 = (expectedId & 0xFF) == m_IdReply[0];
         m2 = expectedByte == m_IdReply[1];
         if (readId) *readId = m_IdReply[0];
         if (readByte) *readByte = m_IdReply[1];
         break;
-    case 0xAB:
+    case SPI25_RES:
         m1 = 1;
         m2 = expectedByte == m_IdReply[0];
         if (readByte) *readByte = m_IdReply[0];
         break;
-    default: // 0x9F
+    default: // SPI25_RDID
         m1 = expectedId == id16;
         m2 = expectedByte == m_IdReply[2];
         if (readId) *readId = id16;

@@ -9,6 +9,7 @@
 #include "core/system_state.h"
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 
 namespace {
 
@@ -86,10 +87,10 @@ int CheckContacts(uint8_t requireEmpty, uint8_t showStatus, uint32_t* out) {
             if (p.m_ContactResult[i] != 3) anyContact = true;
             if (p.m_ContactResult[i] != 0) anyNotFull = true;
         }
-        uint8_t indicator = 71;
+        uint8_t indicator = IND_NoPin;
         if (anyContact) {
             status = anyNotFull ? kContactSome : kContactAll;
-            indicator = anyNotFull ? 70 : 69;
+            indicator = anyNotFull ? IND_SomePins : IND_AllPins;
         }
         if (!p.SetIndicator(indicator)) return 0;
     }
@@ -117,7 +118,7 @@ int ApplyModuleSelection() {
     s.currentModule = current;
     s.passMask = static_cast<uint8_t>(selection & 0xFF);
     s.failMask = static_cast<uint8_t>(~s.passMask & 0xF);
-    if (!s.demoMode && (selection & 1) && !theProgrammer->SetIndicator(65)) result = 0;
+    if (!s.demoMode && (selection & 1) && !theProgrammer->SetIndicator(IND_Pass)) result = 0;
 
     s.indicatorState = (selection & 1) ? 4 : 8;
     if (current == 0) s.indicatorState = selection != 0 ? 0 : 8;

@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 #include "platform/events.h"
 
 CSelfTest theSelfTest;
@@ -74,7 +75,7 @@ int CSelfTest::RunScript() {
         WriteReportDump();
         FinishReport();
         for (int32_t state : cellStates)
-            if (state == CellFail) theProgrammer->SetIndicator(66);
+            if (state == CellFail) theProgrammer->SetIndicator(IND_Fail);
     }
     return 1;
 }
@@ -94,7 +95,7 @@ int CSelfTest::RunStep(uint32_t code) {
     }
     switch (code) {
     case kStepIdentity:
-        p.SetIndicator(71);
+        p.SetIndicator(IND_NoPin);
         if (!p.ReadSerialNumber(&module->serial)) {
             FailFrom(0);
             return 0;
@@ -132,7 +133,7 @@ int CSelfTest::RunStep(uint32_t code) {
     case kStepDriverPins: return RunDriverStep();
     case kStepPowerPin: return RunPowerStep();
     case kStepEnd: {
-        static const uint8_t sequence[5] = {67, 64, 66, 64, 65};
+        static const uint8_t sequence[5] = {IND_Busy, IND_Off, IND_Fail, IND_Off, IND_Pass};
         for (int i = 0; i < 5; ++i) {
             if (i > 0) Sleep(200);
             p.SetIndicator(sequence[i]);

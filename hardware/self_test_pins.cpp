@@ -6,6 +6,7 @@
 
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 
 namespace proto = qv::bridge::protocol;
 
@@ -59,14 +60,14 @@ int CSelfTest::TestPullUpDown() {
     uint8_t* results = module->pullUpResults;
     SetAll(results);
     uint8_t levels[10];
-    bool ok = theProgrammer->ReleaseSocketPins() && Code(proto::kCodePullUpsOn);
+    bool ok = theProgrammer->ReleaseSocketPins() && Code(CTRL_PullUpsOn);
     Sleep(10);
     ok = ok && ReadSocketLevels(levels);
     if (ok)
         for (int i = 0; i < 10; ++i)
             if (!levels[i]) results[i] = 0;
     if (ok && AllSet(results)) {
-        ok = Code(proto::kCodePullUpsOff);
+        ok = Code(CTRL_PullUpsOff);
         Sleep(10);
         ok = ok && ReadSocketLevels(levels);
         if (ok)
@@ -81,7 +82,7 @@ int CSelfTest::TestLogicPins() {
     uint8_t* results = module->pinResults;
     SetAll(results);
     uint8_t levels[10];
-    bool ok = p.ReleaseSocketPins() && Code(proto::kCodePullUpsOn);
+    bool ok = p.ReleaseSocketPins() && Code(CTRL_PullUpsOn);
     Sleep(10);
     for (int pin = 1; ok && pin <= 10; ++pin) {
         uint8_t marks[10];
@@ -93,7 +94,7 @@ int CSelfTest::TestLogicPins() {
         ReportRow(marks, kRowIndent);
     }
     if (!ok || !AllSet(results)) return 0;
-    ok = Code(proto::kCodePullUpsOff);
+    ok = Code(CTRL_PullUpsOff);
     Sleep(10);
     for (int pin = 1; ok && pin <= 10; ++pin) {
         uint8_t marks[10];
@@ -112,25 +113,25 @@ int CSelfTest::TestDriverPins() {
     uint8_t* results = module->pinResults;
     SetAll(results);
     uint8_t levels[10], marks[10];
-    bool ok = theProgrammer->ReleaseSocketPins() && Code(proto::kCodePullUpsOn);
+    bool ok = theProgrammer->ReleaseSocketPins() && Code(CTRL_PullUpsOn);
     Sleep(10);
     ReportPrintf(reportFile, "Set GND pin = ON:      ");
     SetAll(marks);
-    ok = ok && Code(proto::kCodeGroundOn) && ReadSocketLevels(levels);
+    ok = ok && Code(CTRL_GroundOn) && ReadSocketLevels(levels);
     if (ok) Judge(levels, proto::kPinGround, 0, marks, results, 0);
-    ok = Code(proto::kCodeGroundOff) && ok;
+    ok = Code(CTRL_GroundOff) && ok;
     ReportRow(marks, kRowIndent);
     if (!ok || !AllSet(results)) return 0;
 
-    ok = Code(proto::kCodePullUpsOff);
+    ok = Code(CTRL_PullUpsOff);
     Sleep(10);
-    ok = ok && Code(proto::kCodeSupplyOn) && SetVccVolts(3.3f);
+    ok = ok && Code(CTRL_SupplyOn) && SetVccVolts(3.3f);
     Sleep(100);
     ReportPrintf(reportFile, "Set Power pin = ON:    ");
     SetAll(marks);
     ok = ok && ReadSocketLevels(levels);
     if (ok) Judge(levels, proto::kPinSupply, 1, marks, results, 0);
-    ok = Code(proto::kCodeSupplyOff) && ok;
+    ok = Code(CTRL_SupplyOff) && ok;
     ok = SetVccVolts(0.0f) && ok;
     Sleep(100);
     ReportRow(marks, kRowIndent);
@@ -140,9 +141,9 @@ int CSelfTest::TestDriverPins() {
 int CSelfTest::TestPowerPin() {
     CSPI25XX& p = *theProgrammer;
     SetAll(module->pinResults);
-    bool ok = p.ReleaseSocketPins() && Code(proto::kCodePullUpsOff);
+    bool ok = p.ReleaseSocketPins() && Code(CTRL_PullUpsOff);
     Sleep(10);
-    ok = ok && p.SetDacRamp(0, 0, 1000) && Code(proto::kCodeSupplyOn);
+    ok = ok && p.SetDacRamp(0, 0, 1000) && Code(CTRL_SupplyOn);
 
     // The first level at which P09 reads `wanted`, scanning from `from` by `step`.
     auto scan = [&](int from, int step, uint8_t wanted) {
@@ -179,6 +180,6 @@ int CSelfTest::TestPowerPin() {
         else ReportPrintf(reportFile, "\n");
     }
     ok = p.SetDacRamp(0, 0, 1000) && ok;
-    ok = Code(proto::kCodeSupplyOff) && ok;
+    ok = Code(CTRL_SupplyOff) && ok;
     return ok ? 1 : 0;
 }

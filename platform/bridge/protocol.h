@@ -61,9 +61,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/controller_codes.h"
+
 namespace qv::bridge::protocol {
 
-// Controller commands.
+// Controller commands; the codes of frame 0x10 are in platform/controller_codes.h.
 enum : uint8_t {
     kCmdCode = 0x10,
     kCmdMemoryRead = 0x20,
@@ -71,21 +73,6 @@ enum : uint8_t {
     kCmdSupplyRamp = 0x28,
     kCmdMeasure = 0x2A,
     kCmdHandshake = 0x2E,
-};
-
-// Controller codes (frame 0x10).
-enum : uint8_t {
-    kCodePullUpsOff = 0,
-    kCodePullUpsOn = 1,
-    kCodeGroundOff = 16,
-    kCodeGroundOn = 17,
-    kCodeSupplyOff = 32,
-    kCodeSupplyOn = 33,
-    kCodeModeRun = 48,
-    kCodeModeScan = 49,
-    kCodeIndicatorFirst = 64,
-    kCodeIndicatorLast = 68,
-    kCodeIndicatorPrefix = 69,
 };
 
 // Request bytes including the command byte; 0 for an unknown command.

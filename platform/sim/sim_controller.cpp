@@ -4,6 +4,7 @@
 
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 
 namespace qv::sim {
 
@@ -149,17 +150,17 @@ void SimController::OnHighPort(uint8_t levels, uint8_t outputs) {
 
 bool SimController::ApplyCode(uint8_t code) {
     switch (code) {
-    case proto::kCodePullUpsOff: sw_.pullUps = false; return true;
-    case proto::kCodePullUpsOn: sw_.pullUps = true; return true;
-    case proto::kCodeGroundOff: sw_.ground = false; return true;
-    case proto::kCodeGroundOn: sw_.ground = !deadGround_; return true;
-    case proto::kCodeSupplyOff: sw_.supply = false; return true;
-    case proto::kCodeSupplyOn: sw_.supply = !deadSupply_; return true;
-    case proto::kCodeModeRun:
-    case proto::kCodeModeScan: sw_.mode = code; return true;
-    case proto::kCodeIndicatorPrefix: return true;
+    case CTRL_PullUpsOff: sw_.pullUps = false; return true;
+    case CTRL_PullUpsOn: sw_.pullUps = true; return true;
+    case CTRL_GroundOff: sw_.ground = false; return true;
+    case CTRL_GroundOn: sw_.ground = !deadGround_; return true;
+    case CTRL_SupplyOff: sw_.supply = false; return true;
+    case CTRL_SupplyOn: sw_.supply = !deadSupply_; return true;
+    case CTRL_ModeRun:
+    case CTRL_ModeScan: sw_.mode = code; return true;
+    case CTRL_IndicatorPrefix: return true;
     default:
-        if (code >= proto::kCodeIndicatorFirst && code <= proto::kCodeIndicatorLast) {
+        if (IsIndicatorState(code)) {
             sw_.indicator = code;
             indicators_.push_back(code);
             return true;

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/controller_codes.h"
+
 namespace qv::sim {
 
 struct ControllerSwitches {
     bool pullUps = false;
     bool ground = false; // ground driver on P05
     bool supply = false; // switched supply on P09
-    uint8_t mode = 48;
-    uint8_t indicator = 64;
+    uint8_t mode = CTRL_ModeRun;
+    uint8_t indicator = IND_Off;
     uint8_t dacLevel = 0;
 };
 

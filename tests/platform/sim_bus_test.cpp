@@ -189,9 +189,9 @@ TEST_F(BusTest, ChipHearsTheSupplyTheControllerSets) {
     };
 
     // Level set before the supply goes on: the chip hears it as it powers up.
-    ControllerRequest(sim, h, clock, {proto::kCmdCode, proto::kCodeGroundOn});
+    ControllerRequest(sim, h, clock, {proto::kCmdCode, CTRL_GroundOn});
     ramp(0, 61); // VCC - 5 % of 3.3 V
-    ControllerRequest(sim, h, clock, {proto::kCmdCode, proto::kCodeSupplyOn});
+    ControllerRequest(sim, h, clock, {proto::kCmdCode, CTRL_SupplyOn});
     ASSERT_TRUE(sim.Socket().Powered());
     const uint32_t low = sim.Controller().SupplyMillivolts();
     ASSERT_LT(low, 3200u);
@@ -204,7 +204,7 @@ TEST_F(BusTest, ChipHearsTheSupplyTheControllerSets) {
     EXPECT_EQ(readCell(), 0x40);
     ramp(64, 61);
     EXPECT_EQ(readCell(), 0x41);
-    ControllerRequest(sim, h, clock, {proto::kCmdCode, proto::kCodeSupplyOff});
+    ControllerRequest(sim, h, clock, {proto::kCmdCode, CTRL_SupplyOff});
     EXPECT_FALSE(sim.Socket().Powered());
     EXPECT_EQ(flash->SupplyMillivolts(), low) << "an unpowered chip hears nothing";
 }

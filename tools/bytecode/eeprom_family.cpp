@@ -1,5 +1,7 @@
 #include "tools/bytecode/eeprom_family.h"
 
+#include "platform/controller_codes.h"
+
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -18,9 +20,9 @@ RowBuilder PowerOn(const FamilyVars& v, const std::vector<std::pair<Pin, PinMode
     RowBuilder b;
     for (const auto& [pin, mode] : pins)
         b.SetPinMode(mode, pin);
-    b.ControllerCmd(0x11);     // ground driver on
+    b.ControllerCmd(CTRL_GroundOn);
     b.PowerUp(v.vcc, v.tRamp); // ramp the supply to VCC
-    b.ControllerCmd(0x21);     // switch the supply on
+    b.ControllerCmd(CTRL_SupplyOn);
     b.DelayV(v.tPowerUp);
     b.ChipSelect(Pin{0});
     b.SetBytes(v.dataIn, 0, {kAllModules});
@@ -31,8 +33,8 @@ RowBuilder PowerOff(const FamilyVars& v, std::initializer_list<Pin> pins)
 {
     RowBuilder b;
     b.PowerDown(v.vcc, v.tRamp);
-    b.ControllerCmd(0x20); // supply off
-    b.ControllerCmd(0x10); // ground driver off
+    b.ControllerCmd(CTRL_SupplyOff);
+    b.ControllerCmd(CTRL_GroundOff);
     for (Pin p : pins)
         b.SetPinMode(PinMode::Input, p);
     b.SetBytes(v.dataIn, 0, {kAllModules});

@@ -1,4 +1,5 @@
 // Power, set-up, ready polling and sector erase of the 25-series family.
+#include "platform/controller_codes.h"
 #include "tools/bytecode/spi25_family.h"
 #include "tools/bytecode/spi25_rows.h"
 
@@ -9,9 +10,9 @@ RowBuilder PowerOn(const Vars& v)
     RowBuilder b;
     b.SetPinMode(PinMode::High, kSpiCs).SetPinMode(PinMode::High, kSpiWp).SetPinMode(PinMode::High, kSpiHold);
     b.SetPinMode(PinMode::Low, kSpiSck).SetPinMode(PinMode::Low, kSpiSi).SetPinMode(PinMode::Input, kSpiSo);
-    b.ControllerCmd(0x11);            // ground driver on
-    b.PowerUp(v.vcc, v.tRamp);        // ramp the supply to VCC
-    b.ControllerCmd(0x21);            // switch the supply on
+    b.ControllerCmd(CTRL_GroundOn);
+    b.PowerUp(v.vcc, v.tRamp); // ramp the supply to VCC
+    b.ControllerCmd(CTRL_SupplyOn);
     b.DelayV(v.tPowerUp);
     b.ChipSelect(kSpiCs);
     b.SetBytes(v.dataIn, 0, {kAllModules});
@@ -22,8 +23,8 @@ RowBuilder PowerOff(const Vars& v)
 {
     RowBuilder b;
     b.PowerDown(v.vcc, v.tRamp);
-    b.ControllerCmd(0x20);            // supply off
-    b.ControllerCmd(0x10);            // ground driver off
+    b.ControllerCmd(CTRL_SupplyOff);
+    b.ControllerCmd(CTRL_GroundOff);
     for (Pin p : {kSpiCs, kSpiSo, kSpiWp, kSpiSi, kSpiSck, kSpiHold})
         b.SetPinMode(PinMode::Input, p);
     b.SetBytes(v.dataIn, 0, {kAllModules});
@@ -35,13 +36,13 @@ RowBuilder DevInit(const Vars& v)
     RowBuilder b;
     // Every step starts here, so a changed "_VAR_VCC" (the verify levels) takes effect.
     b.RampVcc(v.vcc, v.vcc, v.tRamp);
-    b.SetBytes(v.wren, 0, {0x06}).SetBytes(v.wrdi, 0, {0x04}).SetBytes(v.rdsr, 0, {0x05});
-    b.SetBytes(v.wrr, 0, {0x01}).SetBytes(v.se, 0, {0x20}).SetBytes(v.be, 0, {0xC7});
-    b.SetBytes(v.pp, 0, {0x02}).SetBytes(v.rd, 0, {0x03}).SetBytes(v.frd, 0, {0x0B});
-    b.SetBytes(v.rdid, 0, {0x9F}).SetBytes(v.rcr, 0, {0x05});
+    b.SetBytes(v.wren, 0, {SPI25_WREN}).SetBytes(v.wrdi, 0, {SPI25_WRDI}).SetBytes(v.rdsr, 0, {SPI25_RDSR});
+    b.SetBytes(v.wrr, 0, {SPI25_WRR}).SetBytes(v.se, 0, {SPI25_SE}).SetBytes(v.be, 0, {SPI25_BE});
+    b.SetBytes(v.pp, 0, {SPI25_PP}).SetBytes(v.rd, 0, {SPI25_RD}).SetBytes(v.frd, 0, {SPI25_FRD});
+    b.SetBytes(v.rdid, 0, {SPI25_RDID}).SetBytes(v.rcr, 0, {SPI25_RDSR});
     // Parts beyond 16 MiB take four address bytes; they power up in 3-byte mode.
     b.If(v.chipSize, Cmp::Gt, k3ByteLimit);
-    b.SetBytes(v.addrCnt, 0, {4}).SendByte(kEnter4ByteMode);
+    b.SetBytes(v.addrCnt, 0, {4}).SendByte(SPI25_EN4B);
     b.Else();
     b.SetBytes(v.addrCnt, 0, {3});
     b.EndIf();
@@ -67,16 +68,16 @@ RowBuilder DevReset(const Vars& v)
 RowBuilder WaitReady(const Vars& v)
 {
     RowBuilder b;
-    b.SetBytes(v.status, 0, {0x01, 0, 0, 0, 0, 0, 0, 0});
+    b.SetBytes(v.status, 0, {SPI25_SR_WIP, 0, 0, 0, 0, 0, 0, 0});
     b.SetBytes(v.count, 0, {0, 0, 0, 0, 0, 0, 0, 0});
     b.SetBytes(v.limit, 0, {0, 0, 0, 0, 0, 0, 0, 0}).GetVar(v.limit, 0, 4, v.pollLimit);
-    b.While(v.status, Cmp::And, 0x01);
+    b.While(v.status, Cmp::And, SPI25_SR_WIP);
     b.If(v.count, Cmp::Ge, v.limit).Break().EndIf();
     b.DelayV(v.tPoll);
     b.SendBufByteRead(v.rdsr, 0, 1, v.status);
     b.Inc(v.count);
     b.EndWhile();
-    b.If(v.status, Cmp::And, 0x01).SetBytes(v.dataIn, 0, {0x00}).Else().SetBytes(v.dataIn, 0, {kAllModules}).EndIf();
+    b.If(v.status, Cmp::And, SPI25_SR_WIP).SetBytes(v.dataIn, 0, {0x00}).Else().SetBytes(v.dataIn, 0, {kAllModules}).EndIf();
     return b;
 }
 

@@ -1,14 +1,13 @@
 // The rows of the 25-series kernel functions, over the family's named variables. Used by
 // spi25_family.cpp, which declares the names and puts the rows together.
 #pragma once
+#include "platform/spi25_opcodes.h"
 #include "tools/bytecode/family_common.h"
 
 #include <cstdint>
 
 namespace qvbc::spi25 {
 
-constexpr uint8_t kBpBits = 0x1C;      // BP0..BP2 in the status register
-constexpr uint8_t kEnter4ByteMode = 0xB7;
 constexpr uint64_t k3ByteLimit = 0x1000000; // bytes three address bytes reach
 
 using Vars = FamilyVars;

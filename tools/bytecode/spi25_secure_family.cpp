@@ -18,9 +18,9 @@ RowBuilder SelectArea(const FamilyVars& v)
     b.SetBytes(v.tmp, 0, std::vector<uint8_t>(8, 0)).MoveBytes(v.tmp, 0, v.chipSize, 0, 8);
     b.ArithOp(Arith::Sub, v.tmp, kAreaBytes);
     b.If(v.bufAddress, Cmp::Ge, v.tmp);
-    b.SetBytes(v.rd, 0, {0x48}).SetBytes(v.pp, 0, {0x42}).SetBytes(v.se, 0, {0x44});
+    b.SetBytes(v.rd, 0, {SPI25_OTPR}).SetBytes(v.pp, 0, {SPI25_OTPP}).SetBytes(v.se, 0, {SPI25_OTPE});
     b.Else();
-    b.SetBytes(v.rd, 0, {0x03}).SetBytes(v.pp, 0, {0x02}).SetBytes(v.se, 0, {0x20});
+    b.SetBytes(v.rd, 0, {SPI25_RD}).SetBytes(v.pp, 0, {SPI25_PP}).SetBytes(v.se, 0, {SPI25_SE});
     b.EndIf();
     b.MoveBytes(v.opCode, 0, v.rd, 0, 1);
     b.SetBytes(v.dataIn, 0, {kAllModules});

@@ -10,8 +10,6 @@ namespace {
 const std::vector<uint8_t> kZero8(8, 0);
 constexpr uint32_t kConfigBpItems = 0x07; // items BP0..BP2 of the "Status Register" group
 constexpr uint32_t kConfigLockItem = 0x20; // the security area's lock
-constexpr uint8_t kLockBit = 0x08;         // LB1 in status register 2
-constexpr uint8_t kReadStatus2 = 0x35, kWriteStatus2 = 0x31;
 
 // v.count = the configured lock item (none without a configuration).
 void ConfiguredLock(RowBuilder& b, const Vars& v)
@@ -23,8 +21,8 @@ void ConfiguredLock(RowBuilder& b, const Vars& v)
 // v.limit = the chip's lock bit in the place of its configuration item.
 void ReadLock(RowBuilder& b, const Vars& v)
 {
-    b.SetBytes(v.limit, 0, kZero8).SendByteRead(kReadStatus2, 1, v.limit);
-    b.LogicOp(Logic::And, v.limit, kLockBit, 8).ArithOp(Arith::Mul, v.limit, 4);
+    b.SetBytes(v.limit, 0, kZero8).SendByteRead(SPI25_RDSR2, 1, v.limit);
+    b.LogicOp(Logic::And, v.limit, SPI25_SR2_LB1, 8).ArithOp(Arith::Mul, v.limit, 4);
 }
 
 // v.tmp = the configured BP bits in their status-register places; all three when the
@@ -42,7 +40,7 @@ void ReadBpBits(RowBuilder& b, const Vars& v)
 {
     b.SetBytes(v.status, 0, kZero8);
     b.SendBufByteRead(v.rdsr, 0, 1, v.status);
-    b.LogicOp(Logic::And, v.status, kBpBits, 8);
+    b.LogicOp(Logic::And, v.status, SPI25_SR_BP_MASK, 8);
 }
 
 // Writes the status register from v.tmp, waits for the write and checks the BP bits back;
@@ -75,7 +73,7 @@ RowBuilder Protect(const Vars& v, Func wait, bool lock)
     // The lock is one-time: set only when the configuration asks for it, checked back.
     ConfiguredLock(b, v);
     b.If(v.dataIn, Cmp::Ne, 0).If(v.count, Cmp::Ne, 0);
-    b.SendBufByte(v.wren, 0).QueueByte(kWriteStatus2).SendByte(kLockBit).Call(wait);
+    b.SendBufByte(v.wren, 0).QueueByte(SPI25_WRSR2).SendByte(SPI25_SR2_LB1).Call(wait);
     ReadLock(b, v);
     b.If(v.limit, Cmp::Eq, 0).SetBytes(v.dataIn, 0, {0x00}).EndIf();
     b.EndIf().EndIf();

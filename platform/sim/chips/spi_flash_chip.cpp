@@ -10,11 +10,11 @@ namespace {
 // The three-byte command a four-byte opcode stands for; 0 when it is none.
 uint8_t FourByteBase(uint8_t opcode) {
     switch (opcode) {
-    case 0x13: return 0x03;
-    case 0x0C: return 0x0B;
-    case 0x12: return 0x02;
-    case 0x21: return 0x20;
-    case 0xDC: return 0xD8;
+    case SPI25_RD4B: return SPI25_RD;
+    case SPI25_FRD4B: return SPI25_FRD;
+    case SPI25_PP4B: return SPI25_PP;
+    case SPI25_SE4B: return SPI25_SE;
+    case SPI25_BE64_4B: return SPI25_BE64;
     default: return 0;
     }
 }
@@ -68,34 +68,35 @@ void SpiFlashChip::StartBusy(uint32_t micros) {
 
 SpiFlashChip::Frame SpiFlashChip::FrameOf(uint8_t opcode) {
     switch (opcode) {
-    case 0x05: case 0x35: return Frame::Status;
-    case 0x9F: return Frame::Jedec;
-    case 0x90: case 0xAB: case 0x15: return Frame::Ids;
-    case 0x01: case 0x31: return Frame::WriteStatus;
-    case 0x03: case 0x13: case 0x0B: case 0x48: case 0x4B: case 0x68: case 0x88: case 0x77:
+    case SPI25_RDSR: case SPI25_RDSR2: return Frame::Status;
+    case SPI25_RDID: return Frame::Jedec;
+    case SPI25_REMS: case SPI25_RES: case SPI25_RDID15: return Frame::Ids;
+    case SPI25_WRR: case SPI25_WRSR2: return Frame::WriteStatus;
+    case SPI25_RD: case SPI25_RD4B: case SPI25_FRD: case SPI25_OTPR: case SPI25_RUID:
+    case SPI25_RD68: case SPI25_RD88: case SPI25_RD77:
         return Frame::Read;
-    case 0x02: case 0x42: return Frame::Program;
-    case 0x20: case 0xD8: case 0x44: return Frame::Erase;
+    case SPI25_PP: case SPI25_OTPP: return Frame::Program;
+    case SPI25_SE: case SPI25_BE64: case SPI25_OTPE: return Frame::Erase;
     default: return Frame::Other;
     }
 }
 
 uint32_t SpiFlashChip::ReadDummyBytes(uint8_t opcode) {
     switch (opcode) {
-    case 0x03: case 0x13: return 0;
-    case 0x77: return 2;
+    case SPI25_RD: case SPI25_RD4B: return 0;
+    case SPI25_RD77: return 2;
     default: return 1;
     }
 }
 
 uint32_t SpiFlashChip::FramePage() const {
-    return opcode_ == 0x42 ? std::min(settings_.pageBytes, static_cast<uint32_t>(security_.size()))
+    return opcode_ == SPI25_OTPP ? std::min(settings_.pageBytes, static_cast<uint32_t>(security_.size()))
                            : settings_.pageBytes;
 }
 
 bool SpiFlashChip::InMemoryReadData() const {
-    return selected_ && !ignoring_ && position_ > 0 && frame_ == Frame::Read && opcode_ != 0x48 &&
-           opcode_ != 0x4B && position_ >= dataFrom_;
+    return selected_ && !ignoring_ && position_ > 0 && frame_ == Frame::Read && opcode_ != SPI25_OTPR &&
+           opcode_ != SPI25_RUID && position_ >= dataFrom_;
 }
 
 bool SpiFlashChip::InProgramData() const {
@@ -123,12 +124,12 @@ void SpiFlashChip::SpiSelect() {
 uint8_t SpiFlashChip::ReadOut() {
     uint8_t v = 0xFF;
     switch (opcode_) {
-    case 0x48: {
+    case SPI25_OTPR: {
         const uint32_t a = static_cast<uint32_t>(address_ % security_.size());
         v = CellValue(faults_, settings_.sizeBytes + a, security_[a], supplyMillivolts_);
         break;
     }
-    case 0x4B: v = settings_.uniqueId[address_ % settings_.uniqueId.size()]; break;
+    case SPI25_RUID: v = settings_.uniqueId[address_ % settings_.uniqueId.size()]; break;
     default: v = CellValue(faults_, address_, memory_[address_], supplyMillivolts_); break;
     }
     if (++address_ >= settings_.sizeBytes) address_ = 0;
@@ -147,7 +148,7 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
         frame_ = FrameOf(opcode_);
         dataFrom_ = 1 + frameAddressBytes_ + (frame_ == Frame::Read ? ReadDummyBytes(opcode_) : 0);
         // Only the status reads are heard while a cycle runs.
-        ignoring_ = Busy() && in != 0x05 && in != 0x35;
+        ignoring_ = Busy() && in != SPI25_RDSR && in != SPI25_RDSR2;
         return 0xFF;
     }
     if (ignoring_) return 0xFF;
@@ -155,7 +156,7 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
 
     switch (frame_) {
     case Frame::Status:
-        return opcode_ == 0x35 ? status2_ : Status();
+        return opcode_ == SPI25_RDSR2 ? status2_ : Status();
     case Frame::Jedec:
         return settings_.jedecId[(pos - 1) % 3] ^ idMask;
     case Frame::Ids: {
@@ -165,8 +166,8 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
             return 0xFF;
         }
         const uint32_t k = pos - 4;
-        if (opcode_ == 0xAB) return settings_.deviceId ^ idMask;
-        const bool swap = opcode_ == 0x90 && (address_ & 1);
+        if (opcode_ == SPI25_RES) return settings_.deviceId ^ idMask;
+        const bool swap = opcode_ == SPI25_REMS && (address_ & 1);
         const bool first = ((k % 2) == 0) != swap;
         return (first ? settings_.jedecId[0] : settings_.deviceId) ^ idMask;
     }
@@ -204,7 +205,7 @@ uint8_t SpiFlashChip::SpiExchange(uint8_t in) {
 void SpiFlashChip::SpiExchangeRepeated(uint8_t in, uint8_t* out, uint32_t count) {
     if (selected_ && position_ > 0 && frame_ == Frame::Status) {
         // The clock stands still during one call, so the status does too.
-        std::memset(out, opcode_ == 0x35 ? status2_ : Status(), count);
+        std::memset(out, opcode_ == SPI25_RDSR2 ? status2_ : Status(), count);
         position_ += count;
         return;
     }
@@ -280,27 +281,27 @@ void SpiFlashChip::EraseSecurity() {
 void SpiFlashChip::ExecuteOnDeselect() {
     const uint32_t ab = frameAddressBytes_;
     switch (opcode_) {
-    case 0x06: if (position_ == 1) wel_ = true; break;
-    case 0x04: if (position_ == 1) wel_ = false; break;
-    case 0xB7: if (position_ == 1 && settings_.fourByteCommands) addressBytes_ = 4; break;
-    case 0xE9: if (position_ == 1 && settings_.fourByteCommands) addressBytes_ = 3; break;
-    case 0x01:
+    case SPI25_WREN: if (position_ == 1) wel_ = true; break;
+    case SPI25_WRDI: if (position_ == 1) wel_ = false; break;
+    case SPI25_EN4B: if (position_ == 1 && settings_.fourByteCommands) addressBytes_ = 4; break;
+    case SPI25_EX4B: if (position_ == 1 && settings_.fourByteCommands) addressBytes_ = 3; break;
+    case SPI25_WRR:
         if (wel_ && position_ >= 2) WriteStatus();
         break;
-    case 0x31:
+    case SPI25_WRSR2:
         // The lock bit is one-time programmable: it can be set, never cleared.
         if (wel_ && position_ >= 2) {
             status2_ |= statusIn_ & kStatus2Lock;
             StartBusy(settings_.statusWriteMicros);
         }
         break;
-    case 0x42:
+    case SPI25_OTPP:
         if (wel_ && dataBytes_ > 0) ProgramSecurity();
         break;
-    case 0x44:
+    case SPI25_OTPE:
         if (wel_ && position_ == 1 + ab) EraseSecurity();
         break;
-    case 0x02:
+    case SPI25_PP:
         if (wel_ && dataBytes_ > 0) {
             const uint32_t pageStart = address_ - address_ % settings_.pageBytes;
             if (RangeProtected(pageStart, settings_.pageBytes)) {
@@ -315,10 +316,10 @@ void SpiFlashChip::ExecuteOnDeselect() {
             StartBusy(settings_.pageProgramMicros);
         }
         break;
-    case 0x20:
-    case 0xD8:
+    case SPI25_SE:
+    case SPI25_BE64:
         if (wel_ && position_ == 1 + ab) {
-            const uint32_t unit = opcode_ == 0x20 ? settings_.sectorBytes : settings_.blockBytes;
+            const uint32_t unit = opcode_ == SPI25_SE ? settings_.sectorBytes : settings_.blockBytes;
             const uint32_t first = address_ - address_ % unit;
             const uint32_t length = std::min(unit, settings_.sizeBytes - first);
             if (RangeProtected(first, length)) {
@@ -327,11 +328,11 @@ void SpiFlashChip::ExecuteOnDeselect() {
             }
             std::fill_n(memory_.begin() + first, length, 0xFF);
             KeepStuckCell(faults_, memory_, first, length);
-            StartBusy(opcode_ == 0x20 ? settings_.sectorEraseMicros : settings_.blockEraseMicros);
+            StartBusy(opcode_ == SPI25_SE ? settings_.sectorEraseMicros : settings_.blockEraseMicros);
         }
         break;
-    case 0xC7:
-    case 0x60:
+    case SPI25_BE:
+    case SPI25_CE:
         if (wel_ && position_ == 1) {
             // Refused while any block is protected.
             if (statusBits_ & kStatusBpMask) {

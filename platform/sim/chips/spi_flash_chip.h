@@ -17,6 +17,7 @@
 
 #include "platform/sim/bus_chip.h"
 #include "platform/sim/chips/sim_chip_faults.h"
+#include "platform/spi25_opcodes.h"
 
 namespace qv::sim {
 
@@ -44,11 +45,11 @@ struct SpiFlashSettings {
 
 class SpiFlashChip final : public BusChip {
 public:
-    static constexpr uint8_t kStatusWip = 0x01;
-    static constexpr uint8_t kStatusWel = 0x02;
-    static constexpr uint8_t kStatusBpMask = 0x1C; // BP0..BP2
-    static constexpr uint8_t kStatusSrwd = 0x80;
-    static constexpr uint8_t kStatus2Lock = 0x08; // LB1: the security area is locked
+    static constexpr uint8_t kStatusWip = SPI25_SR_WIP;
+    static constexpr uint8_t kStatusWel = SPI25_SR_WEL;
+    static constexpr uint8_t kStatusBpMask = SPI25_SR_BP_MASK;
+    static constexpr uint8_t kStatusSrwd = SPI25_SR_SRWD;
+    static constexpr uint8_t kStatus2Lock = SPI25_SR2_LB1;
 
     explicit SpiFlashChip(SpiFlashSettings settings = {}, SimChipFaults faults = {});
 
