@@ -27,7 +27,7 @@ void ReseatSchedule::Step() {
             break;
         }
         // The contact scan runs in the controller's scan mode with the socket unpowered.
-        const bool scanned = !socket.Powered() && sim_.Controller().Switches().mode == proto::kCodeModeScan;
+        const bool scanned = !socket.Powered() && sim_.Controller().Switches().mode == CTRL_ModeScan;
         if (socket.Powered() || quiet)
             asked_ = false;
         if (!scanned)
