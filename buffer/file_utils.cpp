@@ -47,11 +47,14 @@ int MakeProgramPath(char* text, size_t capacity)
 
 int FileExists(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return 0;
-    std::fclose(f);
-    return 1;
+    struct stat st {};
+    return path != nullptr && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int IsNonRegularFile(const char* path)
+{
+    struct stat st {};
+    return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 uint64_t QueryFileSize(const char* path)

@@ -13,7 +13,8 @@ class AtomicFile {
 public:
     // Creates the temporary file. It cannot be made when the folder is missing or not
     // writable, or when the target exists and may not be written (as opening it for
-    // writing would refuse); then IsOpen() is false.
+    // writing would refuse) or is no regular file (a named pipe, a device, a folder is
+    // never replaced); then IsOpen() is false.
     explicit AtomicFile(const std::string& path);
     // Without a successful Commit the temporary file is removed.
     ~AtomicFile();
@@ -26,10 +27,13 @@ public:
     // Appends bytes; false (and the save fails) when they were not all written.
     bool Write(const void* data, size_t size);
     // Marks the save failed (a writer working on Stream() reported an error).
-    void Fail() { failed_ = true; }
+    void Fail();
     // Flushes, syncs and closes the temporary file and renames it over the target; true
     // when the target now holds exactly what was written. Once only.
     bool Commit();
+    // Why the file could not be made or saved: the system's text of the step that failed
+    // ("No space left on device"), "" while nothing failed.
+    const std::string& Problem() const { return problem_; }
 
 private:
     void Discard();
@@ -38,10 +42,20 @@ private:
     std::string temp_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
+    std::string problem_;
 };
 
 // Saves the bytes as the whole file; 1 on success, 0 with the old file kept.
 int SaveWholeFile(const std::string& path, const void* data, size_t size);
+
+// "" when `path` names an existing regular file (a symbolic link is followed); else why
+// not: the system's text ("No such file or directory") or "not a regular file (a named
+// pipe)", "(a folder)", "(a device)".
+std::string RegularFileProblem(const std::string& path);
+
+// Opens an existing regular file for binary reading; a named pipe or a device is opened
+// without blocking and refused. Null with the reason in `problem` (when given) otherwise.
+std::FILE* OpenRegularFile(const std::string& path, std::string* problem = nullptr);
 
 // Reads at most `limit` bytes of a regular file into `out`; 0 when it does not open or is
 // not a regular file (a named pipe or a device is opened without blocking and refused).
