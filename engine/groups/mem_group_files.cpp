@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,9 +165,25 @@ int TMemGroup::LoadProjectState(const ConfigState& options, const ConfigState& c
                                                   nand);
 }
 
+namespace {
+
+// 1 when the stream holds at least `bytes` from its position on.
+int HoldsBytes(std::FILE* stream, uint64_t bytes)
+{
+    struct stat st {};
+    const off_t at = ::ftello(stream);
+    return at >= 0 && ::fstat(::fileno(stream), &st) == 0 && st.st_size >= at &&
+           static_cast<uint64_t>(st.st_size - at) >= bytes;
+}
+
+} // namespace
+
 int TMemGroup::LoadBufferFromStream(std::FILE* stream)
 {
     if (theMainBuffer == nullptr || stream == nullptr)
+        return 0;
+    // An image cut short is refused whole: the buffer keeps what it held.
+    if (!HoldsBytes(stream, std::min(RangeNumber(4), theMainBuffer->size)))
         return 0;
     FileIOParam param{};
     param.bufferSize = RangeNumber(4);
