@@ -195,7 +195,7 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
                                                         RunFieldsOf(theSystemState), state.range);
     qv::AtomicFile out(path);
     if (!out.IsOpen()) {
-        ShowError("Cannot not open file : %s !", path.c_str());
+        ShowError("Cannot not open file : %s !\n%s", path.c_str(), FileReasonLine(path, out.Problem()).c_str());
         return 0;
     }
     out.Write(head.data(), head.size());
@@ -204,7 +204,7 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
     if (!SaveGroupBuffer(out.Stream()))
         out.Fail();
     if (!out.Commit()) {
-        ShowError("File write error !");
+        ShowError("File write error !\n%s", FileReasonLine(path, out.Problem()).c_str());
         return 0;
     }
     return 1;
