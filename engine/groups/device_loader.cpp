@@ -12,6 +12,7 @@
 #include "engine/groups/beep_group.h"
 #include "engine/groups/mcu_mem_group.h"
 #include "engine/groups/mem_group.h"
+#include "platform/atomic_file.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -87,7 +88,8 @@ int LoadDeviceGroup(DeviceSelection& selection)
 {
     char path[1024];
     if (!FamilyFilePath(selection, path)) {
-        ShowError("Cannot not open file : %s !", path);
+        const std::string problem = qv::RegularFileProblem(path);
+        ShowError("Cannot not open file : %s !\n%s", path, FileReasonLine(path, problem).c_str());
         return 0;
     }
 
