@@ -7,6 +7,7 @@
 #include "app/project_dialogs.h"
 #include "app/project_format.h"
 #include "app/running_operation.h"
+#include "buffer/file_utils.h"
 #include "core/messages.h"
 #include "core/system_state.h"
 #include "devlib/catalogue.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -90,15 +90,6 @@ int ReportCorruptProject(const std::string& path, const char* reason) {
     return 0;
 }
 
-// Bytes from the position to the end of the file.
-uint64_t BytesLeft(std::FILE* in) {
-    struct stat st {};
-    const off_t at = ::ftello(in);
-    if (at < 0 || ::fstat(::fileno(in), &st) != 0 || st.st_size < at)
-        return 0;
-    return static_cast<uint64_t>(st.st_size - at);
-}
-
 void ReportIncompatible(uint16_t version) {
     const double v = version / 100.0;
     ShowWarning("The project file, originally created by Ver.%1.2f is incompatible with the current version "
@@ -135,7 +126,7 @@ int QVAPP::ReadProjectFile(const std::string& path, ProjectDescription& descript
     if (LookUpProjectDevice(selection) != 1)
         return 0;
     // So is the length of the buffer image the device needs.
-    if (BytesLeft(in.get()) < DeviceDefinitionBufferSize(selection))
+    if (BytesLeftInFile(in.get()) < DeviceDefinitionBufferSize(selection))
         return ReportCorruptProject(path, kCutImage);
 
     // The run settings are reset only for a device that was found; a loader that keeps

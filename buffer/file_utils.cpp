@@ -57,6 +57,15 @@ int IsNonRegularFile(const char* path)
     return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+uint64_t BytesLeftInFile(std::FILE* stream)
+{
+    struct stat st {};
+    const off_t at = ::ftello(stream);
+    if (at < 0 || ::fstat(::fileno(stream), &st) != 0 || st.st_size < at)
+        return 0;
+    return static_cast<uint64_t>(st.st_size - at);
+}
+
 uint64_t QueryFileSize(const char* path)
 {
     struct stat st {};

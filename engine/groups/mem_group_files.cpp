@@ -2,6 +2,7 @@
 #include "core/messages.h"
 #include "core/system_state.h"
 #include "buffer/file_io.h"
+#include "buffer/file_utils.h"
 #include "devlib/dev_records.h"
 #include "devlib/record_util.h"
 #include "engine/groups/group_sheets.h"
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -165,25 +165,12 @@ int TMemGroup::LoadProjectState(const ConfigState& options, const ConfigState& c
                                                   nand);
 }
 
-namespace {
-
-// 1 when the stream holds at least `bytes` from its position on.
-int HoldsBytes(std::FILE* stream, uint64_t bytes)
-{
-    struct stat st {};
-    const off_t at = ::ftello(stream);
-    return at >= 0 && ::fstat(::fileno(stream), &st) == 0 && st.st_size >= at &&
-           static_cast<uint64_t>(st.st_size - at) >= bytes;
-}
-
-} // namespace
-
 int TMemGroup::LoadBufferFromStream(std::FILE* stream)
 {
     if (theMainBuffer == nullptr || stream == nullptr)
         return 0;
     // An image cut short is refused whole: the buffer keeps what it held.
-    if (!HoldsBytes(stream, std::min(RangeNumber(4), theMainBuffer->size)))
+    if (BytesLeftInFile(stream) < std::min(RangeNumber(4), theMainBuffer->size))
         return 0;
     FileIOParam param{};
     param.bufferSize = RangeNumber(4);
