@@ -58,6 +58,10 @@ int LoadDeviceDataFile(DeviceSelection& selection) {
     return GroupCalls().loadDeviceDataFile ? GroupCalls().loadDeviceDataFile(selection) : 0;
 }
 
+uint64_t DeviceDefinitionBufferSize(const DeviceSelection& selection) {
+    return GroupCalls().definitionBufferSize ? GroupCalls().definitionBufferSize(selection) : 0;
+}
+
 void ShowCurrentDevice(DeviceSelection& selection) {
     if (theDeviceGroup && GroupCalls().showDevice)
         GroupCalls().showDevice(selection);

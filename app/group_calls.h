@@ -45,6 +45,9 @@ struct DeviceGroupCalls {
     // Loads the device data file of a selection: 1 when the loader replaced the group (by
     // the new one, or by none), 0 when it changed nothing (missing file, wrong version).
     std::function<int(DeviceSelection& selection)> loadDeviceDataFile;
+    // The buffer size of a selection's device definition, read without building a group;
+    // 0 when it is not known.
+    std::function<uint64_t(const DeviceSelection& selection)> definitionBufferSize;
     // Shows the current group's device in the device view under `selection`.
     std::function<void(DeviceSelection& selection)> showDevice;
 
@@ -73,6 +76,7 @@ uint32_t GroupCapabilityFlags();
 bool GroupConfigurationExists();
 int SelectDevice(const char* libraryPath, DeviceSelection& chosen, QWidget* parent);
 int LoadDeviceDataFile(DeviceSelection& selection);
+uint64_t DeviceDefinitionBufferSize(const DeviceSelection& selection);
 void ShowCurrentDevice(DeviceSelection& selection);
 int SaveGroupProjectState(GroupProjectState& state);
 int LoadGroupProjectState(const GroupProjectState& state, int* parametersMatch);

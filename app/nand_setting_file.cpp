@@ -1,6 +1,7 @@
 #include "app/nand_setting_file.h"
 
 #include "devlib/le_bytes.h"
+#include "platform/atomic_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,9 +22,9 @@ struct FileCloser {
 
 } // namespace
 
-NandFileResult ReadNandSettingBlocks(const std::string& path, NandSettingBlocks& blocks) {
+NandFileResult ReadNandSettingBlocks(const std::string& path, NandSettingBlocks& blocks, std::string* problem) {
     blocks = NandSettingBlocks{};
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> in(qv::OpenRegularFile(path, problem));
     if (!in)
         return NandFileResult::NotOpened;
     uint8_t b[kNandSettingFileSize];

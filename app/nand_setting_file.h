@@ -19,7 +19,9 @@ struct NandSettingBlocks {
 enum class NandFileResult { Read, NotOpened, WrongFormat };
 
 // Reads both blocks; WrongFormat for another banner or a file shorter than 1136 bytes,
-// and then the blocks are left zero.
-NandFileResult ReadNandSettingBlocks(const std::string& path, NandSettingBlocks& blocks);
+// and then the blocks are left zero. NotOpened (the reason in `problem` when given) for a
+// file that does not open or is no regular file.
+NandFileResult ReadNandSettingBlocks(const std::string& path, NandSettingBlocks& blocks,
+                                     std::string* problem = nullptr);
 // The whole file.
 std::vector<uint8_t> EncodeNandSettingFile(const NandSettingBlocks& blocks);

@@ -1,5 +1,7 @@
 #include "app/project_format.h"
 
+#include "platform/atomic_file.h"
+
 #include "devlib/le_bytes.h"
 
 #include <algorithm>
@@ -253,7 +255,7 @@ std::vector<uint8_t> EncodeProjectHead(const ProjectDescription& description, co
 }
 
 int ReadProjectDescription(const std::string& path, ProjectDescription& out) {
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> in(qv::OpenRegularFile(path));
     char signature[kProjectSignatureSize];
     bool oldForm = false;
     ProjectDescription block{};

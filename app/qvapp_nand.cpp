@@ -11,9 +11,15 @@
 
 int QVAPP::ReadNandSettingFile(const std::string& path) {
     NandSettingBlocks blocks;
-    switch (ReadNandSettingBlocks(path, blocks)) {
-    case NandFileResult::NotOpened: ShowError("Cannot not open file : %s !", path.c_str()); return 0;
-    case NandFileResult::WrongFormat: ShowError("Wrong file format or file is corrupt !"); return 0;
+    std::string problem;
+    switch (ReadNandSettingBlocks(path, blocks, &problem)) {
+    case NandFileResult::NotOpened:
+        ShowError("Cannot not open file : %s !\n%s", path.c_str(), FileReasonLine(path, problem).c_str());
+        return 0;
+    case NandFileResult::WrongFormat:
+        ShowError("Wrong file format or file is corrupt !\n%s",
+                  FileReasonLine(path, "no NAND setting file, or it ends early").c_str());
+        return 0;
     case NandFileResult::Read: break;
     }
     if (!LoadGroupNandSettings(blocks.settings, blocks.properties.bytes)) {
@@ -35,12 +41,12 @@ void QVAPP::OnSaveNandSetting() {
     const std::vector<uint8_t> bytes = EncodeNandSettingFile(blocks);
     qv::AtomicFile out(path);
     if (!out.IsOpen()) {
-        ShowError("Cannot not open file : %s !", path.c_str());
+        ShowError("Cannot not open file : %s !\n%s", path.c_str(), FileReasonLine(path, out.Problem()).c_str());
         return;
     }
     out.Write(bytes.data(), bytes.size());
     if (!out.Commit()) {
-        ShowError("File write error !");
+        ShowError("File write error !\n%s", FileReasonLine(path, out.Problem()).c_str());
         return;
     }
     LogMessage(1, "Save NAND setting to : %s !", FileNameOf(path).c_str());

@@ -7,6 +7,7 @@
 #include "app/project_dialogs.h"
 #include "app/project_format.h"
 #include "app/running_operation.h"
+#include "buffer/file_utils.h"
 #include "core/messages.h"
 #include "core/system_state.h"
 #include "devlib/catalogue.h"
@@ -15,6 +16,7 @@
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,10 +40,13 @@ public:
 // found, -1 no library; the two failures after their box.
 int LookUpProjectDevice(DeviceSelection& selection) {
     const std::string library = DeviceLibraryPath();
-    auto* stream = new fpstream(library.c_str(), 0);
-    if (!stream->Good()) {
+    std::string problem = qv::RegularFileProblem(library);
+    auto* stream = problem.empty() ? new fpstream(library.c_str(), 0) : nullptr;
+    if (!stream || !stream->Good()) {
+        if (problem.empty())
+            problem = std::strerror(errno);
         delete stream;
-        ShowError("Cannot not open file : %s !", library.c_str());
+        ShowError("Cannot not open file : %s !\n%s", library.c_str(), FileReasonLine(library, problem).c_str());
         return -1;
     }
     auto file = std::make_unique<TResourceFile>(stream);
@@ -49,7 +54,8 @@ int LookUpProjectDevice(DeviceSelection& selection) {
     ResetVendorRegistry();
     file.reset();
     if (!found)
-        ShowError("The device : %s %s is not found !", selection.vendorName, selection.deviceName);
+        ShowError("The device : %s %s is not found !\n%s", selection.vendorName, selection.deviceName,
+                  FileReasonLine(library, "no such device in the device library").c_str());
     return found;
 }
 
@@ -76,6 +82,14 @@ void ApplyRunFields(const ProjectRunFields& r, SystemState& s) {
     s.failureCount = r.failureCount;
 }
 
+constexpr char kCutImage[] = "the file ends before its buffer image does";
+
+// "Wrong file format or file is corrupt !" with the file and what is wrong with it; 0.
+int ReportCorruptProject(const std::string& path, const char* reason) {
+    ShowError("Wrong file format or file is corrupt !\n%s", FileReasonLine(path, reason).c_str());
+    return 0;
+}
+
 void ReportIncompatible(uint16_t version) {
     const double v = version / 100.0;
     ShowWarning("The project file, originally created by Ver.%1.2f is incompatible with the current version "
@@ -98,20 +112,22 @@ int QVAPP::ReadProjectFile(const std::string& path, ProjectDescription& descript
     // The image load pumps the window's events: nothing else may start meanwhile.
     RunningOperation running(frame_.get());
     LoadingProject loading;
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+    std::string problem;
+    std::unique_ptr<std::FILE, FileCloser> in(qv::OpenRegularFile(path, &problem));
     if (!in) {
-        ShowError("Cannot not open file : %s !", path.c_str());
+        ShowError("Cannot not open file : %s !\n%s", path.c_str(), FileReasonLine(path, problem).c_str());
         return 0;
     }
     // Everything up to the NAND block is read and checked before anything changes.
     ProjectHead head;
-    if (!ReadProjectHead(in.get(), head, description)) {
-        ShowError("Wrong file format or file is corrupt !");
-        return 0;
-    }
+    if (!ReadProjectHead(in.get(), head, description))
+        return ReportCorruptProject(path, "no project file, or it ends early");
     DeviceSelection selection = head.selection;
     if (LookUpProjectDevice(selection) != 1)
         return 0;
+    // So is the length of the buffer image the device needs.
+    if (BytesLeftInFile(in.get()) < DeviceDefinitionBufferSize(selection))
+        return ReportCorruptProject(path, kCutImage);
 
     // The run settings are reset only for a device that was found; a loader that keeps
     // the previous group (missing or old family file) gets them and the selection back.
@@ -125,20 +141,26 @@ int QVAPP::ReadProjectFile(const std::string& path, ProjectDescription& descript
         ShowCurrentDevice(deviceSelection);
         return 0;
     }
-    // The group has changed: the menus follow it even when the rest fails.
-    const int applied = theDeviceGroup ? ApplyProject(in.get(), head) : 0;
-    if (!applied)
+    // The loader has reported a device it could not build.
+    if (!theDeviceGroup) {
         RebuildMenu();
+        return 0;
+    }
+    const int applied = ApplyProject(in.get(), head);
+    // The group has changed: the menus follow it even when the rest fails.
+    if (!applied) {
+        ReportCorruptProject(path, kCutImage);
+        RebuildMenu();
+    }
     return applied;
 }
 
+// 0 after the box when the NAND block or the buffer image is cut short.
 int QVAPP::ApplyProject(std::FILE* in, const ProjectHead& head) {
     GroupProjectState state;
     // The family's own flags decide whether the file holds a NAND block.
-    if ((GroupCapabilityFlags() & kNandCapability) && !ReadProjectNandBlock(in, head.version, state.nand)) {
-        ShowError("Wrong file format or file is corrupt !");
+    if ((GroupCapabilityFlags() & kNandCapability) && !ReadProjectNandBlock(in, head.version, state.nand))
         return 0;
-    }
     ApplyRunFields(head.run, theSystemState);
     if (head.hasRange)
         SetGroupEditorState(head.range);
@@ -168,7 +190,7 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
     if (!out.IsOpen()) {
         if (error)
             *error = out.Error();
-        ShowError("Cannot not open file : %s !\n%s", path.c_str(), std::strerror(out.Error()));
+        ShowError("Cannot not open file : %s !\n%s", path.c_str(), FileReasonLine(path, out.Problem()).c_str());
         return 0;
     }
     out.Write(head.data(), head.size());
@@ -179,7 +201,7 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
     if (!out.Commit()) {
         if (error)
             *error = out.Error();
-        ShowError("File write error !\n%s: %s", path.c_str(), std::strerror(out.Error()));
+        ShowError("File write error !\n%s", FileReasonLine(path, out.Problem()).c_str());
         return 0;
     }
     return 1;

@@ -105,6 +105,7 @@ void InstallSubsystems() {
         ShowLoadedDevice(selection);
         return replaced;
     };
+    calls.definitionBufferSize = DefinitionBufferSize;
     calls.showDevice = ShowLoadedDevice;
     calls.releaseAndDelete = [] { ReleaseDeviceGroup(); };
     calls.capabilityFlags = [] { return theDeviceGroup ? theDeviceGroup->CapabilityFlags() : 0u; };

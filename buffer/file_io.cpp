@@ -64,20 +64,37 @@ int StorePath(FileIOParam& param, const std::string& path)
     return 1;
 }
 
-// An error box and the same text in the log (level 4); 0.
-int ReportFailure(const char* text)
+// An error box and the same text in the log (level 4), each with the reason line when
+// there is one; 0.
+int ReportFailure(const char* text, const std::string& reason = std::string())
 {
-    ShowError("%s", text);
+    if (reason.empty()) {
+        ShowError("%s", text);
+    } else {
+        ShowError("%s\n%s", text, reason.c_str());
+    }
     LogMessage(4, "%s", text);
+    if (!reason.empty())
+        LogText(4, reason);
     return 0;
 }
 
-// The data file of a load, open for binary reading; null (logged) when it cannot be read.
+// "Cannot not open file : %s !" and the reason (level 4); 0.
+int LogCannotOpen(const char* path, const std::string& problem)
+{
+    LogMessage(4, "Cannot not open file : %s !", path);
+    LogText(4, FileReasonLine(path, problem));
+    return 0;
+}
+
+// The data file of a load, open for binary reading; null (logged) when it is no regular
+// file or cannot be read. A named pipe or a device is never waited on.
 std::FILE* OpenDataFile(const char* path)
 {
-    std::FILE* in = FileExists(path) ? std::fopen(path, "rb") : nullptr;
+    std::string problem;
+    std::FILE* in = qv::OpenRegularFile(path, &problem);
     if (!in)
-        LogMessage(4, "Cannot not open file : %s !", path);
+        LogCannotOpen(path, problem);
     return in;
 }
 
@@ -99,14 +116,10 @@ int FileIO::Load(int)
         return 0;
     if (!StorePath(*param, chosen))
         return 0;
-    if (!FileExists(param->path)) {
-        LogMessage(4, "Cannot not open file : %s !", param->path);
-        return 0;
-    }
-    SetLastDataDir(param->path);
     std::FILE* in = OpenDataFile(param->path);
     if (!in)
         return 0;
+    SetLastDataDir(param->path);
     param->fileFormat = static_cast<uint16_t>(DetectFileFormat(param->path));
     FileIOParam edited = *param;
     if (!dialogs->EditLoadParam(edited)) {
@@ -175,6 +188,9 @@ int FileIO::Save()
     if (const int typed = FormatForExtension(chosen); typed >= 0)
         param->fileFormat = static_cast<uint16_t>(typed);
     SetLastDataDir(param->path);
+    // A named pipe, a device or a folder is never written over.
+    if (IsNonRegularFile(param->path))
+        return LogCannotOpen(param->path, qv::RegularFileProblem(param->path));
     if (FileExists(param->path) &&
         AskUser(static_cast<uint16_t>(AskIconQuestion) | static_cast<uint16_t>(AskOkCancel), "File already exists, overwrite OK ?") != IDOK)
         return 0;
@@ -187,23 +203,24 @@ int FileIO::Save()
 
     // Saved whole or not at all: a failing writer never loses the old file.
     qv::AtomicFile out(param->path);
-    if (!out.IsOpen()) {
-        LogMessage(4, "Cannot not open file : %s !", param->path);
-        return 0;
-    }
+    if (!out.IsOpen())
+        return LogCannotOpen(param->path, out.Problem());
     LogMessage(2, "Writing file : %s ...", param->path);
     int ok = param->fileFormat == FormatBinary ? WriteBinary(out.Stream(), 1) : WriteFormat(out.Stream());
+    if (!ok)
+        out.Fail(); // before anything else can change the system's reason
     const bool cancelled = !ok && ProgressAbortRequested();
     CloseProgressMessage();
-    if (!ok)
-        out.Fail();
     if (cancelled) {
         // The temporary file goes with `out`; an old file of that name stays as it was.
         LogMessage(3, "File write cancelled: no file was written !");
         return 0;
     }
     if (!out.Commit())
-        return ReportFailure("File write error !");
+        return ReportFailure("File write error !", FileReasonLine(param->path, out.Problem()));
+    // Only now is the file in place.
+    if (param->fileFormat == FormatBinary)
+        ReportBinaryWritten();
     LogMessage(2, "Write file complete !");
     return 1;
 }

@@ -20,7 +20,11 @@ public:
     int Save();
 
     // Binary format: the buffer lane of [toBufferAddress, + bufferSize) to the output.
+    // With `report` the count is kept for ReportBinaryWritten, which the caller shows once
+    // the file is in place.
     int WriteBinary(std::FILE* out, int report);
+    // "Write completed, %s (%Xh) bytes written !" with the count of the last reported write.
+    void ReportBinaryWritten() const;
     // A binary file (or a file image) from its current position into the buffer.
     int LoadImage(std::FILE* in, int report);
     // Writes the file image from the buffer (see the cpp for its layout).
@@ -36,6 +40,7 @@ public:
     int16_t dataWidth;
     char imagePath[1024] = {};
     uint64_t fileBase = 0;
+    uint64_t binaryWritten = 0; // bytes of the last WriteBinary with report
 
 protected:
     // Steps 6 to 8 of a load with the file open: clearing, image, reader, result.

@@ -207,9 +207,14 @@ int FileIO::WriteBinary(std::FILE* out, int report)
     if (!ok || end < start)
         return 0;
     if (report)
-        ReportCount(ShowInfo, "Write completed, %s (%Xh) bytes written !",
-                    "Write completed, %s (%X%08Xh) bytes written !", static_cast<uint64_t>(end - start));
+        binaryWritten = static_cast<uint64_t>(end - start);
     return 1;
+}
+
+void FileIO::ReportBinaryWritten() const
+{
+    ReportCount(ShowInfo, "Write completed, %s (%Xh) bytes written !", "Write completed, %s (%X%08Xh) bytes written !",
+                binaryWritten);
 }
 
 // Image layout: image offset ImageSkip() + j*g + i (0 <= i < g) holds buffer byte

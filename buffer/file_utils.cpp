@@ -47,11 +47,23 @@ int MakeProgramPath(char* text, size_t capacity)
 
 int FileExists(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
+    struct stat st {};
+    return path != nullptr && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int IsNonRegularFile(const char* path)
+{
+    struct stat st {};
+    return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+uint64_t BytesLeftInFile(std::FILE* stream)
+{
+    struct stat st {};
+    const off_t at = ::ftello(stream);
+    if (at < 0 || ::fstat(::fileno(stream), &st) != 0 || st.st_size < at)
         return 0;
-    std::fclose(f);
-    return 1;
+    return static_cast<uint64_t>(st.st_size - at);
 }
 
 uint64_t QueryFileSize(const char* path)

@@ -12,8 +12,13 @@ void SetProgramDirectory(const char* folder);
 // Puts the program directory in front of the file name in `text` (capacity bytes).
 // Returns 0 (text unchanged) when the result would not fit.
 int MakeProgramPath(char* text, size_t capacity = 1024);
-// 1 when the file can be opened for reading.
+// 1 when the path names an existing regular file (looked up without opening it, so a
+// named pipe never blocks).
 int FileExists(const char* path);
+// 1 when something that is no regular file is there: a named pipe, a device, a folder.
+int IsNonRegularFile(const char* path);
+// Bytes from the stream's position to the end of its file; 0 when it cannot be told.
+uint64_t BytesLeftInFile(std::FILE* stream);
 // The file's size in bytes (64 bits); 0 when it cannot be queried.
 uint64_t QueryFileSize(const char* path);
 // Reads one line into `buffer` (room for n + 1 characters): stops after a CR or LF once

@@ -85,6 +85,10 @@ int LogText(int16_t level, const std::string& text) {
     return LogView->Print(level, text.size() > 511 ? text.substr(0, 511) : text);
 }
 
+std::string FileReasonLine(const std::string& path, const std::string& reason) {
+    return path + " : " + reason;
+}
+
 int LogHex64(const char* label, uint64_t value) {
     return LogMessage(1, "%s%llxh", label, static_cast<unsigned long long>(value));
 }

@@ -77,6 +77,8 @@ int LogMessage(int16_t level, const char* format, ...) __attribute__((format(pri
 int LogMessageV(int16_t level, const char* format, va_list args);
 // Logs a text as it is, never as a format.
 int LogText(int16_t level, const std::string& text);
+// The line that follows a file message: the file and the reason ("<path> : <reason>").
+std::string FileReasonLine(const std::string& path, const std::string& reason);
 int LogHex64(const char* label, uint64_t value);
 int LogElapsedTime();
 

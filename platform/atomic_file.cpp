@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <cstdlib>
 #include <dirent.h>
@@ -48,19 +49,61 @@ mode_t SavedMode(const std::string& target) {
 // The errno just left by a failed call, never 0.
 int LastError() { return errno != 0 ? errno : EIO; }
 
+std::string SystemText(int err) { return std::strerror(err != 0 ? err : EIO); }
+
+// What a file of this mode is when it is not a regular file.
+std::string KindProblem(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "not a regular file (a named pipe)";
+    if (S_ISDIR(mode))
+        return "not a regular file (a folder)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "not a regular file (a device)";
+    return "not a regular file";
+}
+
 } // namespace
+
+std::string RegularFileProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return SystemText(errno);
+    return S_ISREG(st.st_mode) ? std::string() : KindProblem(st.st_mode);
+}
+
+std::FILE* OpenRegularFile(const std::string& path, std::string* problem) {
+    // Looked at before opening, so that no device is even opened; checked again on the
+    // open file in case the name changed in between.
+    std::string why = RegularFileProblem(path);
+    std::FILE* f = nullptr;
+    if (why.empty()) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            why = SystemText(errno);
+        else if (!S_ISREG(st.st_mode))
+            why = KindProblem(st.st_mode);
+        else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(f = ::fdopen(fd, "rb")))
+            why = SystemText(errno);
+        if (!f && fd >= 0)
+            ::close(fd);
+    }
+    if (problem)
+        *problem = why;
+    return f;
+}
 
 AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path)) {
     if (target_.empty() || target_.back() == '/') {
-        error_ = EISDIR;
+        Refuse(EISDIR);
         return;
     }
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            error_ = EISDIR;
+        if (!S_ISREG(st.st_mode))
+            Refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, KindProblem(st.st_mode));
         else if (::access(target_.c_str(), W_OK) != 0)
-            error_ = LastError();
+            Refuse(LastError());
         if (error_ != 0)
             return;
     }
@@ -68,14 +111,14 @@ AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path)) {
     std::string temp = FolderOf(target_) + "." + NameOf(target_) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        error_ = LastError();
+        Refuse(LastError());
         return;
     }
     temp_ = temp;
     // Held until the file is closed: a start-up clean-up leaves a save in progress alone.
     ::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, mode) != 0 || !(stream_ = ::fdopen(fd, "wb"))) {
-        error_ = LastError();
+        Refuse(LastError());
         ::close(fd);
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -104,32 +147,45 @@ bool AtomicFile::Write(const void* data, size_t size) {
     return !failed_;
 }
 
+void AtomicFile::Refuse(int error, const std::string& problem) {
+    if (error_ != 0)
+        return;
+    error_ = error;
+    problem_ = problem.empty() ? SystemText(error) : problem;
+}
+
 void AtomicFile::Fail() {
     if (!failed_ && error_ == 0)
-        error_ = LastError();
+        Refuse(LastError());
     failed_ = true;
 }
 
 bool AtomicFile::Commit() {
     if (!stream_)
         return false;
+    auto step = [this](bool done) {
+        if (!done && error_ == 0)
+            Refuse(LastError());
+        return done;
+    };
     errno = 0;
-    bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_);
-    ok = ok && ::fsync(::fileno(stream_)) == 0;
-    if (!ok && error_ == 0)
-        error_ = LastError();
+    bool ok = !failed_ && step(std::fflush(stream_) == 0 && !std::ferror(stream_));
+    ok = ok && step(::fsync(::fileno(stream_)) == 0);
     errno = 0;
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (ok && !closed)
-        error_ = LastError();
-    ok = ok && closed;
-    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = LastError();
+    ok = ok && step(closed);
+    // The target may have become a named pipe or a folder since the temporary was made.
+    struct stat st {};
+    if (ok && ::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, KindProblem(st.st_mode));
         ok = false;
     }
+    ok = ok && step(std::rename(temp_.c_str(), target_.c_str()) == 0);
     if (ok)
         temp_.clear();
+    else if (error_ == 0)
+        Refuse(EIO);
     Discard();
     return ok;
 }
@@ -189,19 +245,9 @@ int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(c
 int ReadRegularFile(const std::string& path, size_t limit, std::vector<unsigned char>& out)
 {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::FILE* f = OpenRegularFile(path);
+    if (f == nullptr)
         return 0;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return 0;
-    }
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (f == nullptr) {
-        ::close(fd);
-        return 0;
-    }
     out.resize(limit);
     const size_t got = std::fread(out.data(), 1, limit, f);
     const bool failed = std::ferror(f) != 0;

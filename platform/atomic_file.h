@@ -14,7 +14,8 @@ class AtomicFile {
 public:
     // Creates the temporary file. It cannot be made when the folder is missing or not
     // writable, or when the target exists and may not be written (as opening it for
-    // writing would refuse); then IsOpen() is false.
+    // writing would refuse) or is no regular file (a named pipe, a device, a folder is
+    // never replaced); then IsOpen() is false.
     explicit AtomicFile(const std::string& path);
     // Without a successful Commit the temporary file is removed.
     ~AtomicFile();
@@ -34,15 +35,22 @@ public:
     // Flushes, syncs and closes the temporary file and renames it over the target; true
     // when the target now holds exactly what was written. Once only.
     bool Commit();
+    // Why the file could not be made or saved: the system's text of the step that failed
+    // ("No space left on device") or what the target is ("not a regular file (a named
+    // pipe)"), "" while nothing failed.
+    const std::string& Problem() const { return problem_; }
 
 private:
     void Discard();
+    // Keeps the first failure's errno and text (the system's text of `error` when none).
+    void Refuse(int error, const std::string& problem = {});
 
     std::string target_;
     std::string temp_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
     int error_ = 0;
+    std::string problem_;
 };
 
 // Saves the bytes as the whole file; 1 on success, 0 with the old file kept and errno the
@@ -58,6 +66,15 @@ std::string SaveTemporaryTarget(const std::string& name);
 // and that no running save holds (a save locks its temporary file). Returns the number
 // removed.
 int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget);
+
+// "" when `path` names an existing regular file (a symbolic link is followed); else why
+// not: the system's text ("No such file or directory") or "not a regular file (a named
+// pipe)", "(a folder)", "(a device)".
+std::string RegularFileProblem(const std::string& path);
+
+// Opens an existing regular file for binary reading; a named pipe or a device is opened
+// without blocking and refused. Null with the reason in `problem` (when given) otherwise.
+std::FILE* OpenRegularFile(const std::string& path, std::string* problem = nullptr);
 
 // Reads at most `limit` bytes of a regular file into `out`; 0 when it does not open or is
 // not a regular file (a named pipe or a device is opened without blocking and refused).

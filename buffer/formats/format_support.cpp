@@ -521,4 +521,16 @@ int InputFailed(const TextInput& input)
     return 1;
 }
 
+int NoteRecordsAfterEnd(TextInput& input, size_t limit, bool (*isRecord)(const char*, size_t))
+{
+    uint64_t left = 0;
+    TextInput::Piece line;
+    while (input.Next("\r\n", limit, line, true))
+        left += isRecord(line.text, line.length) ? 1 : 0;
+    if (InputFailed(input)) return 0;
+    if (left > 0)
+        LogMessage(3, "Records after the end record were not read: %llu line(s) !", static_cast<unsigned long long>(left));
+    return 1;
+}
+
 } // namespace formats

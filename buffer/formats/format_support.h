@@ -252,4 +252,8 @@ void LogRecordAt(uint64_t number, uint64_t offset);
 void LogRecordAt(uint64_t number, uint64_t offset, uint64_t address);
 // The reader's end-of-input checks: a read error of the input is a failure.
 int InputFailed(const TextInput& input);
+// After an end record: reads the rest of the input and, when lines that hold records
+// (`isRecord`) follow, says in one level-3 line that they were not read and how many.
+// Returns 1 for the reader's success, 0 when the input fails meanwhile.
+int NoteRecordsAfterEnd(TextInput& input, size_t limit, bool (*isRecord)(const char* text, size_t length));
 } // namespace formats

@@ -28,6 +28,14 @@ int NoteOtherLine(const char* text, size_t length)
     return 1;
 }
 
+// True when the cleaned line starts with ':'.
+bool IsIntelLine(const char* text, size_t length)
+{
+    size_t lead = 0;
+    while (lead < length && IsCleaned(static_cast<unsigned char>(text[lead]))) ++lead;
+    return lead < length && text[lead] == ':';
+}
+
 } // namespace
 
 int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint64_t& fileBase)
@@ -44,9 +52,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
     RecordInfo rec;
     TextInput::Piece line;
     while (input.Next("\r\n", LineLimit, line, true)) {
-        size_t lead = 0;
-        while (lead < line.length && IsCleaned(static_cast<unsigned char>(line.text[lead]))) ++lead;
-        if (lead == line.length || line.text[lead] != ':') {
+        if (!IsIntelLine(line.text, line.length)) {
             if (line.tooLong) {
                 LogMessage(3, "Record length error !");
                 LogLinePlace(input);
@@ -77,7 +83,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
             break;
         }
         case 0x01:
-            return InputFailed(input) ? 0 : 1;
+            return InputFailed(input) ? 0 : NoteRecordsAfterEnd(input, LineLimit, IsIntelLine);
         case 0x02:
         case 0x04: {
             if (rec.count < 2) {

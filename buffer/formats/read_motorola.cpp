@@ -48,7 +48,7 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
             ImagePlacer::Result r = placer.PutBased(fileBase, rec.address, rec.data, rec.count);
             if (r == ImagePlacer::Failed) return 0;
         } else if (rec.type >= 7) {
-            return 1;
+            return NoteRecordsAfterEnd(input, LineLimit, IsSLine);
         }
     }
     if (InputFailed(input)) return 0;

@@ -4,12 +4,15 @@
 #include "core/messages.h"
 #include "core/system_state.h"
 #include "buffer/file_utils.h"
+#include "devlib/dev_records.h"
 #include "devlib/kernel.h"
+#include "devlib/record_util.h"
 #include "engine/device_notes.h"
 #include "engine/groups/addtab_group.h"
 #include "engine/groups/beep_group.h"
 #include "engine/groups/mcu_mem_group.h"
 #include "engine/groups/mem_group.h"
+#include "platform/atomic_file.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -56,12 +59,37 @@ void ReleaseDeviceGroup()
     delete group;
 }
 
+namespace {
+
+// The family file of a selection's kernel kind in the program directory; 0 when the path
+// does not fit or no regular file is there.
+int FamilyFilePath(const DeviceSelection& selection, char (&path)[1024])
+{
+    std::snprintf(path, sizeof path, "%s.rez", FindFamilyFile(selection.kernelKind).baseName);
+    return MakeProgramPath(path, sizeof path) && FileExists(path);
+}
+
+} // namespace
+
+uint64_t DefinitionBufferSize(const DeviceSelection& selection)
+{
+    char path[1024];
+    if (!FamilyFilePath(selection, path))
+        return 0;
+    TResourceFile file(new fpstream(path, 0));
+    TDev* dev = file.GetAs<TDev>(MakeRecordKey('D', selection.definitionId).c_str());
+    const TMemDev* mem = dynamic_cast<const TMemDev*>(dev);
+    const uint64_t size = mem != nullptr ? mem->bufferSize : 0;
+    DisposeObject(dev);
+    return size;
+}
+
 int LoadDeviceGroup(DeviceSelection& selection)
 {
     char path[1024];
-    std::snprintf(path, sizeof path, "%s.rez", FindFamilyFile(selection.kernelKind).baseName);
-    if (!MakeProgramPath(path, sizeof path) || !FileExists(path)) {
-        ShowError("Cannot not open file : %s !", path);
+    if (!FamilyFilePath(selection, path)) {
+        const std::string problem = qv::RegularFileProblem(path);
+        ShowError("Cannot not open file : %s !\n%s", path, FileReasonLine(path, problem).c_str());
         return 0;
     }
 

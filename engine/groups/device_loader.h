@@ -13,5 +13,10 @@
 // box (missing file, wrong or missing version): nothing has changed.
 int LoadDeviceGroup(DeviceSelection& selection);
 
+// The buffer size of the selection's device definition, read from its family file without
+// building a group (nothing changes, no message); 0 when the file or the definition cannot
+// be read or the definition is no memory device.
+uint64_t DefinitionBufferSize(const DeviceSelection& selection);
+
 // ReleaseDevice, delete, and clear theDeviceGroup (nothing while there is none).
 void ReleaseDeviceGroup();

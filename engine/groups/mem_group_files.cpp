@@ -2,6 +2,7 @@
 #include "core/messages.h"
 #include "core/system_state.h"
 #include "buffer/file_io.h"
+#include "buffer/file_utils.h"
 #include "devlib/dev_records.h"
 #include "devlib/record_util.h"
 #include "engine/groups/group_sheets.h"
@@ -167,6 +168,9 @@ int TMemGroup::LoadProjectState(const ConfigState& options, const ConfigState& c
 int TMemGroup::LoadBufferFromStream(std::FILE* stream)
 {
     if (theMainBuffer == nullptr || stream == nullptr)
+        return 0;
+    // An image cut short is refused whole: the buffer keeps what it held.
+    if (BytesLeftInFile(stream) < std::min(RangeNumber(4), theMainBuffer->size))
         return 0;
     FileIOParam param{};
     param.bufferSize = RangeNumber(4);

@@ -106,7 +106,9 @@ TEST_F(Projects, TheDeviceIsFoundByItsVendorAndItsNameWithoutBlanks) {
             continue;
         }
         ASSERT_EQ(rec.boxes.size(), 1u);
-        EXPECT_EQ(rec.boxes[0].text, std::string("The device : ") + c.vendor + " " + c.device + " is not found !");
+        // The library it was looked for in follows on a line of its own.
+        EXPECT_EQ(rec.boxes[0].text, std::string("The device : ") + c.vendor + " " + c.device + " is not found !\n" +
+                                         DeviceLibraryPath() + " : no such device in the device library");
         EXPECT_TRUE(Snapshot() == before);
     }
 }
@@ -118,8 +120,11 @@ TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
     s.targetCount = 55, s.currentCount = 4, s.failureCount = 1;
     Group()->OperationOptions()->numbers[0] = 0x2000;
     SetBufferByte(0, 0x99);
+    SetBufferByte(0x3FFFF, 0x66);
     const RunSnapshot before = Snapshot();
     ASSERT_EQ(before.configSetMapped, 1);
+    const uint32_t checksum = theMainBuffer->Checksum();
+    DeviceView->fileName = "kept.bin";
 
     auto withName = [&](const char* vendor, const char* device) {
         Bytes b = file;
@@ -157,6 +162,10 @@ TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
          nullptr, {}},
         {"cut in the statistics", Bytes(file.begin(), file.begin() + 2410 + 20 * RecordCount()),
          "Wrong file format or file is corrupt !", nullptr, {}},
+        {"cut halfway through the image", Bytes(file.begin(), file.end() - 0x20000),
+         "Wrong file format or file is corrupt !", nullptr, {}},
+        {"one byte of the image missing", Bytes(file.begin(), file.end() - 1), "Wrong file format or file is corrupt !",
+         nullptr, {}},
         {"family file missing", withName("Sample EEPROM Co", "SIM93C46"), "Cannot not open file : ", "GAB____.rez",
          {}},
         {"family file of another version", withName("Sample EEPROM Co", "SIM24C16"), "Data file version unmatched !",
@@ -174,8 +183,16 @@ TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
         ASSERT_FALSE(rec.boxes.empty());
         EXPECT_NE(rec.boxes.front().text.find(c.box), std::string::npos) << rec.AllText();
         EXPECT_TRUE(Snapshot() == before);
+        EXPECT_EQ(theMainBuffer->Checksum(), checksum);
+        EXPECT_EQ(BufferByte(0x3FFFF), 0x66);
         EXPECT_EQ(DeviceView->deviceText, "Sample Flash Co SIM25F040");
         EXPECT_EQ(s.loadingProject, 0);
+        if (std::string(c.what).find("image") != std::string::npos) {
+            // A cut image is found before the device is touched; the box names the file.
+            EXPECT_EQ(DeviceView->fileName, "kept.bin");
+            EXPECT_EQ(rec.boxes.front().text, "Wrong file format or file is corrupt !\n" + (dir / "bad.prj").string() +
+                                                  " : the file ends before its buffer image does");
+        }
     }
     // The device still works as it did.
     EXPECT_EQ(Group()->RangeNumber(0), 0x2000u);
@@ -271,11 +288,17 @@ TEST_F(Projects, ANandFamilyCarriesItsBlockByTheVersionRules) {
         EXPECT_EQ(BufferByte(0), 0x3C);
         EXPECT_EQ(BufferByte(0x3FFFF), 0xC3);
     }
-    // A file that ends inside the block loads no image.
-    PutFile(dir / "short.prj", Bytes(file.begin(), file.begin() + static_cast<long>(nand + 100)));
-    rec.Clear();
-    EXPECT_EQ(Read(dir / "short.prj"), 0);
-    EXPECT_TRUE(rec.Boxed("Wrong file format or file is corrupt !"));
+    // A file that ends inside the block loads no image; nor does one whose image lacks
+    // its last bytes behind the block.
+    for (const size_t length : {nand + 100, file.size() - 1}) {
+        SCOPED_TRACE(length);
+        PutFile(dir / "short.prj", Bytes(file.begin(), file.begin() + static_cast<long>(length)));
+        rec.Clear();
+        const size_t from = Lines().size();
+        EXPECT_EQ(Read(dir / "short.prj"), 0);
+        EXPECT_TRUE(rec.Boxed("Wrong file format or file is corrupt !"));
+        EXPECT_EQ(LinesWith(from, "File CheckSum"), 0u);
+    }
 }
 
 TEST_F(Projects, AFailedSaveKeepsTheOldFileAndReportsNoSuccess) {

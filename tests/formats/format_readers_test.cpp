@@ -135,6 +135,8 @@ std::vector<Case> Cases()
         {"IntelStartSegment", ReadIntelHex, Ih(3, 0, d4) + Ih(0, 0, d4), 0, 1, " record = 3", 0, d4, 4},
         {"IntelDigitLine", ReadIntelHex, Ih(0, 0, d4) + "0123\r\n" + ieof, 0, 1, "0123", 0, d4, 4},
         {"IntelDataAfterEnd", ReadIntelHex, Ih(0, 0, d4) + ieof + "\r\n" + Ih(0, 0x10, d4), 0, 1, nullptr, 0, d4, 4},
+        {"IntelRecordsAfterEndAreCounted", ReadIntelHex, Ih(0, 0, d4) + ieof + "\r\n" + Ih(4, 0, {0, 1}) + "\r\n0123\r\n" + Ih(0, 0x10, d4) + ieof,
+         0, 1, "Records after the end record were not read: 3 line(s) !", 0, d4, 4},
         // Intel HEX: refused.
         {"IntelDigitTooMany", ReadIntelHex, ":0400000011223344AA0\r\n", 0, 0, "Record length error !", 0, {}, 0},
         {"IntelChecksum", ReadIntelHex, Ih(0, 0, d4, 1), 0, 0, "Record checksum error !", 0, {}, 0},
@@ -158,6 +160,8 @@ std::vector<Case> Cases()
          0, 1, nullptr, 8, d4, 12},
         {"SNoEndRecord", ReadMotorolaS, "junk\r\n" + Sr(1, 2, d4), 0, 1, nullptr, 0, {0xFF, 0xFF, 0x11}, 6},
         {"SEndStops", ReadMotorolaS, Sr(1, 0, d4) + Sr(9, 0, {}) + Sr(1, 4, d4), 0, 1, nullptr, 0, d4, 4},
+        {"SRecordsAfterEndAreCounted", ReadMotorolaS, Sr(1, 0, d4) + Sr(9, 0, {}) + "note\r\n" + Sr(1, 4, d4) + Sr(9, 0, {}),
+         0, 1, "Records after the end record were not read: 2 line(s) !", 0, d4, 4},
         {"SBase", ReadMotorolaS, Sr(3, 0x8000000, d4) + Sr(7, 0, {}), 0x8000000, 1, nullptr, 0, d4, 4},
         {"SCutAtBase", ReadMotorolaS, Sr(1, 0xFF, d4), 0x100, 1, nullptr, 0, {0x22, 0x33, 0x44}, 3},
         // Motorola S: refused.

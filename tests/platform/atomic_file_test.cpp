@@ -11,11 +11,13 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -176,6 +178,71 @@ TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced) {
     ::chmod(dir.c_str(), 0555);
     EXPECT_EQ(qv::SaveWholeFile((dir / "other").string(), "y", 1), 0);
     ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(FileText(target), "old contents");
+}
+
+// A named pipe, a device or a folder is neither waited on nor replaced: reading refuses
+// it at once and names what it is, a save leaves it standing, also when it appears only
+// after the temporary file was made.
+TEST_F(AtomicSave, ANamedPipeADeviceOrAFolderIsNeverWaitedOnNorReplaced) {
+    const fs::path pipe = dir / "pipe.bin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_directories(dir / "folder");
+    struct Case {
+        fs::path path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {pipe, "not a regular file (a named pipe)"},
+        {"/dev/null", "not a regular file (a device)"},
+        {dir / "folder", "not a regular file (a folder)"},
+        {dir / "missing", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::string problem;
+        EXPECT_EQ(qv::OpenRegularFile(c.path.string(), &problem), nullptr);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(qv::RegularFileProblem(c.path.string()), c.problem);
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(qv::ReadRegularFile(c.path.string(), 16, bytes), 0);
+        if (fs::exists(c.path)) {
+            qv::AtomicFile save(c.path.string());
+            EXPECT_FALSE(save.IsOpen());
+            EXPECT_EQ(save.Problem(), c.problem);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    std::string problem;
+    std::FILE* regular = qv::OpenRegularFile(target.string(), &problem);
+    ASSERT_NE(regular, nullptr);
+    EXPECT_EQ(problem, "");
+    std::fclose(regular);
+
+    // The pipe takes the name while the save is under way.
+    const fs::path late = dir / "late.bin";
+    qv::AtomicFile save(late.string());
+    ASSERT_TRUE(save.IsOpen());
+    save.Write("data", 4);
+    ASSERT_EQ(::mkfifo(late.c_str(), 0644), 0);
+    EXPECT_FALSE(save.Commit());
+    EXPECT_EQ(save.Problem(), "not a regular file (a named pipe)");
+    EXPECT_TRUE(fs::is_fifo(late));
+}
+
+// A failed save names the system's reason.
+TEST_F(AtomicSave, AFailedSaveTellsWhy) {
+    qv::AtomicFile save(target.string());
+    ASSERT_TRUE(save.IsOpen());
+    EXPECT_EQ(save.Problem(), "");
+    {
+        qvtest::FileSizeLimit limit(4);
+        std::string big(1 << 16, 'x');
+        save.Write(big.data(), big.size());
+        EXPECT_FALSE(save.Commit());
+    }
+    EXPECT_EQ(save.Problem(), "File too large");
     EXPECT_EQ(FileText(target), "old contents");
 }
 
