@@ -364,7 +364,7 @@ TEST_F(Projects, ALastStateThatCannotBeWrittenAtTheCloseIsReportedBeforeTheWindo
     SetMessageBoxSink(&rec);
     EXPECT_FALSE(app->MainFrame()->isVisible());
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], "File write error !\n" + last + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(boxes.texts[0], "File write error !\n" + last + " : " + std::strerror(EFBIG));
     EXPECT_TRUE(boxes.shownOverWindow[0]);
     EXPECT_EQ(FileBytes(last), old);
 
