@@ -7,7 +7,7 @@
 #include "platform/bridge/mpsse_bridge.h"
 #include "platform/bridge/no_bridge.h"
 #include "platform/bridge/notices.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/sim/sim_bridge.h"
 #ifdef QV_HAVE_LIBFTDI1
 #include "platform/bridge/ftdi_transport.h"
 #endif
@@ -23,7 +23,7 @@ BridgeLibrary& EnvironmentBridge() {
         const char* setting = std::getenv("QVR720_BRIDGE");
         // The simulator when asked for, beneath the same driver as a real bridge.
         if (setting && std::strcmp(setting, "sim") == 0)
-            return new qv::sim::SimMpsseDriver(qv::sim::MakeSimulatedProgrammer(std::getenv("QVR720_SIM_CHIP")));
+            return qv::sim::MakeMpsseBridge(qv::sim::MakeSimulatedProgrammer(std::getenv("QVR720_SIM_CHIP"))).release();
 #ifdef QV_HAVE_LIBFTDI1
         return new MpsseBridge(std::make_unique<FtdiHost>());
 #else

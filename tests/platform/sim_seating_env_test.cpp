@@ -6,7 +6,7 @@
 
 #include "platform/bridge/bridge.h"
 #include "platform/sim/chips/chip_factory.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/sim/sim_bridge.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace {
