@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bridge/bridge.h"
+#include "platform/attach/attach.h"
 #include "platform/bridge/mpsse_bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
