@@ -223,15 +223,7 @@ bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t
     for (uint32_t p = 0; p < total; ++p) {
         uint64_t offset = uint64_t(p) * pages->size;
         uint8_t command[8];
-        std::memcpy(command, controlBytes, controlCount);
-        if (controlCount == 1) {
-            command[0] = static_cast<uint8_t>((command[0] & 1) | ((command[0] + (offset << 1)) & 0xFE));
-        } else {
-            uint64_t address = 0;
-            for (uint32_t i = 1; i < controlCount; ++i) address = (address << 8) | command[i];
-            address += offset;
-            for (uint32_t i = controlCount - 1; i >= 1; --i, address >>= 8) command[i] = static_cast<uint8_t>(address);
-        }
+        qv::bridge::protocol::I2cPageCommand(controlBytes, controlCount, offset, command);
         SpendBits((uint64_t(controlCount) + pages->size) * 9 + 2, kI2cHz);
         bool ok = chip && I2cControl(chip, command[0], retries);
         for (uint32_t i = 1; ok && i < controlCount; ++i) ok = chip->I2cWrite(command[i]);
