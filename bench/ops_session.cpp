@@ -162,9 +162,10 @@ OpsSession::OpsSession(const std::string& device, const qv::sim::SimChipFaults& 
 
     char name[100] = {}, channel[5] = {};
     uint32_t count = 0, location = 0, type = 0;
-    if (bridge.SPI_GetNumHiSpeedDevices(&count) != 0
-        || bridge.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0
-        || bridge.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice) != 0 || link.InitDevice() != 1) {
+    qv::bridge::BridgeLibrary& lib = bridge.Library();
+    if (lib.SPI_GetNumHiSpeedDevices(&count) != 0
+        || lib.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0
+        || lib.SPI_OpenHiSpeedDevice(name, location, channel, &link.m_hDevice) != 0 || link.InitDevice() != 1) {
         std::fprintf(stderr, "the simulated programmer does not open\n");
         return;
     }

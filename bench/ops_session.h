@@ -7,9 +7,10 @@
 #include "devlib/device_selection.h"
 #include "engine/groups/mem_group.h"
 #include "hardware/cspi25xx.h"
+#include "platform/bridge/mpsse_bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/sim/mpsse_usb.h"
 #include "platform/sim/sim_programmer.h"
 #include "tools/sample_library.h"
 
@@ -120,9 +121,9 @@ public:
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock scopedClock{clock};
     qv::sim::SimProgrammer sim;
-    qv::sim::SimMpsseDriver driver{sim};
+    qv::bridge::MpsseBridge driver{std::make_unique<qv::sim::SimUsbHost>(sim)};
     CountingBridge bridge{driver, sim};
-    qv::bridge::ScopedBridge scopedBridge{bridge};
+    qv::bridge::ScopedBridge scopedBridge{bridge.Library()};
     CSPI25XX link;
     LineLog log;
     qv::sim::BusChip* seated = nullptr;

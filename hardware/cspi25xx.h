@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/attach/attach.h"
 #include "platform/bridge/bridge.h"
 
 // The 7-byte identity of a programmer, kept in its controller. First byte 0 = empty.

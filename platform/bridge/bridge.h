@@ -1,8 +1,6 @@
 // The bridge library: the calls the program makes to the USB bridge that carries the
 // programmer. Every call returns a status, 0 for success and any other value for failure.
-// The program reaches the library in use through CurrentBridge(); with no setting there is
-// no bridge (no device found: demo mode), QVR720_BRIDGE=sim attaches the simulated
-// programmer, and tests install one of their own with SetBridge().
+// The program reaches the library in use through CurrentBridge() (platform/attach).
 #pragma once
 #include <cstdint>
 
@@ -138,20 +136,6 @@ public:
                                    uint32_t startMode, uint32_t ackRetries, uint32_t ackMode, uint32_t speedMode,
                                    const uint8_t* data, uint32_t dataCount, uint32_t waitMode, uint32_t waitMs,
                                    I2cPageRecord* pages) = 0;
-};
-
-// The library in use (never null).
-BridgeLibrary& CurrentBridge();
-// Installs a library (nullptr returns to the one chosen by the environment). Not owned.
-void SetBridge(BridgeLibrary* library);
-
-// Installs a library for the lifetime of the guard.
-class ScopedBridge {
-public:
-    explicit ScopedBridge(BridgeLibrary& library) { SetBridge(&library); }
-    ~ScopedBridge() { SetBridge(nullptr); }
-    ScopedBridge(const ScopedBridge&) = delete;
-    ScopedBridge& operator=(const ScopedBridge&) = delete;
 };
 
 } // namespace qv::bridge

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bridge/mpsse_bridge.h"
+#include "platform/bridge/protocol.h"
 #include "platform/clock.h"
 
 namespace qv::bridge {
@@ -175,18 +176,9 @@ BridgeStatus MpsseBridge::I2C_JGHGH(BridgeHandle handle, const uint8_t* controlB
     const uint32_t total = pages->count;
     I2cBus bus(*this);
     auto page = [&](uint32_t p) -> BridgeStatus {
-        // The address of page p: bits 1..7 of a lone control byte, else the address bytes.
         const uint64_t offset = uint64_t(p) * pages->size;
         uint8_t command[8];
-        std::memcpy(command, controlBytes, controlCount);
-        if (controlCount == 1) {
-            command[0] = static_cast<uint8_t>((command[0] & 1) | ((command[0] + (offset << 1)) & 0xFE));
-        } else {
-            uint64_t address = 0;
-            for (uint32_t i = 1; i < controlCount; ++i) address = (address << 8) | command[i];
-            address += offset;
-            for (uint32_t i = controlCount - 1; i >= 1; --i, address >>= 8) command[i] = static_cast<uint8_t>(address);
-        }
+        protocol::I2cPageCommand(controlBytes, controlCount, offset, command);
         if (auto st = I2cAddress(bus, command[0], retries)) return st;
         for (uint32_t i = 1; i < controlCount; ++i) bus.Write(command[i]);
         for (uint32_t i = 0; i < pages->size; ++i) bus.Write(data[offset + i]);

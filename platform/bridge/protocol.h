@@ -174,4 +174,19 @@ constexpr int kPinCtrlReset = 14;
 constexpr int kPinCtrlDataIn = 15;    // data to the controller
 constexpr int kPinCtrlDataOut = 16;   // data from the controller
 
+// The control bytes of page p of an I2C_JGHGH call (count of them, 1..8, into out): the
+// address advanced by offset = p x size, in bits 1..7 of a lone control byte, else in the
+// address bytes after it, most significant first.
+inline void I2cPageCommand(const uint8_t* control, uint32_t count, uint64_t offset, uint8_t out[8]) {
+    for (uint32_t i = 0; i < count; ++i) out[i] = control[i];
+    if (count == 1) {
+        out[0] = static_cast<uint8_t>((out[0] & 1) | ((out[0] + (offset << 1)) & 0xFE));
+        return;
+    }
+    uint64_t address = 0;
+    for (uint32_t i = 1; i < count; ++i) address = (address << 8) | out[i];
+    address += offset;
+    for (uint32_t i = count - 1; i >= 1; --i, address >>= 8) out[i] = static_cast<uint8_t>(address);
+}
+
 } // namespace qv::bridge::protocol

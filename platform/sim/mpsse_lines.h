@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sim/bus_chip.h"
+#include "platform/sim/chips/bus_chip.h"
 #include "platform/sim/sim_socket.h"
 
 namespace qv::sim {

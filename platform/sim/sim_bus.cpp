@@ -61,16 +61,10 @@ void SimProgrammer::RunFrame(const SpiStart& start, const FrameBits& bits, uint3
     chip->SpiDeselect();
 }
 
-bridge::BridgeStatus SimProgrammer::WriteFrame(const char* name, BridgeHandle handle, const SpiStart& start,
+bridge::BridgeStatus SimProgrammer::WriteFrame(BridgeHandle handle, const SpiStart& start,
                                                uint32_t controlBits, const uint8_t* controlBytes,
                                                uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
                                                const uint8_t* dataBytes, uint32_t dataCount) {
-    if (tracing_) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%s cs=%u idle=%u ctl=%u data=%u", name, start.chipSelectLine,
-                      start.chipSelectIdleHigh, controlBits, writeData ? dataBits : 0);
-        Record(line);
-    }
     if (auto s = Check(handle)) return s;
     FrameBits& bits = frameBits_;
     bits.Clear();
@@ -87,7 +81,7 @@ bridge::BridgeStatus SimProgrammer::SPI_WriteHiSpeedDevice(BridgeHandle handle, 
                                                            uint32_t writeData, uint32_t dataBits,
                                                            const uint8_t* dataBytes, uint32_t dataCount,
                                                            const SpiWaitRecord&, const SpiHighPinRecord&) {
-    return WriteFrame("SPI_WriteHiSpeedDevice", handle, start, controlBits, controlBytes, controlCount, writeData,
+    return WriteFrame(handle, start, controlBits, controlBytes, controlCount, writeData,
                       dataBits, dataBytes, dataCount);
 }
 
@@ -96,7 +90,7 @@ bridge::BridgeStatus SimProgrammer::SPI_Write(BridgeHandle handle, const SpiStar
                                               uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
                                               const uint8_t* dataBytes, uint32_t dataCount, const SpiWaitRecord&,
                                               const SpiHighPinRecord&) {
-    return WriteFrame("SPI_Write", handle, start, controlBits, controlBytes, controlCount, writeData, dataBits,
+    return WriteFrame(handle, start, controlBits, controlBytes, controlCount, writeData, dataBits,
                       dataBytes, dataCount);
 }
 
@@ -106,12 +100,6 @@ bridge::BridgeStatus SimProgrammer::SPI_ReadHiSpeedDevice(BridgeHandle handle, c
                                                           uint32_t, uint32_t, uint32_t readBits,
                                                           uint8_t* readBuffer, uint32_t* readCount,
                                                           const SpiHighPinRecord&) {
-    if (tracing_) {
-        char line[96];
-        std::snprintf(line, sizeof line, "SPI_ReadHiSpeedDevice cs=%u idle=%u ctl=%u read=%u",
-                      start.chipSelectLine, start.chipSelectIdleHigh, controlBits, readBits);
-        Record(line);
-    }
     if (auto s = Check(handle)) return s;
     if (!readBuffer || !readCount || readBits > kMaxFrameBytes * 8) return bridge::kStatusInvalidParameter;
     FrameBits& bits = frameBits_;
@@ -129,12 +117,6 @@ bridge::BridgeStatus SimProgrammer::SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle ha
                                                                  uint32_t writeData, uint32_t dataBits,
                                                                  const uint8_t* dataBytes, uint32_t dataCount,
                                                                  const SpiHighPinRecord&) {
-    if (tracing_) {
-        char line[96];
-        std::snprintf(line, sizeof line, "SPI_AddHiSpeedDeviceWriteCmd cs=%u ctl=%u data=%u",
-                      start.chipSelectLine, controlBits, writeData ? dataBits : 0);
-        Record(line);
-    }
     if (auto s = Check(handle, 0)) return s; // queued in the library
     if (queued_ >= 64) return bridge::kStatusBufferTooSmall;
     if (queued_ == queue_.size()) queue_.emplace_back();
@@ -150,7 +132,6 @@ bridge::BridgeStatus SimProgrammer::SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle ha
 
 bridge::BridgeStatus SimProgrammer::SPI_ExecuteDeviceCmdSequence(BridgeHandle handle, uint8_t*,
                                                                  uint32_t* readCount) {
-    if (tracing_) Record("SPI_ExecuteDeviceCmdSequence " + std::to_string(queued_));
     if (auto s = Check(handle)) {
         queued_ = 0;
         return s;
@@ -167,11 +148,11 @@ bridge::BridgeStatus SimProgrammer::SPI_ExecuteDeviceCmdSequence(BridgeHandle ha
 // ---- I2C -------------------------------------------------------------------------------
 
 bridge::BridgeStatus SimProgrammer::I2C_SetMode(BridgeHandle handle, uint32_t mode) {
-    return StoreSetting("I2C_SetMode " + std::to_string(mode), handle, i2cMode_, mode);
+    return StoreSetting(handle, i2cMode_, mode);
 }
 
 bridge::BridgeStatus SimProgrammer::I2C_SetChipType(BridgeHandle handle, uint32_t type) {
-    return StoreSetting("I2C_SetChipType " + std::to_string(type), handle, i2cChipType_, type);
+    return StoreSetting(handle, i2cChipType_, type);
 }
 
 bool SimProgrammer::I2cControl(BusChip* chip, uint8_t control, uint32_t retries) {
@@ -188,7 +169,6 @@ bool SimProgrammer::I2cControl(BusChip* chip, uint8_t control, uint32_t retries)
 bridge::BridgeStatus SimProgrammer::I2C_GHKFF(BridgeHandle handle, const uint8_t* writeBytes, uint32_t writeCount,
                                               uint32_t, uint32_t ackRetries, uint32_t, uint8_t* readBuffer,
                                               uint32_t readCount) {
-    if (tracing_) Record("I2C_GHKFF " + std::to_string(writeCount) + " " + std::to_string(readCount));
     if (auto s = Check(handle)) return s;
     if (!writeBytes || writeCount == 0 || writeCount > kMaxFrameBytes || readCount > kMaxFrameBytes ||
         (readCount && !readBuffer))
@@ -234,9 +214,6 @@ bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t
                                               uint32_t controlCount, uint32_t, uint32_t ackRetries, uint32_t,
                                               uint32_t, const uint8_t* data, uint32_t dataCount, uint32_t,
                                               uint32_t waitMs, I2cPageRecord* pages) {
-    if (tracing_)
-        Record("I2C_JGHGH " + std::to_string(controlCount) + " " + std::to_string(dataCount) + " " +
-               (pages ? std::to_string(pages->count) + "x" + std::to_string(pages->size) : std::string("-")));
     if (auto s = Check(handle)) return s;
     if (!controlBytes || controlCount == 0 || controlCount > 8 || !pages || !data) return bridge::kStatusInvalidParameter;
     if (uint64_t(pages->count) * pages->size > dataCount) return bridge::kStatusInvalidParameter;
@@ -246,15 +223,7 @@ bridge::BridgeStatus SimProgrammer::I2C_JGHGH(BridgeHandle handle, const uint8_t
     for (uint32_t p = 0; p < total; ++p) {
         uint64_t offset = uint64_t(p) * pages->size;
         uint8_t command[8];
-        std::memcpy(command, controlBytes, controlCount);
-        if (controlCount == 1) {
-            command[0] = static_cast<uint8_t>((command[0] & 1) | ((command[0] + (offset << 1)) & 0xFE));
-        } else {
-            uint64_t address = 0;
-            for (uint32_t i = 1; i < controlCount; ++i) address = (address << 8) | command[i];
-            address += offset;
-            for (uint32_t i = controlCount - 1; i >= 1; --i, address >>= 8) command[i] = static_cast<uint8_t>(address);
-        }
+        qv::bridge::protocol::I2cPageCommand(controlBytes, controlCount, offset, command);
         SpendBits((uint64_t(controlCount) + pages->size) * 9 + 2, kI2cHz);
         bool ok = chip && I2cControl(chip, command[0], retries);
         for (uint32_t i = 1; ok && i < controlCount; ++i) ok = chip->I2cWrite(command[i]);

@@ -15,17 +15,6 @@ using bridge::kStatusOk;
 
 namespace {
 
-std::string Hex8(const bridge::GpioLine lines[8]) {
-    unsigned dir = 0, lvl = 0;
-    for (int k = 0; k < 8; ++k) {
-        if (lines[k].direction) dir |= 1u << k;
-        if (lines[k].level) lvl |= 1u << k;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X/%02X", dir, lvl);
-    return text;
-}
-
 // Bit clock of the serial engine for a divisor, with or without the divide-by-five.
 uint32_t EngineClock(uint32_t divisor, bool divideByFive) {
     const uint32_t hz = bridge::ClockForDivisor(divisor);
@@ -36,10 +25,6 @@ uint32_t EngineClock(uint32_t divisor, bool divideByFive) {
 
 SimProgrammer::SimProgrammer() : clockHz_(bridge::ClockForDivisor(0)) {}
 SimProgrammer::~SimProgrammer() = default;
-
-void SimProgrammer::Record(const std::string& line) {
-    if (tracing_) trace_.push_back(line);
-}
 
 void SimProgrammer::DropLink() {
     linkUp_ = false;
@@ -89,14 +74,12 @@ bridge::BridgeStatus SimProgrammer::Check(BridgeHandle handle, uint64_t micros) 
 // ---- discovery -------------------------------------------------------------------------
 
 bridge::BridgeStatus SimProgrammer::SPI_GetDllVersion(char* text, uint32_t size) {
-    Record("SPI_GetDllVersion");
     if (!text || size == 0) return bridge::kStatusInvalidParameter;
     std::snprintf(text, size, "%s", bridge::kLibraryVersion);
     return kStatusOk;
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_GetNumHiSpeedDevices(uint32_t* count) {
-    Record("SPI_GetNumHiSpeedDevices");
     if (!count) return bridge::kStatusInvalidParameter;
     *count = linkUp_ ? deviceCount_ : 0;
     return kStatusOk;
@@ -106,7 +89,6 @@ bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_
                                                                          uint32_t nameSize, uint32_t* location,
                                                                          char* channel, uint32_t channelSize,
                                                                          uint32_t* type) {
-    Record("SPI_GetHiSpeedDeviceNameLocIDChannel " + std::to_string(index));
     if (!linkUp_ || index >= deviceCount_) return bridge::kStatusDeviceNotFound;
     if (!name || !location || !channel || !type || nameSize == 0 || channelSize == 0)
         return bridge::kStatusInvalidParameter;
@@ -119,7 +101,6 @@ bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_
 
 bridge::BridgeStatus SimProgrammer::SPI_OpenHiSpeedDevice(const char* name, uint32_t location,
                                                           const char* channel, BridgeHandle* handle) {
-    Record("SPI_OpenHiSpeedDevice");
     Spend(kCallMicros);
     if (!name || !channel || !handle) return bridge::kStatusInvalidParameter;
     if (!linkUp_ || deviceCount_ == 0 || name_ != name || location != location_ || channel_ != channel)
@@ -131,7 +112,6 @@ bridge::BridgeStatus SimProgrammer::SPI_OpenHiSpeedDevice(const char* name, uint
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceType(BridgeHandle handle, uint32_t* type) {
-    Record("SPI_GetHiSpeedDeviceType");
     if (auto s = Check(handle)) return s;
     if (!type) return bridge::kStatusInvalidParameter;
     *type = bridge::kTypeFT2232H;
@@ -139,7 +119,6 @@ bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceType(BridgeHandle handle
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_Close(BridgeHandle handle) {
-    Record("SPI_Close");
     if (handle == 0 || handle != open_) return bridge::kStatusInvalidHandle;
     open_ = 0;
     queued_ = 0;
@@ -147,7 +126,6 @@ bridge::BridgeStatus SimProgrammer::SPI_Close(BridgeHandle handle) {
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_GetDriverVersion(BridgeHandle handle, uint32_t* version) {
-    Record("SPI_GetDriverVersion");
     if (auto s = Check(handle)) return s;
     if (!version) return bridge::kStatusInvalidParameter;
     *version = driverVersion_;
@@ -156,21 +134,18 @@ bridge::BridgeStatus SimProgrammer::SPI_GetDriverVersion(BridgeHandle handle, ui
 
 // ---- engine set-up ---------------------------------------------------------------------
 
-bridge::BridgeStatus SimProgrammer::StoreSetting(const std::string& line, BridgeHandle handle, uint32_t& setting,
+bridge::BridgeStatus SimProgrammer::StoreSetting(BridgeHandle handle, uint32_t& setting,
                                                  uint32_t value) {
-    Record(line);
     if (auto s = Check(handle)) return s;
     setting = value;
     return kStatusOk;
 }
 
-bridge::BridgeStatus SimProgrammer::SPI_SetBitMode(BridgeHandle handle, uint32_t mask, uint32_t mode) {
-    return StoreSetting("SPI_SetBitMode " + std::to_string(mask) + " " + std::to_string(mode), handle, bitMode_,
-                        mode);
+bridge::BridgeStatus SimProgrammer::SPI_SetBitMode(BridgeHandle handle, uint32_t, uint32_t mode) {
+    return StoreSetting(handle, bitMode_, mode);
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_InitDevice(BridgeHandle handle, uint32_t divisor) {
-    Record("SPI_InitDevice " + std::to_string(divisor));
     if (auto s = Check(handle)) return s;
     if (divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
     clockHz_ = EngineClock(divisor, divideByFive_);
@@ -178,7 +153,6 @@ bridge::BridgeStatus SimProgrammer::SPI_InitDevice(BridgeHandle handle, uint32_t
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_SetClock(BridgeHandle handle, uint32_t divisor, uint32_t* hz) {
-    Record("SPI_SetClock " + std::to_string(divisor));
     if (auto s = Check(handle)) return s;
     if (!hz || divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
     clockHz_ = EngineClock(divisor, divideByFive_);
@@ -187,7 +161,6 @@ bridge::BridgeStatus SimProgrammer::SPI_SetClock(BridgeHandle handle, uint32_t d
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_GetDeviceLatencyTimer(BridgeHandle handle, uint8_t* ms) {
-    Record("SPI_GetDeviceLatencyTimer");
     if (auto s = Check(handle)) return s;
     if (!ms) return bridge::kStatusInvalidParameter;
     *ms = latency_;
@@ -195,7 +168,6 @@ bridge::BridgeStatus SimProgrammer::SPI_GetDeviceLatencyTimer(BridgeHandle handl
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_SetDeviceLatencyTimer(BridgeHandle handle, uint8_t ms) {
-    Record("SPI_SetDeviceLatencyTimer " + std::to_string(ms));
     if (auto s = Check(handle)) return s;
     if (ms == 0) return bridge::kStatusInvalidParameter;
     latency_ = ms;
@@ -203,28 +175,24 @@ bridge::BridgeStatus SimProgrammer::SPI_SetDeviceLatencyTimer(BridgeHandle handl
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceClock(uint32_t divisor, uint32_t* hz) {
-    Record("SPI_GetHiSpeedDeviceClock " + std::to_string(divisor));
     if (!hz) return bridge::kStatusInvalidParameter;
     *hz = bridge::ClockForDivisor(divisor);
     return kStatusOk;
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_TurnOnDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) {
-    Record("SPI_TurnOnDivideByFiveClockingHiSpeedDevice");
     if (auto s = Check(handle)) return s;
     divideByFive_ = true;
     return kStatusOk;
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_TurnOffDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) {
-    Record("SPI_TurnOffDivideByFiveClockingHiSpeedDevice");
     if (auto s = Check(handle)) return s;
     divideByFive_ = false;
     return kStatusOk;
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_SetLoopback(BridgeHandle handle, uint32_t on) {
-    Record("SPI_SetLoopback " + std::to_string(on));
     if (auto s = Check(handle)) return s;
     return on ? bridge::kStatusInvalidParameter : kStatusOk; // the socket needs the lines
 }
@@ -269,7 +237,6 @@ void SimProgrammer::LinesChanged() {
 bridge::BridgeStatus SimProgrammer::SPI_SetHiSpeedGPIOs(BridgeHandle handle, const GpioLine low[8],
                                                         const GpioLine high[8]) {
     if (!low || !high) return bridge::kStatusInvalidParameter;
-    if (tracing_) Record("SPI_SetHiSpeedGPIOs " + Hex8(low) + " " + Hex8(high));
     if (auto s = Check(handle, fastGpio_ ? kFastWriteMicros : kCallMicros)) return s;
     for (int k = 0; k < 8; ++k) {
         low_[k] = {low[k].direction ? 1u : 0u, low[k].level ? 1u : 0u};
@@ -281,7 +248,6 @@ bridge::BridgeStatus SimProgrammer::SPI_SetHiSpeedGPIOs(BridgeHandle handle, con
 
 bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedGPIOs(BridgeHandle handle, uint32_t lowLevels[8],
                                                         uint32_t highLevels[8]) {
-    Record("SPI_GetHiSpeedGPIOs");
     if (auto s = Check(handle)) return s;
     if (!lowLevels || !highLevels) return bridge::kStatusInvalidParameter;
     for (int k = 0; k < 8; ++k) {
@@ -292,7 +258,6 @@ bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedGPIOs(BridgeHandle handle, uin
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceGPIOs(BridgeHandle handle, uint32_t highLevels[8]) {
-    Record("SPI_GetHiSpeedDeviceGPIOs");
     if (auto s = Check(handle)) return s;
     if (!highLevels) return bridge::kStatusInvalidParameter;
     for (int k = 0; k < 8; ++k) highLevels[k] = LineLevel(true, k);
@@ -300,7 +265,6 @@ bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceGPIOs(BridgeHandle handl
 }
 
 bridge::BridgeStatus SimProgrammer::SPI_SetGPIOFast(BridgeHandle handle, uint32_t a, uint32_t b) {
-    Record("SPI_SetGPIOFast " + std::to_string(a) + " " + std::to_string(b));
     if (auto s = Check(handle, 0)) return s; // a mode of the library: nothing goes to the device
     if (a > 1 || b > 1 || (a == 0 && b == 1)) return bridge::kStatusInvalidParameter;
     fastGpio_ = a == 1;

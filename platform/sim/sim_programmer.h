@@ -46,10 +46,6 @@ public:
     // Runs at the start of every call on an open handle (the simulated operator's hand).
     void SetCallHook(std::function<void()> hook) { callHook_ = std::move(hook); }
 
-    // Trace of the calls, one line each.
-    void SetTracing(bool on) { tracing_ = on; }
-    const std::vector<std::string>& Trace() const { return trace_; }
-    void ClearTrace() { trace_.clear(); }
     BridgeHandle OpenHandle() const { return open_; }
     // Lines as the bridge last set them.
     const GpioLine* LowLines() const { return low_; }
@@ -133,7 +129,6 @@ private:
     friend class SimUsbHost;
     friend class SimUsbLink;
     friend class SimMpsseEngine;
-    friend class SimMpsseDriver;
 
     // Bits of a frame, packed MSB first; bits past count are 0.
     struct FrameBits {
@@ -154,12 +149,11 @@ private:
     BridgeStatus Check(BridgeHandle handle, uint64_t micros = kCallMicros);
     void Spend(uint64_t micros);
     // A call that only stores a setting of the bridge.
-    BridgeStatus StoreSetting(const std::string& line, BridgeHandle handle, uint32_t& setting, uint32_t value);
+    BridgeStatus StoreSetting(BridgeHandle handle, uint32_t& setting, uint32_t value);
     void SpendBits(uint64_t bits, uint32_t hz);
-    void Record(const std::string& line);
     void LinesChanged();
     uint32_t LineLevel(bool highPort, int bit) const;
-    BridgeStatus WriteFrame(const char* name, BridgeHandle handle, const SpiStart& start, uint32_t controlBits,
+    BridgeStatus WriteFrame(BridgeHandle handle, const SpiStart& start, uint32_t controlBits,
                             const uint8_t* controlBytes, uint32_t controlCount, uint32_t writeData,
                             uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount);
     static bool CollectBits(FrameBits& bits, uint32_t count, const uint8_t* bytes, uint32_t byteCount);
@@ -196,9 +190,6 @@ private:
     uint64_t busMicros_ = 0;
     static constexpr uint64_t kSleepBatchMicros = 1000;
     uint64_t unslept_ = 0; // bus time not yet slept on the real clock
-
-    bool tracing_ = false;
-    std::vector<std::string> trace_;
 };
 
 // The simulated programmer with the default chip (SIM25F020) seated.

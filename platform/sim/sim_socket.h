@@ -1,14 +1,14 @@
 // The socket P01..P10 of the simulated programmer: an electrical model good enough for the
 // contact scan and the self test (an empty socket, a seated chip, open pins, shorts, stuck
 // pins, missing pull-ups, the supply's logic level on P09) and the seat of one chip model
-// (platform/sim/bus_chip.h), powered only while ground and supply are both on.
+// (platform/sim/chips/bus_chip.h), powered only while ground and supply are both on.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "platform/sim/bus_chip.h"
+#include "platform/sim/chips/bus_chip.h"
 
 namespace qv::sim {
 

@@ -6,7 +6,7 @@
 #include "platform/bridge/mpsse_bridge.h"
 #include "platform/bridge/notices.h"
 #include "platform/bridge/transport.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/sim/sim_bridge.h"
 #include "platform/sim/sim_programmer.h"
 #include "tests/app/app_run_fixture.h"
 
@@ -53,7 +53,7 @@ protected:
 TEST_F(BridgeLog, TheSearchNamesTheBridgeOrWhyItCouldNotBeOpened) {
     qv::sim::SimProgrammer sim;
     sim.Controller().SetSerial({'A', 'B', 0x01, 0x02, 0x03, 0x04, 0xEF});
-    qv::sim::SimMpsseDriver simulated(sim);
+    auto simulated = qv::sim::MakeMpsseBridge(sim);
     MpsseBridge denied(std::make_unique<DeniedHost>());
     struct Case {
         const char* what;
@@ -62,7 +62,7 @@ TEST_F(BridgeLog, TheSearchNamesTheBridgeOrWhyItCouldNotBeOpened) {
         std::vector<std::string> tail; // the last log lines
     };
     const Case cases[] = {
-        {"the simulator beneath the driver", simulated, 0,
+        {"the simulator beneath the driver", *simulated, 0,
          {"1 USB bridge: FT2232H \"Quorvex-R720 A\" channel A at the simulated socket, through the simulated "
           "programmer",
           "1 Found " + ProductNameText() + " - AB01020304ef"}},

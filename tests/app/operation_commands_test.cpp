@@ -203,8 +203,8 @@ TEST_F(OperationCommands, InDemoModeTheOperationsOnlySaySoAndCallNoBridge) {
     app->OnCommand(ID_OPTIONS_SEARCH_MACHINE);
     ASSERT_EQ(theSystemState.demoMode, 1);
     sim.RestoreLink();
-    sim.ClearTrace();
-    sim.SetTracing(true);
+    tracer.ClearTrace();
+    tracer.SetTracing(true);
     rec.Clear();
 
     const uint16_t ids[] = {ID_DEVICE_READ,   ID_DEVICE_BLANK_CHECK, ID_DEVICE_PROGRAM,        ID_DEVICE_VERIFY,
@@ -215,7 +215,7 @@ TEST_F(OperationCommands, InDemoModeTheOperationsOnlySaySoAndCallNoBridge) {
         EXPECT_EQ(LinesFrom(before), std::vector<std::string>{"3 This function is not supported in demo mode !"})
             << id;
     }
-    EXPECT_EQ(sim.Trace(), std::vector<std::string>{});
+    EXPECT_EQ(tracer.Trace(), std::vector<std::string>{});
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
     EXPECT_EQ(ProgressDialog, nullptr);
 }

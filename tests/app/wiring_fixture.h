@@ -15,6 +15,7 @@
 #include "engine/groups/device_group.h"
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/bridge.h"
+#include "platform/bridge/tracing_bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/sim_programmer.h"
 #include "tests/support/message_recorder.h"
@@ -70,7 +71,7 @@ protected:
 
     // Start-up with the simulated programmer; 1 when it found the programmer.
     int StartWithProgrammer() {
-        bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(sim);
+        bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(tracer);
         app = std::make_unique<QVAPP>();
         return app->InitInstance({"qvr720"}) == 1 && theSystemState.demoMode == 0;
     }
@@ -97,6 +98,7 @@ protected:
     qv::VirtualClock clock;
     qv::ScopedClock clockGuard{clock};
     qv::sim::SimProgrammer sim;
+    qv::bridge::TracingBridge tracer{sim};
     std::unique_ptr<qv::bridge::ScopedBridge> bridgeGuard;
     std::unique_ptr<QVAPP> app;
     std::filesystem::path dir, old;

@@ -431,15 +431,15 @@ TEST_F(DeviceOps, ClockRateTheBridgeCannotTakeIsRefused)
     for (int32_t rate : {7'000'000, 400, 0}) {
         SCOPED_TRACE(rate);
         *BoundKernel.clockRate = rate;
-        sim.ClearTrace();
-        sim.SetTracing(true);
+        tracer.ClearTrace();
+        tracer.SetTracing(true);
         rec.Clear();
         EXPECT_EQ(group->Read(), 0);
         EXPECT_TRUE(rec.Logged("Error clock rate!"));
         EXPECT_FALSE(rec.Logged("Read completed !"));
         EXPECT_FALSE(rec.Logged("Read error found !"));
         EXPECT_EQ(rec.lines.size(), 1u) << rec.AllText(); // the one line, nothing else
-        EXPECT_TRUE(sim.Trace().empty());
+        EXPECT_TRUE(tracer.Trace().empty());
     }
     *BoundKernel.clockRate = saved;
 }

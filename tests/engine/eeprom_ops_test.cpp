@@ -23,12 +23,12 @@ protected:
     uint64_t StepBytes() const { return microwire != nullptr ? 2 : static_cast<uint64_t>(*BoundKernel.page); }
     size_t Count(const std::string& traceLine) const
     {
-        const auto& t = sim.Trace();
+        const auto& t = tracer.Trace();
         return static_cast<size_t>(std::count(t.begin(), t.end(), traceLine));
     }
     size_t CountContaining(const std::string& fragment) const
     {
-        const auto& t = sim.Trace();
+        const auto& t = tracer.Trace();
         return static_cast<size_t>(
             std::count_if(t.begin(), t.end(), [&](const std::string& l) { return l.find(fragment) != l.npos; }));
     }
@@ -171,12 +171,12 @@ TEST_F(EepromOps, TransfersAsTheBusesCarryThem)
     std::vector<uint8_t> blank(theMainBuffer->size, 0xFF);
     theMainBuffer->Write(blank.data(), 0, static_cast<uint32_t>(blank.size()));
     SetOptions(0, P_BLANK | P_PROGRAM, 0);
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     group->Program();
     EXPECT_TRUE(rec.Logged("Program completed !")) << rec.AllText();
     EXPECT_EQ(CountContaining("ctl=25 "), 0u); // a word write: 7 + 16 + 2 bits
     EXPECT_GE(CountContaining("ctl=9 "), 1u);  // write disable: 7 + 2 bits
-    sim.SetTracing(false);
+    tracer.SetTracing(false);
     ReleaseDeviceGroup();
 
     // I2C: one page transfer per page, with the block bits in the control byte.
@@ -186,10 +186,10 @@ TEST_F(EepromOps, TransfersAsTheBusesCarryThem)
         Load(c.first, 0x00);
         const auto data = FillBuffer(theMainBuffer->size);
         SetOptions(0, P_PROGRAM, 0);
-        sim.ClearTrace();
-        sim.SetTracing(true);
+        tracer.ClearTrace();
+        tracer.SetTracing(true);
         group->Program();
-        sim.SetTracing(false);
+        tracer.SetTracing(false);
         EXPECT_EQ(Count(c.second), theMainBuffer->size / static_cast<uint64_t>(*BoundKernel.page)) << rec.AllText();
         EXPECT_EQ(Image(), data);
         ReleaseDeviceGroup();

@@ -57,6 +57,7 @@ protected:
     qv::ScopedClock scopedClock{clock};
     qv::sim::SimProgrammer sim;
     SimulatedLink simLink{sim};
+    qv::bridge::TracingBridge& tracer = simLink.Tracer();
     qvtest::MessageRecorder rec;
     CountingProgress progress;
     qv::sound::RecordingWavePlayer sound;

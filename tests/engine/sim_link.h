@@ -1,16 +1,19 @@
 // The hardware link over the simulated programmer, in use as theProgrammer while it lives:
-// the link's calls go through the MPSSE driver to the simulator's serial engine.
+// the link's calls go through a tracing bridge and the MPSSE driver to the simulator's
+// serial engine.
 #pragma once
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/bridge.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/bridge/mpsse_bridge.h"
+#include "platform/bridge/tracing_bridge.h"
+#include "platform/sim/mpsse_usb.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace enginetest {
 
 class SimulatedLink {
 public:
-    explicit SimulatedLink(qv::sim::SimProgrammer& sim) : driver_(sim), bridge_(driver_)
+    explicit SimulatedLink(qv::sim::SimProgrammer& sim) : driver_(std::make_unique<qv::sim::SimUsbHost>(sim)), tracer_(driver_), bridge_(tracer_)
     {
         saved_ = theProgrammer;
         theProgrammer = &link;
@@ -31,10 +34,14 @@ public:
                && link.InitDevice() == 1;
     }
 
+    // The export calls, while tracing is on.
+    qv::bridge::TracingBridge& Tracer() { return tracer_; }
+
     CSPI25XX link;
 
 private:
-    qv::sim::SimMpsseDriver driver_;
+    qv::bridge::MpsseBridge driver_;
+    qv::bridge::TracingBridge tracer_;
     qv::bridge::ScopedBridge bridge_;
     CSPI25XX* saved_ = nullptr;
 };

@@ -64,10 +64,10 @@ Trace ExpectedCodeFrame(uint8_t code, uint8_t highDir, uint8_t highLvl) {
 TEST_F(ControllerTest, CodeFrameGoldenTrace) {
     const uint8_t dir = [&] { uint8_t d = 0; for (int k = 0; k < 8; ++k) d |= uint8_t(link->m_HighPins[k].direction << k); return d; }();
     const uint8_t lvl = [&] { uint8_t l = 0; for (int k = 0; k < 8; ++k) l |= uint8_t(link->m_HighPins[k].level << k); return l; }();
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     const uint64_t before = clock.TotalSleptMicros();
     ASSERT_EQ(link->SendControllerCommand(33), 1);
-    EXPECT_EQ(sim.Trace(), ExpectedCodeFrame(33, dir, lvl));
+    EXPECT_EQ(tracer.Trace(), ExpectedCodeFrame(33, dir, lvl));
     EXPECT_EQ(clock.TotalSleptMicros() - before, 1000u);
     EXPECT_TRUE(sim.Controller().Switches().supply);
     EXPECT_EQ(Codes().back(), 33);
@@ -90,14 +90,14 @@ TEST_F(ControllerTest, AFailedPinStepStillLeavesFastMode) {
     // Calls of a code frame: pin 13, then per bit fast(1,0) and three pin writes.
     struct Case { int failAt; } cases[] = {{3}, {7}, {30}, {60}, {120}};
     for (const Case& c : cases) {
-        sim.ClearTrace();
-        sim.SetTracing(true);
+        tracer.ClearTrace();
+        tracer.SetTracing(true);
         sim.FailCallAfter(c.failAt);
         EXPECT_EQ(link->SendControllerCommand(17), 0) << c.failAt;
-        sim.SetTracing(false);
+        tracer.SetTracing(false);
         std::string lastBracket;
         int open = 0;
-        for (const auto& line : sim.Trace()) {
+        for (const auto& line : tracer.Trace()) {
             if (line == "SPI_SetGPIOFast 1 0") ++open;
             if (line == "SPI_SetGPIOFast 0 0") --open;
             if (line.rfind("SPI_SetGPIOFast", 0) == 0) lastBracket = line;
@@ -137,10 +137,10 @@ TEST_F(ControllerTest, IndicatorSequences) {
 
 TEST_F(ControllerTest, MemoryReads) {
     sim.Controller().Memory()[0x4000] = 0xA7;
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     uint8_t value = 0;
     EXPECT_EQ(link->ReadControllerMemory(0x3FFF, &value), 0);
-    EXPECT_TRUE(sim.Trace().empty());
+    EXPECT_TRUE(tracer.Trace().empty());
     EXPECT_EQ(link->ReadControllerMemory(0x4000, &value), 1);
     EXPECT_EQ(value, 0xA7);
 }

@@ -44,7 +44,7 @@ protected:
         return raw;
     }
     int Count(const std::string& call) const {
-        return static_cast<int>(std::count_if(sim.Trace().begin(), sim.Trace().end(),
+        return static_cast<int>(std::count_if(tracer.Trace().begin(), tracer.Trace().end(),
                                               [&](const std::string& l) { return l.rfind(call, 0) == 0; }));
     }
     // Page programming as the range worker does it: write-enable prefix, page, status polls.
@@ -122,7 +122,7 @@ TEST_F(TransferTest, LongReadsAreChunkedWithAdvancingAddress) {
     const Bytes data = Pattern(0x10001, 9);
     std::copy(data.begin(), data.end(), chip->Memory().begin() + 0x100);
     Bytes back(data.size(), 0);
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     ASSERT_EQ(SpiFlashRead(0x03, 0x100, 3, back.data(), back.size()), 1);
     EXPECT_EQ(Count("SPI_ReadHiSpeedDevice"), 3);
     EXPECT_EQ(back, data);
@@ -141,11 +141,11 @@ TEST_F(TransferTest, ReadOpcodeTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.alt ? "alt " : "") + std::to_string(c.opcode));
         Bytes back(16, 0);
-        sim.ClearTrace();
-        sim.SetTracing(true);
+        tracer.ClearTrace();
+        tracer.SetTracing(true);
         const int result = c.alt ? SpiFlashReadAlt(c.opcode, 0x40, 3, back.data(), 16, 0x03)
                                  : SpiFlashRead(c.opcode, 0x40, 3, back.data(), 16);
-        sim.SetTracing(false);
+        tracer.SetTracing(false);
         EXPECT_EQ(result, c.ok);
         if (!c.ok || c.controlBits == 0) {
             EXPECT_EQ(Count("SPI_ReadHiSpeedDevice"), 0);
@@ -154,8 +154,8 @@ TEST_F(TransferTest, ReadOpcodeTables) {
             }
             continue;
         }
-        ASSERT_EQ(sim.Trace().size(), 1u);
-        EXPECT_EQ(sim.Trace()[0], "SPI_ReadHiSpeedDevice cs=0 idle=1 ctl=" + std::to_string(c.controlBits) + " read=128");
+        ASSERT_EQ(tracer.Trace().size(), 1u);
+        EXPECT_EQ(tracer.Trace()[0], "SPI_ReadHiSpeedDevice cs=0 idle=1 ctl=" + std::to_string(c.controlBits) + " read=128");
         if (c.sameData) {
             EXPECT_EQ(back, data);
         }
@@ -164,7 +164,7 @@ TEST_F(TransferTest, ReadOpcodeTables) {
 
 TEST_F(TransferTest, StagedBytesGoOutFirst) {
     Seat(MakeDefaultSpiFlash());
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     link->m_nStageLength = CSPI25XX::kStageCapacity;
     EXPECT_EQ(SpiSendCommand(0x04), 1);
     EXPECT_EQ(Count("SPI_WriteHiSpeedDevice"), 2) << "the full stage, then a one-byte frame";
@@ -289,13 +289,13 @@ TEST_F(TransferTest, I2cRoundTripAcrossBlocks) {
 TEST_F(TransferTest, I2cTwoAddressBytesAndNeverReady) {
     auto* big = Seat(std::make_unique<I2cEepromChip>(I2cEepromSettings{"t", 8192, 32, 2, 0, 5000}));
     const Bytes data = Pattern(70, 2);
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     ASSERT_EQ(I2cPageWrite(0xA0, 0x1000, 2, data.size(), data.data(), 32, 5), 1);
-    sim.SetTracing(false);
+    tracer.SetTracing(false);
     // Two pages in one call, then the last 6 bytes one by one.
     ASSERT_EQ(Count("I2C_JGHGH"), 7);
-    EXPECT_EQ(sim.Trace()[0], "I2C_JGHGH 3 64 2x32");
-    EXPECT_EQ(sim.Trace()[1], "I2C_JGHGH 3 1 1x1");
+    EXPECT_EQ(tracer.Trace()[0], "I2C_JGHGH 3 64 2x32");
+    EXPECT_EQ(tracer.Trace()[1], "I2C_JGHGH 3 1 1x1");
     Bytes back(70, 0);
     ASSERT_EQ(I2cRead(0xA1, 0x1000, 2, back.data(), back.size()), 1);
     EXPECT_EQ(back, data);

@@ -8,6 +8,7 @@
 
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
+#include "platform/bridge/tracing_bridge.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace qvtest {
@@ -20,7 +21,7 @@ public:
 
 class HardwareTest : public ::testing::Test {
 protected:
-    HardwareTest() : clockGuard(clock), bridgeGuard(sim) {
+    HardwareTest() : clockGuard(clock), bridgeGuard(tracer) {
         saved = theProgrammer;
         link = std::make_unique<CSPI25XX>();
         theProgrammer = link.get();
@@ -43,6 +44,7 @@ protected:
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock clockGuard;
     qv::sim::SimProgrammer sim;
+    qv::bridge::TracingBridge tracer{sim};
     qv::bridge::ScopedBridge bridgeGuard;
     std::unique_ptr<CSPI25XX> link;
     CSPI25XX* saved = nullptr;

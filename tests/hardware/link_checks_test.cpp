@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(LinkCheckTest, AttachedProgrammerTakesOneCall) {
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     EXPECT_EQ(EnsureDeviceLink(), 1);
-    EXPECT_EQ(sim.Trace(), (std::vector<std::string>{"SPI_GetHiSpeedDeviceType"}));
+    EXPECT_EQ(tracer.Trace(), (std::vector<std::string>{"SPI_GetHiSpeedDeviceType"}));
 }
 
 TEST_F(LinkCheckTest, LostLinkIsReopenedUnderTheLockFile) {
@@ -71,9 +71,9 @@ TEST_F(LinkCheckTest, LockHeldByAnotherCopyRefusesTheReopen) {
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     sim.DropLink();
     sim.RestoreLink();
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     EXPECT_EQ(EnsureDeviceLink(), 0);
-    for (const auto& line : sim.Trace()) EXPECT_EQ(line.find("SPI_OpenHiSpeedDevice"), std::string::npos);
+    for (const auto& line : tracer.Trace()) EXPECT_EQ(line.find("SPI_OpenHiSpeedDevice"), std::string::npos);
     ::close(fd);
     EXPECT_EQ(EnsureDeviceLink(), 1);
 }

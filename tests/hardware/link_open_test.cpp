@@ -11,7 +11,7 @@ using Trace = std::vector<std::string>;
 TEST_F(HardwareTest, InitDeviceGoldenTrace) {
     // Open without initialising, then trace InitDevice alone.
     ASSERT_EQ(link->OpenDeviceAt(), 1);
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     const uint64_t before = clock.TotalSleptMicros();
     ASSERT_EQ(link->InitDevice(), 1);
     const Trace expected = {
@@ -37,7 +37,7 @@ TEST_F(HardwareTest, InitDeviceGoldenTrace) {
         "SPI_SetClock 0",
         "SPI_SetLoopback 0",
     };
-    EXPECT_EQ(sim.Trace(), expected);
+    EXPECT_EQ(tracer.Trace(), expected);
     EXPECT_EQ(clock.TotalSleptMicros() - before, 200'000u);
     EXPECT_EQ(link->m_nLatencyMs, 16);
     EXPECT_EQ(link->m_nClockHz, 30'000'000u);
@@ -46,9 +46,9 @@ TEST_F(HardwareTest, InitDeviceGoldenTrace) {
 TEST_F(HardwareTest, InitDeviceFailsWhenTheControllerCannotBeReset) {
     ASSERT_EQ(link->OpenDeviceAt(), 1);
     sim.FailCallAfter(4); // the second pin write of the reset chain
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     EXPECT_EQ(link->InitDevice(), 0);
-    for (const auto& line : sim.Trace()) EXPECT_EQ(line.find("SPI_InitDevice"), std::string::npos);
+    for (const auto& line : tracer.Trace()) EXPECT_EQ(line.find("SPI_InitDevice"), std::string::npos);
 }
 
 TEST_F(HardwareTest, InitDeviceFailsOnALostLink) {
@@ -108,15 +108,15 @@ TEST_F(HardwareTest, NoBridgeMeansDemoMode) {
     ProgrammerSerial serial;
     EXPECT_EQ(link->OpenDevice(serial), 0);
     EXPECT_EQ(link->m_nDeviceCount, 0u);
-    qv::bridge::SetBridge(&sim);
+    qv::bridge::SetBridge(&tracer);
 }
 
 TEST_F(HardwareTest, PinModesAndImages) {
     ASSERT_EQ(link->OpenDeviceAt(), 1);
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     EXPECT_EQ(link->SetPinMode(0, 1), 1);
     EXPECT_EQ(link->SetPinMode(17, 1), 1);
-    EXPECT_TRUE(sim.Trace().empty());
+    EXPECT_TRUE(tracer.Trace().empty());
     uint8_t level = 9;
     EXPECT_EQ(link->ReadPin(17, &level), 0);
     EXPECT_EQ(link->ReadPin(0, &level), 0);
@@ -145,9 +145,9 @@ TEST_F(HardwareTest, CloseReleasesTheHandleOnce) {
     EXPECT_EQ(link->Close(), 1);
     EXPECT_EQ(link->m_hDevice, 0u);
     EXPECT_EQ(link->m_bConnected, 1); // kept
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     EXPECT_EQ(link->Close(), 1);
-    EXPECT_TRUE(sim.Trace().empty());
+    EXPECT_TRUE(tracer.Trace().empty());
 }
 
 TEST_F(HardwareTest, I2cSetUpReturnsTheLibraryStatus) {

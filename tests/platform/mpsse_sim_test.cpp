@@ -13,10 +13,11 @@
 
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/mpsse_bridge.h"
+#include "platform/bridge/tracing_bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/mpsse_usb.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/sim/sim_bridge.h"
 #include "platform/sim/sim_programmer.h"
 #include "tests/platform/mpsse_test_link.h"
 
@@ -75,12 +76,13 @@ Outcome RunOn(bool mpsse, const std::function<std::unique_ptr<BusChip>()>& makeC
     BusChip* seated = chip.get();
     if (chip) sim.Socket().Seat(std::move(chip));
     auto driver = MakeMpsseBridge(sim);
-    ScopedBridge scopedBridge(mpsse ? static_cast<BridgeLibrary&>(*driver) : sim);
+    TracingBridge tracer(mpsse ? static_cast<BridgeLibrary&>(*driver) : sim);
+    ScopedBridge scopedBridge(tracer);
     CSPI25XX link;
     CSPI25XX* saved = theProgrammer;
     theProgrammer = &link;
     Outcome out;
-    sim.SetTracing(true);
+    tracer.SetTracing(true);
     ProgrammerSerial serial;
     out.results.push_back(link.OpenDevice(serial));
     out.read.insert(out.read.end(), serial.bytes, serial.bytes + 7);
@@ -88,7 +90,7 @@ Outcome RunOn(bool mpsse, const std::function<std::unique_ptr<BusChip>()>& makeC
     out.results.push_back(link.SendControllerCommand(33));
     transfers(link, out);
     if (auto* memory = MemoryOf(seated)) out.memory = *memory;
-    for (const std::string& line : sim.Trace())
+    for (const std::string& line : tracer.Trace())
         if (line.rfind("SPI_SetHiSpeedGPIOs", 0) != 0) out.calls.insert(line);
     link.Close();
     theProgrammer = saved;

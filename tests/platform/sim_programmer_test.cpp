@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bridge/bridge.h"
+#include "platform/attach/attach.h"
 #include "platform/bridge/mpsse_bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/chips/chip_factory.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/sim/sim_bridge.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace {

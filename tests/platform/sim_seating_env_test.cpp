@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "platform/bridge/bridge.h"
+#include "platform/attach/attach.h"
 #include "platform/sim/chips/chip_factory.h"
-#include "platform/sim/sim_driver.h"
+#include "platform/sim/sim_bridge.h"
 #include "platform/sim/sim_programmer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/bus_chip.h"
+#include "platform/sim/chips/bus_chip.h"
 #include "platform/sim/chips/sim_chip_faults.h"
 
 namespace qv::sim {

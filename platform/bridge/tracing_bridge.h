@@ -1,31 +1,26 @@
-// The MPSSE driver on the simulated programmer, as tests and QVR720_BRIDGE=sim use it: the
-// real driver (qv::bridge::MpsseBridge) over the simulator's USB side (mpsse_usb.h). Each
-// export call goes into the simulator's trace in the lines the export-level simulator
-// writes, so a test that looks at the calls reads the same trace on either path.
+// A bridge library in front of any other that writes each call into a trace, one line a
+// call: the export's name and the operands a test looks at (line images as direction/level
+// hex pairs, frame bit counts, I2C byte counts and pages), built only while tracing is on.
+// A call hook runs before each call is passed on (a bench's or a test's hand on the link).
 #pragma once
-#include <memory>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
-#include "platform/bridge/mpsse_bridge.h"
-#include "platform/sim/sim_programmer.h"
+#include "platform/bridge/bridge.h"
 
-namespace qv::sim {
+namespace qv::bridge {
 
-class SimMpsseDriver final : public qv::bridge::MpsseBridge {
+class TracingBridge final : public BridgeLibrary {
 public:
-    using BridgeStatus = qv::bridge::BridgeStatus;
-    using BridgeHandle = qv::bridge::BridgeHandle;
-    using GpioLine = qv::bridge::GpioLine;
-    using SpiStart = qv::bridge::SpiStart;
-    using SpiWaitRecord = qv::bridge::SpiWaitRecord;
-    using SpiHighPinRecord = qv::bridge::SpiHighPinRecord;
-    using I2cPageRecord = qv::bridge::I2cPageRecord;
+    explicit TracingBridge(BridgeLibrary& inner) : inner_(inner) {}
 
-    // The driver with `sim` (not owned) as its one USB bridge.
-    explicit SimMpsseDriver(SimProgrammer& sim);
-    // The driver owning its simulator.
-    explicit SimMpsseDriver(std::unique_ptr<SimProgrammer> sim);
-
-    SimProgrammer& Sim() { return sim_; }
+    BridgeLibrary& Inner() { return inner_; }
+    void SetTracing(bool on) { tracing_ = on; }
+    const std::vector<std::string>& Trace() const { return trace_; }
+    void ClearTrace() { trace_.clear(); }
+    void SetCallHook(std::function<void()> hook) { callHook_ = std::move(hook); }
 
     BridgeStatus SPI_GetDllVersion(char* text, uint32_t size) override;
     BridgeStatus SPI_GetNumHiSpeedDevices(uint32_t* count) override;
@@ -82,17 +77,15 @@ public:
                            I2cPageRecord* pages) override;
 
 private:
-    void Record(const std::string& line);
+    // Runs the call hook; true when the call's line is to be written.
+    bool Tracing();
+    void Record(std::string line) { trace_.push_back(std::move(line)); }
 
-    SimProgrammer& sim_;
+    BridgeLibrary& inner_;
+    bool tracing_ = false;
+    std::vector<std::string> trace_;
+    std::function<void()> callHook_;
     uint32_t queued_ = 0; // frames added since the sequence last ran
 };
 
-// The MPSSE driver with `sim` (not owned) as its one USB bridge.
-std::unique_ptr<SimMpsseDriver> MakeMpsseBridge(SimProgrammer& sim);
-
-// The simulator a bridge library runs on: the library itself, or the simulator beneath an
-// MPSSE driver on it; null for any other library.
-SimProgrammer* SimulatorBehind(qv::bridge::BridgeLibrary& library);
-
-} // namespace qv::sim
+} // namespace qv::bridge
