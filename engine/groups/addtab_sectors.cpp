@@ -54,18 +54,18 @@ public:
     ConfigItems(const TMemGroup& g) : g_(g), w_(static_cast<uint64_t>(g.bytesPerWord)) {}
     bool Next(uint64_t& words)
     {
-        const std::vector<uint64_t>& t = g_.configTable;
+        const SectorLayout& t = g_.configTable;
         if (t.empty()) {
             words = g_.sectorConfig;
             return true;
         }
-        const uint64_t n = t[0];
-        if (k_ > n || k_ >= t.size())
+        const uint64_t n = t.Sectors();
+        if (k_ > n)
             return false;
-        const uint64_t end = k_ < n && k_ + 1 < t.size() ? t[k_ + 1] : g_.wordCount * w_;
-        if (end < t[k_])
+        const uint64_t end = k_ < n ? t.Boundary(k_ + 1) : g_.wordCount * w_;
+        if (end < t.Boundary(k_))
             return false;
-        words = (end - t[k_]) / w_;
+        words = (end - t.Boundary(k_)) / w_;
         ++k_;
         return true;
     }
@@ -102,8 +102,8 @@ int TAddTabMemGroup::SectorNormalOperation(const char* name, int16_t function, u
     }
     uint64_t k = 1;
     if (!normalTable.empty()) {
-        for (uint64_t i = 1; i <= normalTable[0] && i < normalTable.size(); ++i)
-            if (normalTable[i] == address * w)
+        for (uint64_t i = 1; i <= normalTable.Sectors(); ++i)
+            if (normalTable.Boundary(i) == address * w)
                 k = i;
     } else {
         const int16_t seg = table->SegmentOf(address * w);
@@ -125,13 +125,13 @@ int TAddTabMemGroup::SectorNormalOperation(const char* name, int16_t function, u
     while (ok && !operationError && !operationAbort && !cursor.Done()) {
         uint64_t words = sectorNormal;
         if (!normalTable.empty()) {
-            if (k > normalTable[0] || k + 1 >= normalTable.size()) {
+            if (k > normalTable.Sectors()) {
                 LogMessage(4, "%s: sector table ends before address %sh !", name, HexText(BoundAddress()).c_str());
                 MarkOperationFailed();
                 ok = 0;
                 break;
             }
-            words = (normalTable[k + 1] - normalTable[k]) / w;
+            words = (normalTable.Boundary(k + 1) - normalTable.Boundary(k)) / w;
             ++k;
         }
         words = cursor.Clip(std::max<uint64_t>(words, 1));

@@ -4,6 +4,7 @@
 #pragma once
 #include "devlib/config_sets.h"
 #include "devlib/config_state.h"
+#include "devlib/engsect/sector_items.h"
 #include "devlib/kernel.h"
 #include "engine/groups/device_group.h"
 
@@ -157,8 +158,8 @@ public:
 
     uint64_t sectorNormal = 0;
     uint64_t sectorConfig = 0;
-    std::vector<uint64_t> normalTable;   // empty: no layout table
-    std::vector<uint64_t> configTable;
+    SectorLayout normalTable; // empty: no layout table
+    SectorLayout configTable;
     uint64_t* RangeNumbers[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
     // The 21 bound buffer variables, in binding order.

@@ -28,7 +28,7 @@ namespace {
 // running address growing by the configuration sector size.
 class ConfigAddresses {
 public:
-    ConfigAddresses(const std::vector<uint64_t>& table, uint64_t step, int bytesPerWord)
+    ConfigAddresses(const SectorLayout& table, uint64_t step, int bytesPerWord)
         : table_(table), step_(step), width_(static_cast<uint64_t>(bytesPerWord))
     {
     }
@@ -39,15 +39,15 @@ public:
             next = current + step_;
             return true;
         }
-        const uint64_t n = table_[0];
-        if (index_ > n + 1 || index_ >= table_.size())
+        const uint64_t n = table_.Sectors();
+        if (index_ > n + 1)
             return false;
-        next = table_[index_++] / width_;
+        next = table_.Boundary(index_++) / width_;
         return true;
     }
 
 private:
-    const std::vector<uint64_t>& table_;
+    const SectorLayout& table_;
     uint64_t step_;
     uint64_t width_;
     uint64_t index_ = 2;
@@ -74,9 +74,9 @@ int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_
     uint64_t remaining = last - address + 1;
     uint64_t k = 0;
     if (!normalTable.empty()) {
-        const uint64_t n = normalTable[0];
-        for (uint64_t i = 1; i <= n && i < normalTable.size(); ++i)
-            if (normalTable[i] == address * width)
+        const uint64_t n = normalTable.Sectors();
+        for (uint64_t i = 1; i <= n; ++i)
+            if (normalTable.Boundary(i) == address * width)
                 k = i;
     } else if (address % sectorNormal != 0) {
         k = 0;
@@ -100,14 +100,14 @@ int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_
     while (!operationError && !operationAbort && remaining != 0) {
         uint64_t words = sectorNormal;
         if (!normalTable.empty()) {
-            const uint64_t n = normalTable[0];
-            if (k > n || k + 1 >= normalTable.size()) {
+            const uint64_t n = normalTable.Sectors();
+            if (k > n) {
                 LogMessage(4, "%s: sector table ends before address %sh !", name, HexText(address).c_str());
                 MarkOperationFailed();
                 ok = 0;
                 break;
             }
-            words = (normalTable[k + 1] - normalTable[k]) / width;
+            words = (normalTable.Boundary(k + 1) - normalTable.Boundary(k)) / width;
             ++k;
         }
         words = std::min(words, remaining);

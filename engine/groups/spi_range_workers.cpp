@@ -231,12 +231,12 @@ int TMemGroup::ReadConfiguration()
             if (BoundKernel.dataIn != nullptr && BoundKernel.dataIn->bytes[0] != 0)
                 theConfigState->optionChecked[i] |= bit;
             if (!configTable.empty()) {
-                if (boundary > configTable[0] + 1 || boundary >= configTable.size()) {
+                if (boundary > configTable.Sectors() + 1) {
                     LogText(4, "Reading Configuration: the configuration table ends too early !");
                     MarkOperationFailed();
                     return 0;
                 }
-                SetBoundAddress(configTable[boundary++] / static_cast<uint64_t>(bytesPerWord));
+                SetBoundAddress(configTable.Boundary(boundary++) / static_cast<uint64_t>(bytesPerWord));
             } else {
                 running += sectorConfig;
                 SetBoundAddress(running);

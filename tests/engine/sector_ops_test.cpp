@@ -77,6 +77,71 @@ TEST_F(SectorOps, ALastSectorShorterThanASectorStopsAtTheRangeEnd)
     EXPECT_EQ(BoundAddress(), 0x1800u);
 }
 
+// A layout of unequal sectors (16K, 8K, 8K, 96K, 128K): a pass from a boundary runs once
+// per sector up to the range end; a start between boundaries and a range past the
+// layout's end are refused.
+TEST_F(SectorOps, ATableLayoutRunsOncePerSector)
+{
+    const uint64_t K = 1024;
+    uint64_t id = kSectorLayoutIdBase + 0x001;
+    ASSERT_EQ(LookupSectorRuns(id, 1, scripted->normalTable), 1);
+    const struct {
+        uint64_t start, last;
+        int result;
+        std::vector<uint64_t> runs;
+        uint64_t end;
+        const char* line;
+    } cases[] = {
+        {24 * K, 256 * K - 1, 1, {24 * K, 32 * K, 128 * K}, 256 * K, nullptr},
+        {0, 64 * K - 1, 1, {0, 16 * K, 24 * K, 32 * K}, 64 * K, nullptr},
+        {20 * K, 256 * K - 1, 0, {}, 20 * K, "Erasing: address 5000h is not on a sector boundary !"},
+        {128 * K, 384 * K - 1, 0, {128 * K}, 256 * K, "Erasing: sector table ends before address 40000h !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        theSystemState.errorState = 0;
+        SetOperationMasks();
+        PublishOperationFlags();
+        rec.Clear();
+        progress.captions.clear();
+        scripted->addresses.clear();
+        SetBoundAddress(c.start);
+        EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, c.last, 0, 0, 0, 0, 0), c.result) << rec.AllText();
+        EXPECT_EQ(scripted->addresses, c.runs);
+        EXPECT_EQ(BoundAddress(), c.end);
+        if (c.line != nullptr)
+            EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        else
+            EXPECT_EQ(progress.captions, std::vector<std::string>{"Erasing"});
+    }
+}
+
+// Configuration bits over a layout: one run per bit at the layout's boundaries; a bit
+// past the layout's end is refused.
+TEST_F(SectorOps, ConfigurationBitsWalkTheLayoutBoundaries)
+{
+    const uint64_t K = 1024;
+    ASSERT_NE(theConfigState, nullptr);
+    ASSERT_NE(PresenceWords(), nullptr);
+    ASSERT_EQ(PresenceWords()->words[0], 0x7Fu); // seven bits
+    uint64_t id = kSectorLayoutIdBase + 0x00B;   // 8 x 8K first
+    ASSERT_EQ(LookupSectorRuns(id, 1, scripted->configTable), 1);
+    scripted->sectorConfig = id;
+    const std::vector<uint64_t> bits = {0, 8 * K, 16 * K, 24 * K, 32 * K, 40 * K, 48 * K};
+    theConfigState->optionChecked[0] = 0x7F;
+    EXPECT_EQ(scripted->SectorConfigOperation("Writing configured protection option", 1, 0, 0, 0, 0, 0), 1)
+        << rec.AllText();
+    EXPECT_EQ(scripted->addresses, bits);
+    EXPECT_EQ(BoundAddress(), 56 * K);
+
+    uint64_t five = kSectorLayoutIdBase + 0x001; // five items for seven bits
+    ASSERT_EQ(LookupSectorRuns(five, 1, scripted->configTable), 1);
+    scripted->addresses.clear();
+    EXPECT_EQ(scripted->SectorConfigOperation("UnProtect", 1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(scripted->addresses, (std::vector<uint64_t>{0, 16 * K, 24 * K, 32 * K, 128 * K}));
+    EXPECT_TRUE(rec.Logged("UnProtect: configuration table ends before address 40000h !")) << rec.AllText();
+}
+
 TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)
 {
     const struct {
