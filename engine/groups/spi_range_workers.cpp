@@ -212,36 +212,3 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
 }
 
 int TMemGroup::PreEraseRange(const char*, int, int, uint8_t, uint64_t, uint64_t) { return 1; }
-
-int TMemGroup::ReadConfiguration()
-{
-    SetBoundAddress(0);
-    if (ConfigIsWhole())
-        return RunKernelFunction(KernelFunctionNumbers.READCFG);
-    const CountedWordList* items = PresenceWords();
-    if (items == nullptr || theConfigState == nullptr)
-        return 1;
-    int result = 1;
-    uint64_t running = 0;
-    uint64_t boundary = 2;
-    for (int i = 0; i < items->count && i < kConfigSlots; ++i) {
-        theConfigState->optionChecked[i] = 0;
-        for (uint32_t bit = 1; result && bit != 0 && (items->words[i] & bit); bit <<= 1) {
-            result = RunKernelFunction(KernelFunctionNumbers.READCFG);
-            if (BoundKernel.dataIn != nullptr && BoundKernel.dataIn->bytes[0] != 0)
-                theConfigState->optionChecked[i] |= bit;
-            if (!configTable.empty()) {
-                if (boundary > configTable.Sectors() + 1) {
-                    LogText(4, "Reading Configuration: the configuration table ends too early !");
-                    MarkOperationFailed();
-                    return 0;
-                }
-                SetBoundAddress(configTable.Boundary(boundary++) / static_cast<uint64_t>(bytesPerWord));
-            } else {
-                running += sectorConfig;
-                SetBoundAddress(running);
-            }
-        }
-    }
-    return result;
-}

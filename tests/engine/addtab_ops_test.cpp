@@ -7,6 +7,7 @@
 #include "engine/groups/bound_access.h"
 #include "engine/groups/operation_frame.h"
 #include "devlib/le_bytes.h"
+#include "platform/events.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -334,6 +335,26 @@ TEST_F(AddTabSectors, ConfigurationItemsWalkTheSegmentsToo)
     EXPECT_EQ(scripted->SectorConfigOperation("Writing configured protection option", 1, 0, 0, 0, 0, 0), 0);
     EXPECT_TRUE(rec.Logged("the configuration runs past the address table")) << rec.AllText();
     EXPECT_EQ(scripted->runs.size(), 5u);
+}
+
+// One sector over the whole range shows the wait cursor, as in the memory group, and
+// still runs once per segment.
+TEST_F(AddTabSectors, AOneSectorPassShowsTheWaitCursor)
+{
+    class CursorWatch : public qv::EventPump {
+    public:
+        void ShowWaitCursor(bool shown) override { calls.push_back(shown); }
+        std::vector<bool> calls;
+    } watch;
+    qv::SetEventPump(&watch);
+    scripted->sectorNormal = kArray + kArea;
+    SetBoundAddress(0);
+    progress.captions.clear();
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, kArray + kArea - 1, 0, 0, 0, 0, 0), 1) << rec.AllText();
+    EXPECT_EQ(scripted->runs, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}, {0, kArray}}));
+    EXPECT_EQ(watch.calls, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(progress.captions.empty());
+    qv::SetEventPump(nullptr);
 }
 
 TEST_F(AddTabSectors, AFailedSectorIsNamedByItsBufferAddress)

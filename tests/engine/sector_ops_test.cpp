@@ -116,8 +116,8 @@ TEST_F(SectorOps, ATableLayoutRunsOncePerSector)
     }
 }
 
-// Configuration bits over a layout: one run per bit at the layout's boundaries; a bit
-// past the layout's end is refused.
+// Configuration bits over a layout: one run per bit at the layout's boundaries, the read
+// at the same addresses; a bit past the layout's end is refused.
 TEST_F(SectorOps, ConfigurationBitsWalkTheLayoutBoundaries)
 {
     const uint64_t K = 1024;
@@ -133,6 +133,12 @@ TEST_F(SectorOps, ConfigurationBitsWalkTheLayoutBoundaries)
         << rec.AllText();
     EXPECT_EQ(scripted->addresses, bits);
     EXPECT_EQ(BoundAddress(), 56 * K);
+
+    scripted->addresses.clear();
+    scripted->script = {0, 1, 0, 1, 0, 0, 1}; // what each bit reads
+    EXPECT_EQ(scripted->ReadConfiguration(), 1) << rec.AllText();
+    EXPECT_EQ(scripted->addresses, bits);
+    EXPECT_EQ(theConfigState->optionChecked[0], 0x4Au);
 
     uint64_t five = kSectorLayoutIdBase + 0x001; // five items for seven bits
     ASSERT_EQ(LookupSectorRuns(five, 1, scripted->configTable), 1);
