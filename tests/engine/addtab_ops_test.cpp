@@ -7,7 +7,6 @@
 #include "engine/groups/bound_access.h"
 #include "engine/groups/operation_frame.h"
 #include "devlib/le_bytes.h"
-#include "platform/events.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -341,12 +340,7 @@ TEST_F(AddTabSectors, ConfigurationItemsWalkTheSegmentsToo)
 // still runs once per segment.
 TEST_F(AddTabSectors, AOneSectorPassShowsTheWaitCursor)
 {
-    class CursorWatch : public qv::EventPump {
-    public:
-        void ShowWaitCursor(bool shown) override { calls.push_back(shown); }
-        std::vector<bool> calls;
-    } watch;
-    qv::SetEventPump(&watch);
+    enginetest::WaitCursorWatch watch;
     scripted->sectorNormal = kArray + kArea;
     SetBoundAddress(0);
     progress.captions.clear();
@@ -354,7 +348,6 @@ TEST_F(AddTabSectors, AOneSectorPassShowsTheWaitCursor)
     EXPECT_EQ(scripted->runs, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}, {0, kArray}}));
     EXPECT_EQ(watch.calls, (std::vector<bool>{true, false}));
     EXPECT_TRUE(progress.captions.empty());
-    qv::SetEventPump(nullptr);
 }
 
 TEST_F(AddTabSectors, AFailedSectorIsNamedByItsBufferAddress)

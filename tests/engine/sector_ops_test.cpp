@@ -4,7 +4,6 @@
 
 #include "engine/groups/bound_access.h"
 #include "engine/groups/operation_frame.h"
-#include "platform/events.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -182,12 +181,7 @@ TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)
 // dialog; a pass of several sectors shows the dialog.
 TEST_F(SectorOps, AOneSectorPassShowsTheWaitCursorInsteadOfADialog)
 {
-    class CursorWatch : public qv::EventPump {
-    public:
-        void ShowWaitCursor(bool shown) override { calls.push_back(shown); }
-        std::vector<bool> calls;
-    } watch;
-    qv::SetEventPump(&watch);
+    enginetest::WaitCursorWatch watch;
     scripted->sectorNormal = 0x4000;
     SetBoundAddress(0);
     progress.captions.clear();
@@ -202,7 +196,6 @@ TEST_F(SectorOps, AOneSectorPassShowsTheWaitCursorInsteadOfADialog)
     EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x3FFF, 0, 0, 0, 0, 0), 1);
     EXPECT_TRUE(watch.calls.empty());
     EXPECT_EQ(progress.captions, std::vector<std::string>{"Erasing"});
-    qv::SetEventPump(nullptr);
 }
 
 TEST_F(SectorOps, ZeroSectorSizesFail)
