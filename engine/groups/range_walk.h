@@ -23,7 +23,40 @@ constexpr uint64_t kByteChunk = 0x8000;
 // a report (the worker still succeeds; the report set the error state).
 enum StepResult { StepFailed = 0, StepDone = 1, StepStop = 2 };
 
+// The progress a walk reports: by default the running operation's dialog, whose Cancel
+// and Escape set the abort flag.
+class WalkProgress {
+public:
+    virtual ~WalkProgress() = default;
+    virtual void Begin(const char* caption, uint16_t socketPins, int64_t total, int step)
+    {
+        ShowProgressMessage(caption, socketPins);
+        SetProgressTotal(total, step);
+    }
+    virtual void Advance(int64_t n) { ProgressChunkEnd(n); }
+    // The dialog goes unless Program holds it.
+    virtual void End() { ProgressRangeEnd(); }
+};
+
+// What a walk works on: the buffer it fills or programs from, the progress it reports to
+// and the flags that stop it (the operation's error and the operator's abort).
+struct WalkContext {
+    TBuffer* buffer = nullptr;
+    WalkProgress* progress = nullptr;
+    const int32_t* error = nullptr;
+    const int32_t* abort = nullptr;
+    bool Stopped() const { return *error != 0 || *abort != 0; }
+};
+
+// The running operation's: the main buffer, the progress dialog, the operation flags.
+inline WalkContext OperationContext()
+{
+    static WalkProgress dialog;
+    return {theMainBuffer, &dialog, &operationError, &operationAbort};
+}
+
 struct RangeWalk {
+    WalkContext context = OperationContext();
     const char* caption = "";
     const char* breakText = "User Break Address ";
     uint64_t first = 0;
@@ -40,15 +73,15 @@ inline uint64_t BytePiece(uint64_t count) { return std::max<uint64_t>(1, std::mi
 
 inline void BeginWalk(const RangeWalk& walk, uint16_t socketPins)
 {
-    ShowProgressMessage(walk.caption, socketPins);
-    SetProgressTotal(static_cast<int64_t>(walk.count), static_cast<int>(walk.progressStep));
+    walk.context.progress->Begin(walk.caption, socketPins, static_cast<int64_t>(walk.count),
+                                 static_cast<int>(walk.progressStep));
 }
 
 // The dialog goes unless Program holds it; after an abort the break line names `reached`.
 inline void EndWalk(const RangeWalk& walk, uint64_t reached)
 {
-    ProgressRangeEnd();
-    if (operationAbort)
+    walk.context.progress->End();
+    if (*walk.context.abort)
         LogMessage(1, "%s%sh", walk.breakText, HexText(reached).c_str());
 }
 
@@ -62,14 +95,14 @@ StepResult WalkPieces(const RangeWalk& walk, uint64_t first, uint64_t count, Ste
     uint64_t address = first;
     place(address);
     StepResult result = StepDone;
-    while (count != 0 && !operationError && !operationAbort) {
+    while (count != 0 && !walk.context.Stopped()) {
         uint64_t n = std::min(count, walk.piece);
         if (walk.align != 0)
             n = std::min(n, walk.align - address % walk.align);
         result = step(address, n);
         if (result != StepDone)
             break;
-        ProgressChunkEnd(static_cast<int64_t>(n));
+        walk.context.progress->Advance(static_cast<int64_t>(n));
         address += n;
         count -= n;
         place(address);
@@ -97,8 +130,8 @@ int WalkRange(const RangeWalk& walk, uint16_t socketPins, Step&& step, uint64_t 
 // multiple is loaded too.
 class BufferChunk {
 public:
-    // end: one past the last buffer byte the walk programs.
-    explicit BufferChunk(uint64_t end) : end_(end) {}
+    // end: one past the last byte of `buffer` the walk programs.
+    BufferChunk(TBuffer* buffer, uint64_t end) : buffer_(buffer), end_(end) {}
     const uint8_t* At(uint64_t address, uint64_t n)
     {
         if (data_.empty() || address < start_ || address + n > start_ + data_.size()) {
@@ -106,13 +139,14 @@ public:
             const uint64_t want = std::max(n, std::min(kByteChunk, left));
             data_.assign(want, 0xFF);
             start_ = address;
-            if (theMainBuffer != nullptr)
-                theMainBuffer->Read(data_.data(), address, static_cast<uint32_t>(want));
+            if (buffer_ != nullptr)
+                buffer_->Read(data_.data(), address, static_cast<uint32_t>(want));
         }
         return data_.data() + (address - start_);
     }
 
 private:
+    TBuffer* buffer_;
     uint64_t end_;
     uint64_t start_ = 0;
     std::vector<uint8_t> data_;
@@ -123,13 +157,13 @@ inline bool AllErased(const uint8_t* data, uint64_t n)
     return std::all_of(data, data + n, [](uint8_t b) { return b == 0xFF; });
 }
 
-// Writes read bytes into the main buffer without flushing, clipped at its end.
-inline void StoreInBuffer(const uint8_t* data, uint64_t address, uint64_t n)
+// Writes read bytes into a buffer without flushing, clipped at its end.
+inline void StoreInBuffer(TBuffer* buffer, const uint8_t* data, uint64_t address, uint64_t n)
 {
-    if (theMainBuffer == nullptr || address >= theMainBuffer->size)
+    if (buffer == nullptr || address >= buffer->size)
         return;
-    const uint64_t room = theMainBuffer->size - address;
-    theMainBuffer->Write(data, address, static_cast<uint32_t>(std::min(n, room)));
+    const uint64_t room = buffer->size - address;
+    buffer->Write(data, address, static_cast<uint32_t>(std::min(n, room)));
 }
 
 // One piece of a sector or configuration pass: its first device word, the buffer byte
@@ -244,7 +278,7 @@ int WalkSectors(const RangeWalk& walk, uint16_t socketPins, bool dialog, SectorS
     else
         qv::CurrentEventPump().ShowWaitCursor(true);
     int ok = 1;
-    while (ok && !operationError && !operationAbort && source.More()) {
+    while (ok && !walk.context.Stopped() && source.More()) {
         uint64_t words = 0;
         if (!sizes.Next(words)) {
             LogMessage(4, "%s: sector table ends before address %sh !", walk.caption, HexText(BoundAddress()).c_str());
@@ -255,11 +289,11 @@ int WalkSectors(const RangeWalk& walk, uint16_t socketPins, bool dialog, SectorS
         const SectorPiece piece = source.Take(words);
         ok = run(piece);
         if (dialog)
-            ProgressChunkEnd(static_cast<int64_t>(piece.words));
+            walk.context.progress->Advance(static_cast<int64_t>(piece.words));
         source.Past(piece);
     }
     if (dialog)
-        ProgressRangeEnd();
+        walk.context.progress->End();
     else
         qv::CurrentEventPump().ShowWaitCursor(false);
     return ok;

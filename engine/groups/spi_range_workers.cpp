@@ -124,12 +124,12 @@ int TMemGroup::ReadRange()
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    PieceBuffers b(walk.piece);
+    PieceBuffers b(walk, walk.piece);
     auto read = SpiReader(spi);
     const int ok =
         WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); });
-    if (theMainBuffer != nullptr)
-        theMainBuffer->Flush();
+    if (b.buffer != nullptr)
+        b.buffer->Flush();
     return ok;
 }
 
@@ -145,7 +145,7 @@ int TMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    PieceBuffers b(walk.piece, BlankByte(blankValue));
+    PieceBuffers b(walk, walk.piece, BlankByte(blankValue));
     auto read = SpiReader(spi);
     return WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(*this, read, b, a, a, n); });
 }
@@ -161,7 +161,7 @@ int TMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, 
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    PieceBuffers b(walk.piece);
+    PieceBuffers b(walk, walk.piece);
     auto read = SpiReader(spi);
     return WalkRange(walk, socketPins,
                      [&](uint64_t a, uint64_t n) { return VerifyPiece(*this, name, read, b, a, a, n); });
@@ -183,7 +183,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
     walk.piece = pageBytes;
     walk.align = pageBytes; // a write never wraps inside a page
     walk.progressStep = pageBytes;
-    BufferChunk chunk(first + walk.count);
+    BufferChunk chunk(walk.context.buffer, first + walk.count);
     uint8_t status[kStatusPollBytes];
     PollPacer pacer;
     int ok = WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {

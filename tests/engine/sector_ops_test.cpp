@@ -4,6 +4,7 @@
 
 #include "engine/groups/bound_access.h"
 #include "engine/groups/operation_frame.h"
+#include "engine/groups/range_steps.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -47,6 +48,8 @@ protected:
         PublishOperationFlags();
     }
     ScriptedGroup* scripted = nullptr;
+    int32_t ownError = 0;
+    int32_t ownAbort = 0;
 };
 
 TEST_F(SectorOps, EverySectorRunsOnTheMaskedResult)
@@ -145,6 +148,56 @@ TEST_F(SectorOps, ConfigurationBitsWalkTheLayoutBoundaries)
     EXPECT_EQ(scripted->SectorConfigOperation("UnProtect", 1, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(scripted->addresses, (std::vector<uint64_t>{0, 16 * K, 24 * K, 32 * K, 128 * K}));
     EXPECT_TRUE(rec.Logged("UnProtect: configuration table ends before address 40000h !")) << rec.AllText();
+}
+
+// A walk runs on what it is given: its own progress, stop flags and buffer, whatever the
+// operation's flags say.
+TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
+{
+    class Recording : public rangewalk::WalkProgress {
+    public:
+        explicit Recording(int32_t& abort) : abort_(abort) {}
+        void Begin(const char* caption, uint16_t, int64_t total, int) override
+        {
+            lines.push_back(std::string(caption) + " " + std::to_string(total));
+        }
+        void Advance(int64_t n) override
+        {
+            lines.push_back("+" + std::to_string(n));
+            abort_ = lines.size() == 3 ? 1 : 0;
+        }
+        void End() override { lines.push_back("end"); }
+        std::vector<std::string> lines;
+
+    private:
+        int32_t& abort_;
+    } recording(ownAbort);
+    operationError = 1; // the operation's flags do not stop this walk
+    operationAbort = 1;
+    rangewalk::RangeWalk walk;
+    walk.context = {theMainBuffer, &recording, &ownError, &ownAbort};
+    walk.caption = "Reading";
+    walk.first = 0x100;
+    walk.count = 0x30;
+    walk.piece = walk.progressStep = 0x10;
+    rangewalk::PieceBuffers b(walk, walk.piece);
+    std::vector<uint64_t> pieces;
+    auto read = [&](uint64_t a, uint8_t* out, uint64_t n) {
+        pieces.push_back(a);
+        std::fill_n(out, n, static_cast<uint8_t>(a >> 4));
+        return 1;
+    };
+    EXPECT_EQ(rangewalk::WalkRange(walk, 0, [&](uint64_t a, uint64_t n) { return rangewalk::ReadPiece(read, b, a, a, n); }),
+              1);
+    EXPECT_EQ(pieces, (std::vector<uint64_t>{0x100, 0x110}));
+    EXPECT_EQ(recording.lines, (std::vector<std::string>{"Reading 48", "+16", "+16", "end"}));
+    EXPECT_TRUE(rec.Logged("User Break Address 120h")) << rec.AllText();
+    uint8_t stored[0x20] = {};
+    theMainBuffer->Read(stored, 0x100, sizeof stored);
+    EXPECT_EQ(stored[0], 0x10);
+    EXPECT_EQ(stored[0x1F], 0x11);
+    operationError = 0;
+    operationAbort = 0;
 }
 
 TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)
