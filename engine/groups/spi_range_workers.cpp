@@ -1,5 +1,6 @@
 // The range workers of the memory group over the SPI transfers: read, blank check, verify
-// and program, each a step of the shared range walk (range_walk.h, range_steps.h).
+// and program, each a step of the shared range walk (range_walk.h, range_steps.h); the
+// configuration read is with the configuration pass (mem_group_sectors.cpp).
 #include "engine/groups/mem_group.h"
 
 #include "engine/groups/bound_access.h"
@@ -7,11 +8,8 @@
 
 #include "core/messages.h"
 #include "core/system_state.h"
-#include "devlib/config_sets.h"
-#include "devlib/config_state.h"
 #include "devlib/le_bytes.h"
 #include "engine/groups/operation_frame.h"
-#include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
 
