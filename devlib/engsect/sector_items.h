@@ -37,6 +37,31 @@ const SectorItem* FindSectorItem(uint64_t id);
 // N, N from 1 to 8192, every word present.
 int ValidateSectorItem(const SectorItem& item);
 
+// One run of a layout as a device group keeps it: `count` sectors of `bytes` bytes each.
+struct SectorRun {
+    uint64_t bytes = 0;
+    uint64_t count = 0;
+};
+
+// A sector layout in runs, in order, sizes in bytes (words x bytes per word). Empty: the
+// device has no layout table (a uniform sector size, or none).
+class SectorLayout {
+public:
+    std::vector<SectorRun> runs;
+
+    bool empty() const { return runs.empty(); }
+    void clear() { runs = {}; }
+    // N, the number of sectors.
+    uint64_t Sectors() const;
+    // The byte address where sector k begins (sectors counted from 1); k = N + 1 gives
+    // the layout's end.
+    uint64_t Boundary(uint64_t k) const;
+    // Bytes of sector k; 0 outside 1..N.
+    uint64_t Bytes(uint64_t k) const;
+    // The sector 1..upTo that begins at `address`; 0 when none does.
+    uint64_t SectorAt(uint64_t address, uint64_t upTo) const;
+};
+
 // Fills table (N + 3 values: N, 0, the running sums as byte addresses, a closing 0).
 // Returns 0 and writes nothing when the table is too small, the run list is malformed or
 // bytesPerWord is not positive.
@@ -48,3 +73,5 @@ int ExpandSectorItem(uint64_t* table, size_t tableWords, const SectorItem& item,
 // Check engsect & h", sets the value to 0 (no sector size: later steps report it as
 // "set zero") and leaves the table empty; result 0.
 int LookupSectorLayout(uint64_t& sectorValue, int bytesPerWord, std::vector<uint64_t>& table);
+// The same lookup giving the layout's runs in bytes.
+int LookupSectorRuns(uint64_t& sectorValue, int bytesPerWord, SectorLayout& layout);

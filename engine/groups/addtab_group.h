@@ -28,14 +28,9 @@ public:
 
     int VerifyRange(const char* name, int unused1, int unused2, uint8_t blank, uint64_t first, uint64_t last) override;
     int ReadRange() override;
-    int ReadConfiguration() override;
     int BlankCheckRange(uint64_t first, uint64_t last) override;
     int ProgramRange(const char* name, int reportAddress, int unused, uint8_t blank, uint64_t first,
                      uint64_t last) override;
-    int SectorNormalOperation(const char* name, int16_t function, uint64_t last, int systemWord, int flag1,
-                              int flag2, int flag3, int flag4) override;
-    int SectorConfigOperation(const char* name, int16_t function, int systemWord, int flag1, int flag2, int flag3,
-                              int flag4) override;
 
     // Moves the bound "_BUF_Address", "_BUF_BufAddress" and "_BUF_SysPage" to a place.
     void Place(const SegmentPlace& place);
@@ -47,6 +42,13 @@ public:
 
 protected:
     TAddTabMemGroup(DeviceSelection& selection, TResourceFile* deviceFile, int i2c);
+
+    // The sector and configuration passes walk the segments (addtab_sectors.cpp): a
+    // sector pass starts in its segment, a layout from its first sector when the start
+    // is none of its boundaries.
+    uint64_t FirstSector(const char* name, uint64_t address, uint64_t last) override;
+    std::unique_ptr<rangewalk::PieceSource> SectorSource(uint64_t first, uint64_t last) override;
+    std::unique_ptr<rangewalk::PieceSource> ConfigSource() override;
 
     // The bus of the variant: a read of n bytes at a device byte address, and one page
     // write (the page of its segment, clipped to the segment); 1 on success.
@@ -76,11 +78,9 @@ public:
     TAddTabMCUGroup(DeviceSelection& selection, TResourceFile* deviceFile);
     // Chip type 0, then the address-table group's release.
     void ReleaseDevice() override;
-    int ReadConfiguration() override;
-    int SectorConfigOperation(const char* name, int16_t function, int systemWord, int flag1, int flag2, int flag3,
-                              int flag4) override;
 
 protected:
+    std::unique_ptr<rangewalk::PieceSource> ConfigSource() override;
     int ReadDevice(uint64_t device, uint8_t* out, uint64_t n) override;
     int WritePage(const char* name, uint64_t device, uint64_t buffer, const uint8_t* data, uint64_t n,
                   uint64_t pageBytes) override;

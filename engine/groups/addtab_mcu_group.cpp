@@ -17,13 +17,8 @@ void TAddTabMCUGroup::ReleaseDevice()
     TAddTabMemGroup::ReleaseDevice();
 }
 
-int TAddTabMCUGroup::ReadConfiguration() { return TMemGroup::ReadConfiguration(); }
-
-int TAddTabMCUGroup::SectorConfigOperation(const char* name, int16_t function, int systemWord, int flag1, int flag2,
-                                           int flag3, int flag4)
-{
-    return TMemGroup::SectorConfigOperation(name, function, systemWord, flag1, flag2, flag3, flag4);
-}
+// The configuration is the memory group's: consecutive words, "_BUF_BufAddress" unmoved.
+std::unique_ptr<rangewalk::PieceSource> TAddTabMCUGroup::ConfigSource() { return TMemGroup::ConfigSource(); }
 
 int TAddTabMCUGroup::PrepareWalk(const char* name, int programming)
 {

@@ -108,12 +108,12 @@ int TAddTabMemGroup::ReadRange()
     RangeWalk walk;
     walk.caption = "Reading";
     walk.breakText = "User Break On Buffer Address ";
-    PieceBuffers b(kByteChunk);
+    PieceBuffers b(walk, kByteChunk);
     auto read = [this](uint64_t device, uint8_t* out, uint64_t n) { return ReadDevice(device, out, n); };
     const int ok = WalkSegments(walk, RangeNumber(0), RangeNumber(1), KernelFunctionNumbers.READ, false,
                                 [&](uint64_t d, uint64_t buf, uint64_t n) { return ReadPiece(read, b, d, buf, n); });
-    if (theMainBuffer != nullptr)
-        theMainBuffer->Flush();
+    if (b.buffer != nullptr)
+        b.buffer->Flush();
     return ok;
 }
 
@@ -124,7 +124,7 @@ int TAddTabMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
     RangeWalk walk;
     walk.caption = "Blank Checking";
     walk.breakText = "User Break On Buffer Address ";
-    PieceBuffers b(kByteChunk, BlankByte(blankValue));
+    PieceBuffers b(walk, kByteChunk, BlankByte(blankValue));
     auto read = [this](uint64_t device, uint8_t* out, uint64_t n) { return ReadDevice(device, out, n); };
     return WalkSegments(walk, first, last, KernelFunctionNumbers.BLKCHK, false,
                         [&](uint64_t d, uint64_t buf, uint64_t n) { return BlankPiece(*this, read, b, d, buf, n); });
@@ -137,7 +137,7 @@ int TAddTabMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t f
     RangeWalk walk;
     walk.caption = name;
     walk.breakText = "User Break Buffer Address ";
-    PieceBuffers b(kByteChunk);
+    PieceBuffers b(walk, kByteChunk);
     auto read = [this](uint64_t device, uint8_t* out, uint64_t n) { return ReadDevice(device, out, n); };
     return WalkSegments(walk, first, last, KernelFunctionNumbers.current, false,
                         [&](uint64_t d, uint64_t buf, uint64_t n) {
@@ -153,7 +153,7 @@ int TAddTabMemGroup::ProgramRange(const char* name, int, int, uint8_t, uint64_t 
     walk.caption = name;
     walk.breakText = "User Break Buffer Address ";
     const uint64_t w = static_cast<uint64_t>(bytesPerWord);
-    BufferChunk chunk((last + 1) * w);
+    BufferChunk chunk(walk.context.buffer, (last + 1) * w);
     const bool skipBlank = OptionBit(1, 1);
     return WalkSegments(walk, first, last, KernelFunctionNumbers.current, true,
                         [&](uint64_t device, uint64_t buffer, uint64_t n) {

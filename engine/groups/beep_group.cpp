@@ -161,7 +161,7 @@ int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, 
     RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
     walk.piece = walk.align = walk.progressStep = w; // one word a step
     const bool skipBlank = OptionBit(1, 1);
-    BufferChunk chunk(walk.first + walk.count);
+    BufferChunk chunk(walk.context.buffer, walk.first + walk.count);
     const int ok = WalkRange(
         walk, socketPins,
         [&](uint64_t address, uint64_t n) {

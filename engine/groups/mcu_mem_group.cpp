@@ -105,7 +105,7 @@ int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t
     RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
     walk.piece = walk.align = walk.progressStep = pageBytes; // a write never wraps inside a page
     const bool skipBlank = OptionBit(1, 1);
-    BufferChunk chunk(walk.first + walk.count);
+    BufferChunk chunk(walk.context.buffer, walk.first + walk.count);
     return WalkRange(
         walk, socketPins,
         [&](uint64_t address, uint64_t n) {

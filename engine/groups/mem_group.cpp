@@ -57,19 +57,12 @@ void PutLittleEndian(BufferVariable* v, uint64_t value, int bytes)
 
 // The erase range lies on sector boundaries: both ends among the table's boundaries, or
 // multiples of a uniform sector size (a size of 0 sets no boundaries).
-int OnSectorBoundaries(const std::vector<uint64_t>& table, uint64_t sectorSize, uint64_t start,
-                       uint64_t endPlusOne, int bytesPerWord)
+int OnSectorBoundaries(const SectorLayout& table, uint64_t sectorSize, uint64_t start, uint64_t endPlusOne,
+                       int bytesPerWord)
 {
     if (!table.empty()) {
-        const uint64_t n = table[0];
-        auto boundary = [&](uint64_t byteAddress) {
-            for (uint64_t i = 1; i <= n + 1 && i < table.size(); ++i)
-                if (table[i] == byteAddress)
-                    return true;
-            return false;
-        };
-        const uint64_t w = static_cast<uint64_t>(bytesPerWord);
-        return boundary(start * w) && boundary(endPlusOne * w) ? 1 : 0;
+        const uint64_t w = static_cast<uint64_t>(bytesPerWord), ends = table.Sectors() + 1;
+        return table.SectorAt(start * w, ends) != 0 && table.SectorAt(endPlusOne * w, ends) != 0 ? 1 : 0;
     }
     if (sectorSize == 0)
         return 1;
@@ -125,8 +118,8 @@ TMemGroup::TMemGroup(DeviceSelection& sel, TResourceFile* file) : TProgramableDe
 
     sectorNormal = memDev->sectorNormal;
     sectorConfig = memDev->sectorConfig;
-    LookupSectorLayout(sectorNormal, bytesPerWord, normalTable);
-    LookupSectorLayout(sectorConfig, bytesPerWord, configTable);
+    LookupSectorRuns(sectorNormal, bytesPerWord, normalTable);
+    LookupSectorRuns(sectorConfig, bytesPerWord, configTable);
 
     theSystemState.insertionTimerSwitch = options->choices[3];
 
@@ -284,9 +277,7 @@ void TMemGroup::CloseDefineNames()
 void TMemGroup::ReleaseDevice()
 {
     normalTable.clear();
-    normalTable.shrink_to_fit();
     configTable.clear();
-    configTable.shrink_to_fit();
     // Everything bound points into the kernel's tables, which go now.
     BoundKernel = BoundKernelData{};
     for (BufferVariable*& b : buffers)

@@ -4,16 +4,21 @@
 #pragma once
 #include "devlib/config_sets.h"
 #include "devlib/config_state.h"
+#include "devlib/engsect/sector_items.h"
 #include "devlib/kernel.h"
 #include "engine/groups/device_group.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TMemDev;
+namespace rangewalk {
+class PieceSource;
+}
 
 // The buffer and family variables every group binds (null until bound, and again after
 // the group is released).
@@ -104,7 +109,7 @@ public:
     // word addresses, inclusive.
     virtual int VerifyRange(const char* name, int unused1, int unused2, uint8_t blank, uint64_t first, uint64_t last);
     virtual int ReadRange();
-    virtual int ReadConfiguration();
+    virtual int ReadConfiguration(); // with the configuration pass (mem_group_sectors.cpp)
     virtual int BlankCheckRange(uint64_t first, uint64_t last);
     virtual int PreEraseRange(const char* name, int flag1, int flag2, uint8_t fill, uint64_t first, uint64_t last);
     virtual int ProgramRange(const char* name, int reportAddress, int unused, uint8_t blank, uint64_t first,
@@ -157,8 +162,8 @@ public:
 
     uint64_t sectorNormal = 0;
     uint64_t sectorConfig = 0;
-    std::vector<uint64_t> normalTable;   // empty: no layout table
-    std::vector<uint64_t> configTable;
+    SectorLayout normalTable; // empty: no layout table
+    SectorLayout configTable;
     uint64_t* RangeNumbers[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
     // The 21 bound buffer variables, in binding order.
@@ -196,6 +201,15 @@ protected:
     // configured whole runs the function once. True when that ended the pass (its result
     // in `result`); else the pass walks the configuration items.
     bool ConfigPassEnded(const char* name, int16_t function, int& result);
+    // Where the sector pass from `address` to `last` starts: its sector (1 on), or 0 after
+    // the level-4 line refusing an empty range or a start off a sector boundary.
+    virtual uint64_t FirstSector(const char* name, uint64_t address, uint64_t last);
+    int RefuseEmptyRange(const char* name, uint64_t address, uint64_t last);
+    int RefuseOffBoundary(const char* name, uint64_t address);
+    // Where the pieces of the sector pass over words first..last and of the configuration
+    // passes lie: consecutive device words here.
+    virtual std::unique_ptr<rangewalk::PieceSource> SectorSource(uint64_t first, uint64_t last);
+    virtual std::unique_ptr<rangewalk::PieceSource> ConfigSource();
 
 private:
     const TMemDev* memDev = nullptr;

@@ -1,8 +1,11 @@
-// The sector pass (one kernel run per sector of the normal layout) and the configuration
-// pass (one run per configuration bit), with their retry and status-polling runs.
+// The sector pass (one kernel run per sector of the normal layout), the configuration pass
+// and the configuration read (one run per configuration bit), with the retry and
+// status-polling runs; the groups give where the pieces lie (FirstSector, SectorSource,
+// ConfigSource).
 #include "engine/groups/mem_group.h"
 
 #include "engine/groups/bound_access.h"
+#include "engine/groups/range_walk.h"
 
 #include "core/messages.h"
 #include "core/system_state.h"
@@ -12,50 +15,67 @@
 #include "engine/groups/operation_frame.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
-#include "platform/events.h"
 
 #include <algorithm>
+#include <memory>
+
+using namespace rangewalk;
 
 namespace {
 
-
-
-
-
-
-
-// Walks the configuration addresses: the table's boundaries from the second on, or a
-// running address growing by the configuration sector size.
-class ConfigAddresses {
-public:
-    ConfigAddresses(const std::vector<uint64_t>& table, uint64_t step, int bytesPerWord)
-        : table_(table), step_(step), width_(static_cast<uint64_t>(bytesPerWord))
-    {
-    }
-    // The next address, or false when the table has no further boundary.
-    bool Next(uint64_t current, uint64_t& next)
-    {
-        if (table_.empty()) {
-            next = current + step_;
-            return true;
+// The configuration bits present, item by item from bit 0 up to the first bit an item
+// lacks: `open(i)` before item i, then `visit(i, bit)` per bit: StepDone goes on,
+// StepStop ends the item, StepFailed the walk (0).
+template <class Open, class Visit>
+int ForEachConfigBit(const CountedWordList& items, Open&& open, Visit&& visit)
+{
+    for (int i = 0; i < items.count && i < static_cast<int>(kConfigSlots); ++i) {
+        open(i);
+        for (uint32_t bit = 1; bit != 0 && (items.words[i] & bit); bit <<= 1) {
+            const StepResult r = visit(i, bit);
+            if (r == StepFailed)
+                return 0;
+            if (r == StepStop)
+                break;
         }
-        const uint64_t n = table_[0];
-        if (index_ > n + 1 || index_ >= table_.size())
-            return false;
-        next = table_[index_++] / width_;
-        return true;
     }
-
-private:
-    const std::vector<uint64_t>& table_;
-    uint64_t step_;
-    uint64_t width_;
-    uint64_t index_ = 2;
-};
+    return 1;
+}
 
 } // namespace
 
 int TMemGroup::RunSectorFunction(int16_t function) { return RunKernelFunction(function); }
+
+int TMemGroup::RefuseEmptyRange(const char* name, uint64_t address, uint64_t last)
+{
+    LogMessage(4, "%s: range %sh to %sh is empty !", name, HexText(address).c_str(), HexText(last).c_str());
+    MarkOperationFailed();
+    return 0;
+}
+
+int TMemGroup::RefuseOffBoundary(const char* name, uint64_t address)
+{
+    LogMessage(4, "%s: address %sh is not on a sector boundary !", name, HexText(address).c_str());
+    MarkOperationFailed();
+    return 0;
+}
+
+uint64_t TMemGroup::FirstSector(const char* name, uint64_t address, uint64_t last)
+{
+    if (last < address)
+        return RefuseEmptyRange(name, address, last);
+    const uint64_t k = normalTable.empty()
+                           ? (address % sectorNormal == 0 ? 1 : 0)
+                           : normalTable.SectorAt(address * static_cast<uint64_t>(bytesPerWord), normalTable.Sectors());
+    return k != 0 ? k : RefuseOffBoundary(name, address);
+}
+
+std::unique_ptr<PieceSource> TMemGroup::SectorSource(uint64_t first, uint64_t last)
+{
+    return std::make_unique<LinearSource>(first, last - first + 1, true);
+}
+
+std::unique_ptr<PieceSource> TMemGroup::ConfigSource() { return std::make_unique<LinearSource>(0, 0, false); }
 
 int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_t last, int, int, int, int, int)
 {
@@ -64,72 +84,24 @@ int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_
         MarkOperationFailed();
         return 0;
     }
-    const uint64_t width = static_cast<uint64_t>(bytesPerWord);
-    uint64_t address = BoundAddress();
-    if (last < address) {
-        LogMessage(4, "%s: range %sh to %sh is empty !", name, HexText(address).c_str(), HexText(last).c_str());
-        MarkOperationFailed();
+    const uint64_t address = BoundAddress();
+    const uint64_t k = FirstSector(name, address, last);
+    if (k == 0)
         return 0;
-    }
-    uint64_t remaining = last - address + 1;
-    uint64_t k = 0;
-    if (!normalTable.empty()) {
-        const uint64_t n = normalTable[0];
-        for (uint64_t i = 1; i <= n && i < normalTable.size(); ++i)
-            if (normalTable[i] == address * width)
-                k = i;
-    } else if (address % sectorNormal != 0) {
-        k = 0;
-    } else {
-        k = 1;
-    }
-    if (k == 0) {
-        LogMessage(4, "%s: address %sh is not on a sector boundary !", name, HexText(address).c_str());
-        MarkOperationFailed();
-        return 0;
-    }
+    RangeWalk walk;
+    walk.caption = name;
+    walk.count = last - address + 1;
+    walk.progressStep = ChunkUnits(walk.count);
     // One sector over the whole range (a chip erase): the wait cursor, no dialog.
-    const bool dialog = !normalTable.empty() || remaining != sectorNormal;
-    if (dialog) {
-        ShowProgressMessage(name, socketPins);
-        SetProgressTotal(static_cast<int64_t>(remaining), static_cast<int>(ChunkUnits(remaining)));
-    } else {
-        qv::CurrentEventPump().ShowWaitCursor(true);
-    }
-    int ok = 1;
-    while (!operationError && !operationAbort && remaining != 0) {
-        uint64_t words = sectorNormal;
-        if (!normalTable.empty()) {
-            const uint64_t n = normalTable[0];
-            if (k > n || k + 1 >= normalTable.size()) {
-                LogMessage(4, "%s: sector table ends before address %sh !", name, HexText(address).c_str());
-                MarkOperationFailed();
-                ok = 0;
-                break;
-            }
-            words = (normalTable[k + 1] - normalTable[k]) / width;
-            ++k;
-        }
-        words = std::min(words, remaining);
-        ok = RunSectorFunction(function);
-        if (ok) {
-            const uint8_t r = BoundResultByte();
-            if (!AllPassed(r))
-                ok = ReportAddressError(name, r, static_cast<uint32_t>(address));
-        }
-        if (dialog)
-            ProgressChunkEnd(static_cast<int64_t>(words));
-        address += words;
-        SetBoundAddress(address);
-        remaining -= words;
-        if (!ok)
-            break;
-    }
-    if (dialog)
-        ProgressRangeEnd();
-    else
-        qv::CurrentEventPump().ShowWaitCursor(false);
-    return ok;
+    const bool dialog = !normalTable.empty() || walk.count != sectorNormal;
+    SectorSizes sizes(normalTable, sectorNormal, bytesPerWord, k);
+    const std::unique_ptr<PieceSource> source = SectorSource(address, last);
+    return WalkSectors(walk, socketPins, dialog, sizes, *source, [&](const SectorPiece& piece) {
+        int ok = RunSectorFunction(function);
+        if (ok && !AllPassed(BoundResultByte()))
+            ok = ReportAddressError(name, BoundResultByte(), static_cast<uint32_t>(piece.buffer));
+        return ok;
+    });
 }
 
 bool TMemGroup::ConfigIsWhole() const
@@ -163,38 +135,63 @@ int TMemGroup::SectorConfigOperation(const char* name, int16_t function, int sys
     const CountedWordList* items = PresenceWords();
     if (items == nullptr || theConfigState == nullptr)
         return 1;
-    ConfigAddresses addresses(configTable, sectorConfig, bytesPerWord);
+    const std::unique_ptr<PieceSource> source = ConfigSource();
+    SectorSizes sizes(configTable, sectorConfig, bytesPerWord, 1, source->LayoutEnd());
     int first = 1;
-    for (int i = 0; i < items->count && i < static_cast<int>(kConfigSlots); ++i) {
-        const uint32_t present = items->words[i];
-        const uint32_t value = theConfigState->optionChecked[i];
-        for (uint32_t bit = 1; bit != 0; bit <<= 1) {
-            if (operationError || !ok || !(present & bit))
-                break;
-            if (BoundKernel.dataOut != nullptr)
-                BoundKernel.dataOut->bytes[0] = (value & bit) ? 1 : 0;
-            const uint64_t address = BoundAddress();
-            uint64_t next = 0;
-            if (!addresses.Next(address, next)) {
-                LogMessage(4, "%s: configuration table ends before address %sh !", name, HexText(address).c_str());
-                MarkOperationFailed();
-                return 0;
-            }
-            if (!flag1) {
-                ok = RunSectorFunction(function);
-                if (ok && !AllPassed(BoundResultByte()))
-                    ok = ReportAddressError(name, BoundResultByte(), 0);
-            } else if (!flag2) {
-                ok = RunWithRetry(name, function, systemWord, first || !flag3, 0);
-                first = 0;
-            } else {
-                ok = RunWithPolling(name, function, systemWord, first || !flag3, flag4, next - address, 0);
-                first = 0;
-            }
-            SetBoundAddress(next);
+    const int walked = ForEachConfigBit(*items, [](int) {}, [&](int i, uint32_t bit) {
+        if (operationError || !ok)
+            return StepStop;
+        uint64_t words = 0;
+        if (!source->More() || !sizes.Next(words))
+            return source->PastTheEnd(name) ? StepDone : StepFailed;
+        const SectorPiece piece = source->Take(words);
+        if (BoundKernel.dataOut != nullptr)
+            BoundKernel.dataOut->bytes[0] = (theConfigState->optionChecked[i] & bit) ? 1 : 0;
+        const uint32_t report = static_cast<uint32_t>(piece.buffer);
+        if (!flag1) {
+            ok = RunSectorFunction(function);
+            if (ok && !AllPassed(BoundResultByte()))
+                ok = ReportAddressError(name, BoundResultByte(), report);
+        } else if (!flag2) {
+            ok = RunWithRetry(name, function, systemWord, first || !flag3, report);
+            first = 0;
+        } else {
+            ok = RunWithPolling(name, function, systemWord, first || !flag3, flag4, piece.words, report);
+            first = 0;
         }
-    }
-    return ok;
+        source->Past(piece);
+        return StepDone;
+    });
+    return walked ? ok : 0;
+}
+
+int TMemGroup::ReadConfiguration()
+{
+    SetBoundAddress(0);
+    if (ConfigIsWhole())
+        return RunKernelFunction(KernelFunctionNumbers.READCFG);
+    const CountedWordList* items = PresenceWords();
+    if (items == nullptr || theConfigState == nullptr)
+        return 1;
+    const std::unique_ptr<PieceSource> source = ConfigSource();
+    SectorSizes sizes(configTable, sectorConfig, bytesPerWord, 1, source->LayoutEnd());
+    int result = 1;
+    const int walked = ForEachConfigBit(
+        *items, [&](int i) { theConfigState->optionChecked[i] = 0; },
+        [&](int i, uint32_t bit) {
+            if (!result)
+                return StepStop;
+            uint64_t words = 0;
+            if (!source->More() || !sizes.Next(words))
+                return source->PastTheEnd("Reading Configuration") ? StepDone : StepFailed;
+            const SectorPiece piece = source->Take(words);
+            result = RunSectorFunction(KernelFunctionNumbers.READCFG);
+            if (BoundKernel.dataIn != nullptr && BoundKernel.dataIn->bytes[0] != 0)
+                theConfigState->optionChecked[i] |= bit;
+            source->Past(piece);
+            return StepDone;
+        });
+    return walked ? result : 0;
 }
 
 int TMemGroup::RunWithRetry(const char* name, int16_t function, int retries, int reload, uint32_t bufferAddress)

@@ -31,9 +31,14 @@ inline int MissingName(const char* name, const char* what)
     return 0;
 }
 
-// The scratch of one worker: the device's bytes and the bytes they are compared with.
+// The scratch of one worker: the device's bytes and the bytes they are compared with, and
+// the buffer its walk reads into or compares with.
 struct PieceBuffers {
-    PieceBuffers(uint64_t piece, uint8_t fill = 0) : data(piece, 0), other(piece, fill) {}
+    PieceBuffers(const RangeWalk& walk, uint64_t piece, uint8_t fill = 0)
+        : buffer(walk.context.buffer), data(piece, 0), other(piece, fill)
+    {
+    }
+    TBuffer* buffer;
     std::vector<uint8_t> data;
     std::vector<uint8_t> other;
 };
@@ -43,7 +48,7 @@ StepResult ReadPiece(Read& read, PieceBuffers& b, uint64_t device, uint64_t buff
 {
     if (!read(device, b.data.data(), n))
         return StepFailed;
-    StoreInBuffer(b.data.data(), buffer, n);
+    StoreInBuffer(b.buffer, b.data.data(), buffer, n);
     return StepDone;
 }
 
@@ -60,8 +65,8 @@ StepResult VerifyPiece(TMemGroup& g, const char* name, Read& read, PieceBuffers&
         return StepFailed;
     }
     std::fill_n(b.other.begin(), n, 0);
-    if (theMainBuffer != nullptr)
-        theMainBuffer->Read(b.other.data(), buffer, static_cast<uint32_t>(n));
+    if (b.buffer != nullptr)
+        b.buffer->Read(b.other.data(), buffer, static_cast<uint32_t>(n));
     if (std::memcmp(b.data.data(), b.other.data(), n) == 0)
         return StepDone;
     g.ReportMismatchAddress(name, b.data.data(), b.other.data(), n, buffer, device);
@@ -92,12 +97,12 @@ template <class Read>
 int ReadWordRange(TMemGroup& g, Read read)
 {
     const RangeWalk walk = ByteWalk("Reading", g.RangeNumber(0), g.RangeNumber(1), g.bytesPerWord);
-    PieceBuffers b(walk.piece);
+    PieceBuffers b(walk, walk.piece);
     const int ok = WalkRange(
         walk, g.socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); },
         static_cast<uint64_t>(g.bytesPerWord));
-    if (theMainBuffer != nullptr)
-        theMainBuffer->Flush();
+    if (b.buffer != nullptr)
+        b.buffer->Flush();
     return ok;
 }
 
@@ -106,7 +111,7 @@ int BlankCheckWordRange(TMemGroup& g, Read read, uint64_t first, uint64_t last)
 {
     RangeWalk walk = ByteWalk("Blank Checking", first, last, g.bytesPerWord);
     walk.breakText = "User Break On Address ";
-    PieceBuffers b(walk.piece, BlankByte(g.blankValue));
+    PieceBuffers b(walk, walk.piece, BlankByte(g.blankValue));
     return WalkRange(
         walk, g.socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(g, read, b, a, a, n); },
         static_cast<uint64_t>(g.bytesPerWord));
@@ -116,7 +121,7 @@ template <class Read>
 int VerifyWordRange(TMemGroup& g, const char* name, Read read, uint64_t first, uint64_t last)
 {
     const RangeWalk walk = ByteWalk(name, first, last, g.bytesPerWord);
-    PieceBuffers b(walk.piece);
+    PieceBuffers b(walk, walk.piece);
     return WalkRange(
         walk, g.socketPins, [&](uint64_t a, uint64_t n) { return VerifyPiece(g, name, read, b, a, a, n); },
         static_cast<uint64_t>(g.bytesPerWord));

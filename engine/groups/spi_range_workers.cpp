@@ -1,5 +1,6 @@
 // The range workers of the memory group over the SPI transfers: read, blank check, verify
-// and program, each a step of the shared range walk (range_walk.h, range_steps.h).
+// and program, each a step of the shared range walk (range_walk.h, range_steps.h); the
+// configuration read is with the configuration pass (mem_group_sectors.cpp).
 #include "engine/groups/mem_group.h"
 
 #include "engine/groups/bound_access.h"
@@ -7,11 +8,8 @@
 
 #include "core/messages.h"
 #include "core/system_state.h"
-#include "devlib/config_sets.h"
-#include "devlib/config_state.h"
 #include "devlib/le_bytes.h"
 #include "engine/groups/operation_frame.h"
-#include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
 
@@ -124,12 +122,12 @@ int TMemGroup::ReadRange()
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    PieceBuffers b(walk.piece);
+    PieceBuffers b(walk, walk.piece);
     auto read = SpiReader(spi);
     const int ok =
         WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); });
-    if (theMainBuffer != nullptr)
-        theMainBuffer->Flush();
+    if (b.buffer != nullptr)
+        b.buffer->Flush();
     return ok;
 }
 
@@ -145,7 +143,7 @@ int TMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    PieceBuffers b(walk.piece, BlankByte(blankValue));
+    PieceBuffers b(walk, walk.piece, BlankByte(blankValue));
     auto read = SpiReader(spi);
     return WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return BlankPiece(*this, read, b, a, a, n); });
 }
@@ -161,7 +159,7 @@ int TMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, 
     walk.first = first;
     walk.count = count;
     walk.piece = walk.progressStep = ChunkUnits(count);
-    PieceBuffers b(walk.piece);
+    PieceBuffers b(walk, walk.piece);
     auto read = SpiReader(spi);
     return WalkRange(walk, socketPins,
                      [&](uint64_t a, uint64_t n) { return VerifyPiece(*this, name, read, b, a, a, n); });
@@ -183,7 +181,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
     walk.piece = pageBytes;
     walk.align = pageBytes; // a write never wraps inside a page
     walk.progressStep = pageBytes;
-    BufferChunk chunk(first + walk.count);
+    BufferChunk chunk(walk.context.buffer, first + walk.count);
     uint8_t status[kStatusPollBytes];
     PollPacer pacer;
     int ok = WalkRange(walk, socketPins, [&](uint64_t address, uint64_t n) {
@@ -212,36 +210,3 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
 }
 
 int TMemGroup::PreEraseRange(const char*, int, int, uint8_t, uint64_t, uint64_t) { return 1; }
-
-int TMemGroup::ReadConfiguration()
-{
-    SetBoundAddress(0);
-    if (ConfigIsWhole())
-        return RunKernelFunction(KernelFunctionNumbers.READCFG);
-    const CountedWordList* items = PresenceWords();
-    if (items == nullptr || theConfigState == nullptr)
-        return 1;
-    int result = 1;
-    uint64_t running = 0;
-    uint64_t boundary = 2;
-    for (int i = 0; i < items->count && i < kConfigSlots; ++i) {
-        theConfigState->optionChecked[i] = 0;
-        for (uint32_t bit = 1; result && bit != 0 && (items->words[i] & bit); bit <<= 1) {
-            result = RunKernelFunction(KernelFunctionNumbers.READCFG);
-            if (BoundKernel.dataIn != nullptr && BoundKernel.dataIn->bytes[0] != 0)
-                theConfigState->optionChecked[i] |= bit;
-            if (!configTable.empty()) {
-                if (boundary > configTable[0] + 1 || boundary >= configTable.size()) {
-                    LogText(4, "Reading Configuration: the configuration table ends too early !");
-                    MarkOperationFailed();
-                    return 0;
-                }
-                SetBoundAddress(configTable[boundary++] / static_cast<uint64_t>(bytesPerWord));
-            } else {
-                running += sectorConfig;
-                SetBoundAddress(running);
-            }
-        }
-    }
-    return result;
-}

@@ -74,6 +74,44 @@ TEST(SectorLayouts, ExpandRefusesShortTablesAndBadRuns) {
     EXPECT_EQ(ExpandSectorItem(out, 8, bad, 1), 0);
 }
 
+// The runs a group keeps give every boundary and size of the expanded table, for every
+// compiled-in layout and both word widths; an address between boundaries is no sector.
+TEST(SectorLayouts, RunsAgreeWithTheExpandedTable) {
+    for (const SectorItem* s = theSectorItems->head; s; s = s->next) {
+        for (int bytesPerWord : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << std::hex << s->id << " x" << bytesPerWord);
+            uint64_t a = s->id, b = s->id;
+            std::vector<uint64_t> table;
+            SectorLayout layout;
+            ASSERT_EQ(LookupSectorLayout(a, bytesPerWord, table), 1);
+            ASSERT_EQ(LookupSectorRuns(b, bytesPerWord, layout), 1);
+            const uint64_t n = table[0];
+            ASSERT_EQ(layout.Sectors(), n);
+            EXPECT_EQ(layout.Bytes(0), 0u);
+            EXPECT_EQ(layout.Bytes(n + 1), 0u);
+            for (uint64_t k = 1; k <= n + 1; ++k) {
+                ASSERT_EQ(layout.Boundary(k), table[k]) << k;
+                ASSERT_EQ(layout.SectorAt(table[k], n + 1), k);
+                if (k <= n) {
+                    ASSERT_EQ(layout.Bytes(k), table[k + 1] - table[k]) << k;
+                    ASSERT_EQ(layout.SectorAt(table[k] + 1, n + 1), 0u);
+                }
+            }
+            EXPECT_EQ(layout.SectorAt(table[n + 1], n), 0u); // the end is no sector's start
+        }
+    }
+    uint64_t uniform = 0x1000, missing = Layout(0x0A9);
+    SectorLayout layout;
+    qvtest::MessageRecorder rec;
+    EXPECT_EQ(LookupSectorRuns(uniform, 1, layout), 1);
+    EXPECT_TRUE(layout.empty());
+    EXPECT_EQ(LookupSectorRuns(missing, 1, layout), 0);
+    EXPECT_TRUE(layout.empty());
+    EXPECT_EQ(missing, 0u);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "Sector item a9h not found ! Check engsect & h");
+}
+
 TEST(SocketPinMaps, FormIsChecked) {
     const uint8_t good[] = {3, 1, 2, 48, 48};
     const uint8_t badEnd[] = {2, 1, 2, 47};

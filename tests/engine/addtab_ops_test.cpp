@@ -336,6 +336,20 @@ TEST_F(AddTabSectors, ConfigurationItemsWalkTheSegmentsToo)
     EXPECT_EQ(scripted->runs.size(), 5u);
 }
 
+// One sector over the whole range shows the wait cursor, as in the memory group, and
+// still runs once per segment.
+TEST_F(AddTabSectors, AOneSectorPassShowsTheWaitCursor)
+{
+    enginetest::WaitCursorWatch watch;
+    scripted->sectorNormal = kArray + kArea;
+    SetBoundAddress(0);
+    progress.captions.clear();
+    EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, kArray + kArea - 1, 0, 0, 0, 0, 0), 1) << rec.AllText();
+    EXPECT_EQ(scripted->runs, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}, {0, kArray}}));
+    EXPECT_EQ(watch.calls, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(progress.captions.empty());
+}
+
 TEST_F(AddTabSectors, AFailedSectorIsNamedByItsBufferAddress)
 {
     scripted->script = {0x0F, 0x0E};

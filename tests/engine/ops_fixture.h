@@ -11,6 +11,7 @@
 #include "engine/groups/mem_group.h"
 #include "engine/kernel_load.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/chips/spi_flash_chip.h"
 #include "platform/sim/sim_programmer.h"
@@ -49,6 +50,15 @@ public:
     int chunks = 0;
     int abortAfter = -1;
     int abort = 0;
+};
+
+// Records the wait cursor's calls while it lives.
+class WaitCursorWatch : public qv::EventPump {
+public:
+    WaitCursorWatch() { qv::SetEventPump(this); }
+    ~WaitCursorWatch() override { qv::SetEventPump(nullptr); }
+    void ShowWaitCursor(bool shown) override { calls.push_back(shown); }
+    std::vector<bool> calls;
 };
 
 class GroupOnSimulator : public ::testing::Test {

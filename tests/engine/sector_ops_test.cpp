@@ -4,7 +4,7 @@
 
 #include "engine/groups/bound_access.h"
 #include "engine/groups/operation_frame.h"
-#include "platform/events.h"
+#include "engine/groups/range_steps.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -48,6 +48,8 @@ protected:
         PublishOperationFlags();
     }
     ScriptedGroup* scripted = nullptr;
+    int32_t ownError = 0;
+    int32_t ownAbort = 0;
 };
 
 TEST_F(SectorOps, EverySectorRunsOnTheMaskedResult)
@@ -75,6 +77,127 @@ TEST_F(SectorOps, ALastSectorShorterThanASectorStopsAtTheRangeEnd)
     EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x17FF, 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(scripted->addresses, (std::vector<uint64_t>{0x1000}));
     EXPECT_EQ(BoundAddress(), 0x1800u);
+}
+
+// A layout of unequal sectors (16K, 8K, 8K, 96K, 128K): a pass from a boundary runs once
+// per sector up to the range end; a start between boundaries and a range past the
+// layout's end are refused.
+TEST_F(SectorOps, ATableLayoutRunsOncePerSector)
+{
+    const uint64_t K = 1024;
+    uint64_t id = kSectorLayoutIdBase + 0x001;
+    ASSERT_EQ(LookupSectorRuns(id, 1, scripted->normalTable), 1);
+    const struct {
+        uint64_t start, last;
+        int result;
+        std::vector<uint64_t> runs;
+        uint64_t end;
+        const char* line;
+    } cases[] = {
+        {24 * K, 256 * K - 1, 1, {24 * K, 32 * K, 128 * K}, 256 * K, nullptr},
+        {0, 64 * K - 1, 1, {0, 16 * K, 24 * K, 32 * K}, 64 * K, nullptr},
+        {20 * K, 256 * K - 1, 0, {}, 20 * K, "Erasing: address 5000h is not on a sector boundary !"},
+        {128 * K, 384 * K - 1, 0, {128 * K}, 256 * K, "Erasing: sector table ends before address 40000h !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        theSystemState.errorState = 0;
+        SetOperationMasks();
+        PublishOperationFlags();
+        rec.Clear();
+        progress.captions.clear();
+        scripted->addresses.clear();
+        SetBoundAddress(c.start);
+        EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, c.last, 0, 0, 0, 0, 0), c.result) << rec.AllText();
+        EXPECT_EQ(scripted->addresses, c.runs);
+        EXPECT_EQ(BoundAddress(), c.end);
+        if (c.line != nullptr)
+            EXPECT_TRUE(rec.Logged(c.line)) << rec.AllText();
+        else
+            EXPECT_EQ(progress.captions, std::vector<std::string>{"Erasing"});
+    }
+}
+
+// Configuration bits over a layout: one run per bit at the layout's boundaries, the read
+// at the same addresses; a bit past the layout's end is refused.
+TEST_F(SectorOps, ConfigurationBitsWalkTheLayoutBoundaries)
+{
+    const uint64_t K = 1024;
+    ASSERT_NE(theConfigState, nullptr);
+    ASSERT_NE(PresenceWords(), nullptr);
+    ASSERT_EQ(PresenceWords()->words[0], 0x7Fu); // seven bits
+    uint64_t id = kSectorLayoutIdBase + 0x00B;   // 8 x 8K first
+    ASSERT_EQ(LookupSectorRuns(id, 1, scripted->configTable), 1);
+    scripted->sectorConfig = id;
+    const std::vector<uint64_t> bits = {0, 8 * K, 16 * K, 24 * K, 32 * K, 40 * K, 48 * K};
+    theConfigState->optionChecked[0] = 0x7F;
+    EXPECT_EQ(scripted->SectorConfigOperation("Writing configured protection option", 1, 0, 0, 0, 0, 0), 1)
+        << rec.AllText();
+    EXPECT_EQ(scripted->addresses, bits);
+    EXPECT_EQ(BoundAddress(), 56 * K);
+
+    scripted->addresses.clear();
+    scripted->script = {0, 1, 0, 1, 0, 0, 1}; // what each bit reads
+    EXPECT_EQ(scripted->ReadConfiguration(), 1) << rec.AllText();
+    EXPECT_EQ(scripted->addresses, bits);
+    EXPECT_EQ(theConfigState->optionChecked[0], 0x4Au);
+
+    uint64_t five = kSectorLayoutIdBase + 0x001; // five items for seven bits
+    ASSERT_EQ(LookupSectorRuns(five, 1, scripted->configTable), 1);
+    scripted->addresses.clear();
+    EXPECT_EQ(scripted->SectorConfigOperation("UnProtect", 1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(scripted->addresses, (std::vector<uint64_t>{0, 16 * K, 24 * K, 32 * K, 128 * K}));
+    EXPECT_TRUE(rec.Logged("UnProtect: configuration table ends before address 40000h !")) << rec.AllText();
+}
+
+// A walk runs on what it is given: its own progress, stop flags and buffer, whatever the
+// operation's flags say.
+TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
+{
+    class Recording : public rangewalk::WalkProgress {
+    public:
+        explicit Recording(int32_t& abort) : abort_(abort) {}
+        void Begin(const char* caption, uint16_t, int64_t total, int) override
+        {
+            lines.push_back(std::string(caption) + " " + std::to_string(total));
+        }
+        void Advance(int64_t n) override
+        {
+            lines.push_back("+" + std::to_string(n));
+            abort_ = lines.size() == 3 ? 1 : 0;
+        }
+        void End() override { lines.push_back("end"); }
+        std::vector<std::string> lines;
+
+    private:
+        int32_t& abort_;
+    } recording(ownAbort);
+    operationError = 1; // the operation's flags do not stop this walk
+    operationAbort = 1;
+    rangewalk::RangeWalk walk;
+    walk.context = {theMainBuffer, &recording, &ownError, &ownAbort};
+    walk.caption = "Reading";
+    walk.first = 0x100;
+    walk.count = 0x30;
+    walk.piece = walk.progressStep = 0x10;
+    rangewalk::PieceBuffers b(walk, walk.piece);
+    std::vector<uint64_t> pieces;
+    auto read = [&](uint64_t a, uint8_t* out, uint64_t n) {
+        pieces.push_back(a);
+        std::fill_n(out, n, static_cast<uint8_t>(a >> 4));
+        return 1;
+    };
+    EXPECT_EQ(rangewalk::WalkRange(walk, 0, [&](uint64_t a, uint64_t n) { return rangewalk::ReadPiece(read, b, a, a, n); }),
+              1);
+    EXPECT_EQ(pieces, (std::vector<uint64_t>{0x100, 0x110}));
+    EXPECT_EQ(recording.lines, (std::vector<std::string>{"Reading 48", "+16", "+16", "end"}));
+    EXPECT_TRUE(rec.Logged("User Break Address 120h")) << rec.AllText();
+    uint8_t stored[0x20] = {};
+    theMainBuffer->Read(stored, 0x100, sizeof stored);
+    EXPECT_EQ(stored[0], 0x10);
+    EXPECT_EQ(stored[0x1F], 0x11);
+    operationError = 0;
+    operationAbort = 0;
 }
 
 TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)
@@ -111,12 +234,7 @@ TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)
 // dialog; a pass of several sectors shows the dialog.
 TEST_F(SectorOps, AOneSectorPassShowsTheWaitCursorInsteadOfADialog)
 {
-    class CursorWatch : public qv::EventPump {
-    public:
-        void ShowWaitCursor(bool shown) override { calls.push_back(shown); }
-        std::vector<bool> calls;
-    } watch;
-    qv::SetEventPump(&watch);
+    enginetest::WaitCursorWatch watch;
     scripted->sectorNormal = 0x4000;
     SetBoundAddress(0);
     progress.captions.clear();
@@ -131,7 +249,6 @@ TEST_F(SectorOps, AOneSectorPassShowsTheWaitCursorInsteadOfADialog)
     EXPECT_EQ(scripted->SectorNormalOperation("Erasing", 1, 0x3FFF, 0, 0, 0, 0, 0), 1);
     EXPECT_TRUE(watch.calls.empty());
     EXPECT_EQ(progress.captions, std::vector<std::string>{"Erasing"});
-    qv::SetEventPump(nullptr);
 }
 
 TEST_F(SectorOps, ZeroSectorSizesFail)
