@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +43,7 @@ TEST(CommandLine, CandidatesAreJoinedWithoutLimitAndGetTheProjectExtension) {
 }
 
 TEST(CommandLine, ResolvesToTheFirstThatOpensElseTheLast) {
-    fs::path dir = fs::temp_directory_path() / "qv_cmdline_test";
+    fs::path dir = fs::path(std::getenv("HOME")) / "qv_cmdline_test"; // this test's own home
     fs::remove_all(dir);
     fs::create_directories(dir / "prog dir");
     fs::create_directories(dir / "last");

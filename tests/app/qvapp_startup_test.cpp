@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/sim/sim_programmer.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -395,7 +396,7 @@ TEST_F(Guard, ChangeWithoutTheLibraryOnlySaysWhereItLooked) {
 }
 
 TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
-    fs::path dir = fs::temp_directory_path() / "qv_shell_change";
+    fs::path dir = fs::path(std::getenv("HOME")) / "qv_shell_change"; // this test's own home
     fs::create_directories(dir);
     std::ofstream(dir / "devR720.rez") << "x";
     fs::path old = fs::current_path();
