@@ -29,7 +29,6 @@ public:
 
     QAction* Action(uint16_t id); // the one action of a command, made on first use
     CMsgLog* LogPane() const { return log_; }
-    CDevView* DeviceViewPane() const { return deviceView_; }
     QSplitter* Splitter() const { return splitter_; }
     QToolBar* ToolBar() const { return toolBar_; }
     const MenuModel& Menu() const { return menu_; }

@@ -1,8 +1,6 @@
-// Puts the device group's project and NAND operations and the project dialogs behind the
-// shell's seams (part of InstallSubsystems).
+// Puts the project file choosers and the project description dialog behind the shell's
+// project dialog seam (part of InstallSubsystems).
 #pragma once
 
-struct DeviceGroupCalls;
-
-void InstallProjectCalls(DeviceGroupCalls& calls);
-void RemoveProjectCalls();
+void InstallProjectDialogs();
+void RemoveProjectDialogs();

@@ -51,8 +51,6 @@ public:
     void RebuildMenu();
 
     CMainFrame* MainFrame() const { return frame_.get(); }
-    // The project named on the command line ("" without one).
-    const std::string& CommandLineText() const { return commandLineText_; }
 
     DeviceSelection deviceSelection{};
     uint32_t capabilities = 0;

@@ -1,6 +1,5 @@
 #include "app/subsystems.h"
 
-#include "app/commands.h"
 #include "engine/groups/device_group.h"
 #include "core/messages.h"
 #include "app/dev_view.h"
@@ -10,7 +9,6 @@
 #include "devlib/config_state.h"
 #include "engine/groups/device_loader.h"
 #include "engine/groups/group_sheets.h"
-#include "engine/groups/mem_group.h"
 #include "hardware/link_checks.h"
 #include "platform/events.h"
 #include "ui/file_dialogs.h"
@@ -24,76 +22,12 @@
 #include "ui/statistics_dialog.h"
 
 #include <memory>
-#include <string>
 
 namespace {
 
 std::unique_ptr<CProgressDialogSink> progressSink;
 std::unique_ptr<CInsertionDialogSink> insertionSink;
 std::unique_ptr<QtEventPump> eventPump;
-
-TMemGroup* MemGroup() { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
-
-// The group's data-file name as the device view last took it.
-std::string shownFileName;
-
-// The device view takes the group's checksum and size, and its file name when a load or
-// save changed it: a checksum display leaves a project's path in the File field.
-void RefreshDeviceView(int repaint) {
-    TMemGroup* g = MemGroup();
-    if (!DeviceView || !g)
-        return;
-    DeviceView->SetChecksum(g->checksum);
-    if (shownFileName != g->fileName) {
-        shownFileName = g->fileName;
-        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
-    }
-    DeviceView->sizeText = g->SizeText();
-    if (repaint)
-        DeviceView->RedrawNow();
-}
-
-void ShowLoadedDevice(DeviceSelection& selection) {
-    // LoadDeviceDataFile has already made the view let go of the old group.
-    if (!DeviceView || !theDeviceGroup)
-        return;
-    DeviceView->SetDeviceInfo(&selection, theDeviceGroup->definition);
-    DeviceView->SetSupplySources(&BoundKernel.vcc, &BoundKernel.vpp);
-    if (TMemGroup* g = MemGroup()) {
-        shownFileName = g->fileName;
-        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
-    }
-    RefreshDeviceView(1);
-}
-
-int RunCommand(uint16_t id, QWidget* parent) {
-    TProgramableDevGroup* g = theDeviceGroup;
-    if (!g)
-        return 0;
-    char path[1024] = {};
-    switch (id) {
-    case ID_FILE_LOAD: return g->LoadFile(0, path);
-    case ID_FILE_SAVE: g->SaveFile(); return 1;
-    case ID_DEVICE_EDIT: g->EditBuffer(); return 1;
-    case ID_DEVICE_EDIT_ENCRYPTION:
-    case ID_DEVICE_EDIT_EXTRA:
-    case ID_DEVICE_TEST_BUFFER: g->EditAuxiliaryBuffer(); return 1;
-    case ID_DEVICE_CONFIGURATION: return g->Configure(parent);
-    case ID_OPTIONS_PARAMETERS: return g->EditParameters(parent);
-    case ID_OPTIONS_OPERATION: return g->EditOperationOptions(parent);
-    case ID_DEVICE_NAND_PROPERTIES: g->EditNandProperties(parent); return 1;
-    case ID_DEVICE_READ: return g->Read();
-    case ID_DEVICE_BLANK_CHECK: return g->BlankCheck();
-    case ID_DEVICE_PROGRAM: return g->Program();
-    case ID_DEVICE_VERIFY: return g->Verify();
-    case ID_DEVICE_ERASE: return g->Erase();
-    case ID_DEVICE_PROTECT: return g->Protect();
-    case ID_DEVICE_FUNCTION_TEST: return g->FunctionTest();
-    case ID_DEVICE_BLOCK_INFO: return g->GetBlockInformation();
-    case ID_DEVICE_MASS_PRODUCTION: return g->RunMassProduction(0);
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -102,23 +36,10 @@ void InstallSubsystems() {
     calls.selectDevice = SelectDeviceFromLibrary;
     calls.loadDeviceDataFile = [](DeviceSelection& selection) {
         const int replaced = LoadDeviceGroup(selection);
-        ShowLoadedDevice(selection);
+        ShowCurrentDevice(selection);
         return replaced;
     };
-    calls.definitionBufferSize = DefinitionBufferSize;
-    calls.showDevice = ShowLoadedDevice;
-    calls.releaseAndDelete = [] { ReleaseDeviceGroup(); };
-    calls.capabilityFlags = [] { return theDeviceGroup ? theDeviceGroup->CapabilityFlags() : 0u; };
-    calls.configurationExists = [] { return theConfigState != nullptr; };
-    calls.setBufferName = [](const char* name) {
-        if (theDeviceGroup)
-            theDeviceGroup->SetBufferName(name);
-    };
-    calls.runCommand = RunCommand;
-    calls.loadFile = [](int fromList, char* path) {
-        return theDeviceGroup ? theDeviceGroup->LoadFile(fromList, path) : 0;
-    };
-    InstallProjectCalls(calls);
+    InstallProjectDialogs();
 
     GroupSheets sheets = CurrentGroupSheets();
     sheets.deviceViewChanged = RefreshDeviceView;
@@ -166,6 +87,6 @@ void RemoveSubsystems() {
     eventPump.reset();
     SetStatisticsDialog(nullptr);
     GroupCalls() = DeviceGroupCalls{};
-    RemoveProjectCalls();
+    RemoveProjectDialogs();
     SetGroupSheets(GroupSheets{});
 }

@@ -150,12 +150,6 @@ public:
     {
         return ReadObjectOfClass(object, true);
     }
-    // ReadObjectRef with the same check (the object is not disposed: it has its owner).
-    template <class T>
-    int ReadObjectRefAs(T*& object)
-    {
-        return ReadObjectOfClass(object, false);
-    }
     // ReadObjectAs, except that a back-reference to an object already read whole (the same
     // object stored twice) gives the caller a copy of it; a reference to an object still
     // being read (a cycle) fails as there.

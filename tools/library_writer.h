@@ -24,7 +24,6 @@ public:
     int WriteTo(opstream& os) const;
     int WriteFile(const std::string& path) const;
     bool HasVendor(const char* name) const { return FindVendor(name) >= 0; }
-    int VendorCount() const { return static_cast<int>(vendors.size()); }
 
 private:
     int FindVendor(const char* name) const;

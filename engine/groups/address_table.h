@@ -43,7 +43,6 @@ public:
     // The segment holding buffer byte `offset` as First finds it (the last one beyond them).
     int16_t SegmentOf(uint64_t offset) const;
     uint64_t Length(int16_t seg) const { return lengths[seg]; }
-    uint64_t DeviceStart(int16_t seg) const { return deviceStarts[seg]; }
     uint64_t BufferStart(int16_t seg) const { return bufferOffsets[static_cast<size_t>(seg)]; }
     // Page bytes of a segment; 0 without page sizes.
     uint32_t PageBytes(int16_t seg) const { return pageSizes != nullptr ? pageSizes[seg] : 0; }

@@ -2,6 +2,7 @@
 // starts with, the virtual clock, the bridge of the test, and what the run leaves behind.
 #pragma once
 #include "engine/groups/device_group.h"
+#include "engine/groups/device_loader.h"
 #include "core/system_state.h"
 #include "app/group_calls.h"
 #include "app/qvapp.h"
@@ -31,7 +32,7 @@ protected:
     void EndRun() {
         app.reset();
         theProgrammer->Close();
-        theDeviceGroup = nullptr;
+        ReleaseDeviceGroup();
         GroupCalls() = DeviceGroupCalls{};
     }
     // The state a new process starts with.

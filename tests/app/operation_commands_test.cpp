@@ -2,6 +2,7 @@
 // installed group calls, the window locked while an operation pumps its events, demo mode,
 // and a whole Program of the sample flash seated in the simulated socket.
 #include "tests/app/wiring_fixture.h"
+#include "tests/app/fake_group.h"
 
 #include "hardware/link_checks.h"
 #include "platform/events.h"
@@ -58,7 +59,7 @@ protected:
         auto* group = new TRecordingGroup(selection);
         theDeviceGroup = group;
         theSystemState.noDeviceData = 0;
-        GroupCalls().capabilityFlags = [] { return 0x1FE0Fu; };
+        SetFamilyCapabilities(*group, 0x1FE0F);
         app->RebuildMenu();
         SetStatisticsDialog([this](StatisticsValues&) { return statisticsShown++, 0; });
         rec.Clear(); // the group's own "no kernel record" box
@@ -137,7 +138,7 @@ TEST_F(OperationCommands, EveryToolbarButtonFollowsItsCommandsUpdateRule) {
 
     TRecordingGroup& group = UseRecordingGroup();
     check(0x1FE0F, 0);
-    GroupCalls().capabilityFlags = [] { return 0x201u; }; // Edit and Read only
+    SetFamilyCapabilities(group, 0x201); // Edit and Read only
     app->RebuildMenu();
     check(0x201, 0);
     group.ran.clear();

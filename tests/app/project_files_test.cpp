@@ -2,6 +2,7 @@
 // whole job, the device lookup, files that change nothing, refused blocks, the NAND block
 // of a NAND family and saves that fail.
 #include "tests/app/project_fixture.h"
+#include "tests/app/fake_group.h"
 #include "tests/support/file_size_limit.h"
 #include "streams/resource_writer.h"
 
@@ -264,7 +265,17 @@ TEST_F(Projects, StoredModuleNumbersAreKeptInRange) {
 // A family with NAND properties carries their block between the range and the image; the
 // family's own flags decide on both sides.
 TEST_F(Projects, ANandFamilyCarriesItsBlockByTheVersionRules) {
-    GroupCalls().capabilityFlags = [] { return theDeviceGroup ? theDeviceGroup->CapabilityFlags() | 0x10000 : 0u; };
+    // The sample family, and each one the loader makes of it again, claims NAND properties.
+    const auto claimNand = [] {
+        if (theDeviceGroup)
+            SetFamilyCapabilities(*theDeviceGroup, theDeviceGroup->CapabilityFlags() | 0x10000);
+    };
+    claimNand();
+    GroupCalls().loadDeviceDataFile = [claimNand, load = GroupCalls().loadDeviceDataFile](DeviceSelection& selection) {
+        const int replaced = load(selection);
+        claimNand();
+        return replaced;
+    };
     SetBufferByte(0, 0x3C);
     SetBufferByte(0x3FFFF, 0xC3);
     const Bytes file = FileBytes(WriteProject("nand.prj"));

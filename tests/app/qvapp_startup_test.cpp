@@ -2,6 +2,7 @@
 // programmer, without any programmer, and with the lock file held by another copy.
 #include "app/app_texts.h"
 #include "tests/app/app_run_fixture.h"
+#include "tests/app/fake_group.h"
 #include "app/commands.h"
 #include "engine/groups/device_group.h"
 #include "core/system_state.h"
@@ -270,9 +271,10 @@ TEST_F(StartUp, ASignalDuringAStartUpBoxEndsTheRunCleanly) {
 // Device commands reach the group only through the guard.
 class Guard : public StartUp {
 protected:
-    void SetUp() override {
-        StartUp::SetUp();
-        GroupCalls().runCommand = [this](uint16_t id, QWidget*) {
+    // A group standing for a loaded device; its operations note their commands.
+    TFakeGroup& UseFakeGroup() {
+        auto* group = new TFakeGroup(selection);
+        group->command = [this](uint16_t id) {
             ran.push_back(id);
             CMainFrame* frame = app->MainFrame();
             busy = frame->OperationRunning();
@@ -281,6 +283,8 @@ protected:
                           frame->Action(ID_PROJECT_LOAD)->isEnabled();
             return 1;
         };
+        theDeviceGroup = group;
+        return *group;
     }
     std::vector<std::string> NewLines(size_t from) const {
         std::vector<std::string> out;
@@ -291,7 +295,7 @@ protected:
     std::vector<uint16_t> ran;
     bool busy = false;
     bool dropEnabled = true;
-    int fakeGroup = 0;
+    DeviceSelection selection{};
 };
 
 TEST_F(Guard, WithoutAGroupDeviceCommandsDoNothing) {
@@ -316,7 +320,7 @@ TEST_F(Guard, ACommandWithoutItsImplementationSaysSoInOneLine) {
 
 TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder) {
     ASSERT_EQ(Start(none), 1);
-    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    UseFakeGroup();
     size_t before = Lines().size();
     app->OnCommand(ID_DEVICE_READ); // demo mode
     theSystemState.demoMode = 0;
@@ -340,7 +344,7 @@ TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder) {
 
 TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
     ASSERT_EQ(Start(sim), 1);
-    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    TFakeGroup& group = UseFakeGroup();
     theSystemState.noDeviceData = 0;
     app->OnCommand(ID_DEVICE_PROGRAM);
     EXPECT_EQ(ran, std::vector<uint16_t>{ID_DEVICE_PROGRAM});
@@ -351,7 +355,7 @@ TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
     EXPECT_TRUE(frame->Action(ID_DEVICE_CHANGE)->isEnabled());
 
     // A close request while the group works is refused.
-    GroupCalls().runCommand = [&](uint16_t, QWidget*) { return frame->close() ? 1 : 0; };
+    group.command = [&](uint16_t) { return frame->close() ? 1 : 0; };
     app->OnCommand(ID_DEVICE_READ);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_NE(theDeviceGroup, nullptr);
@@ -359,7 +363,7 @@ TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
 
 TEST_F(Guard, TheSearchNeverKeepsTheLockFromTheLinkReopen) {
     ASSERT_EQ(Start(sim), 1);
-    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    UseFakeGroup();
     theSystemState.noDeviceData = 0;
     // The link is lost and back: the guard re-opens it under the same lock file.
     sim.DropLink();
@@ -414,10 +418,9 @@ TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
     GroupCalls().loadDeviceDataFile = [&](DeviceSelection& selection) {
         EXPECT_STREQ(selection.deviceName, "W25Q64");
         targetAtLoad = theSystemState.targetCount;
-        theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+        SetFamilyCapabilities(UseFakeGroup(), 0x200);
         return 1;
     };
-    GroupCalls().capabilityFlags = [] { return 0x200u; };
     theSystemState.targetCount = 7;
     app->OnCommand(ID_DEVICE_CHANGE);
     EXPECT_EQ(targetAtLoad, 1000);
@@ -427,7 +430,7 @@ TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
 
     // Shutdown with a group releases it.
     bool released = false;
-    GroupCalls().releaseAndDelete = [&] { released = true; };
+    static_cast<TFakeGroup*>(theDeviceGroup)->released = &released;
     app->SaveLastState();
     EXPECT_TRUE(released);
     EXPECT_EQ(theDeviceGroup, nullptr);

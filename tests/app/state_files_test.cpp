@@ -9,6 +9,7 @@
 #include "app/state_files.h"
 #include "app/window_placement.h"
 #include "tests/app/app_run_fixture.h"
+#include "tests/app/fake_group.h"
 #include "hardware/cspi25xx.h"
 #include "platform/bridge/bridge.h"
 #include "platform/bridge/no_bridge.h"
@@ -291,7 +292,7 @@ protected:
     int Start() { return AppRunTest::Start(none); }
 
     qv::bridge::NoBridge none;
-    int fakeGroup = 0;
+    DeviceSelection selection{};
 };
 
 TEST_F(StateAtStartUp, FirstStartFindsNothingAndClosingWithoutAGroupWritesOnlyTheSwitch) {
@@ -330,9 +331,10 @@ TEST_F(StateAtStartUp, StartUpRestoresAndShutdownWithAGroupSavesAll) {
     EXPECT_EQ(MenuTexts(app->MainFrame(), kMenuProject), (Entries{"Load Project", "-", "/p/a.prj"}));
 
     // The run changes them; closing with a device group writes all three files.
-    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    auto* group = new TFakeGroup(selection);
+    theDeviceGroup = group;
     bool released = false;
-    GroupCalls().releaseAndDelete = [&] { released = true; };
+    group->released = &released;
     std::strcpy(theSystemState.lastNsfDir, "/nsf/");
     app->AddRecentProject("/p/b.prj");
     app->OnCommand(ID_OPTIONS_LAST_STATE);
@@ -352,14 +354,15 @@ TEST_F(StateAtStartUp, ARecentDataFileItemPromotesItsEntry) {
     PutFile(Data("RecentFile.dat"), RecentBytes({"", "/c", "/b", "/a"}, {"", "", "", ""}));
     ASSERT_EQ(Start(), 1);
     std::vector<std::string> ran;
-    GroupCalls().loadFile = [&](int fromList, char* path) {
+    auto* group = new TFakeGroup(selection);
+    group->loadFile = [&](int fromList, char* path) {
         EXPECT_EQ(fromList, 1);
         return ran.push_back(path), 0;
     };
     // Without a group the item does nothing.
     app->OnCommand(ID_FILE_MRU_FIRST + 2);
     EXPECT_EQ(app->recentFiles.entries, (Entries{"/a", "/b", "/c"}));
-    theDeviceGroup = reinterpret_cast<TProgramableDevGroup*>(&fakeGroup);
+    theDeviceGroup = group;
     app->OnCommand(ID_FILE_MRU_FIRST + 2); // the load fails: the entry moves all the same
     EXPECT_EQ(app->recentFiles.entries, (Entries{"/c", "/b", "/a"}));
     EXPECT_EQ(MenuTexts(app->MainFrame(), kMenuFile), (Entries{"E&xit", "-", "/c", "/b", "/a"}));
@@ -370,7 +373,6 @@ TEST_F(StateAtStartUp, ARecentDataFileItemPromotesItsEntry) {
     app->OnCommand(ID_FILE_MRU_FIRST);
     EXPECT_EQ(app->recentFiles.entries, (Entries{"/R&D/x.bin", "/c", "/b", "/a"}));
     EXPECT_EQ(ran, (Entries{"/c", "/R&D/x.bin"}));
-    theDeviceGroup = nullptr;
 }
 
 } // namespace

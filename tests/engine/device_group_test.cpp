@@ -8,7 +8,6 @@
 #include "devlib/config_state.h"
 #include "devlib/kernel.h"
 #include "devlib/name_records.h"
-#include "devlib/registration.h"
 #include "engine/device_notes.h"
 #include "engine/groups/device_loader.h"
 #include "engine/groups/group_sheets.h"
@@ -19,16 +18,15 @@
 #include "streams/resource_file.h"
 #include "streams/resource_writer.h"
 #include "tests/support/message_recorder.h"
+#include "library_copy_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,39 +55,23 @@ void WriteVersionFile(const fs::path& path, uint16_t version, const char* key = 
     ASSERT_EQ(os.Close(), 1);
 }
 
-class DeviceGroupLoad : public ::testing::Test {
+class DeviceGroupLoad : public LibraryCopyTest {
 protected:
     void SetUp() override
     {
-        RegisterDevlibStreamables();
-        InstallEngineKernelHooks();
-        const char* bin = std::getenv("QV_BINARY_DIR");
-        ASSERT_NE(bin, nullptr);
-        const fs::path library = fs::path(bin) / "library";
+        ASSERT_NO_FATAL_FAILURE(SetUpLibraryCopy("qv_groups_"));
         ASSERT_TRUE(fs::exists(library / "GAA____.rez")) << "build the sample_library target first";
-        root = fs::temp_directory_path() / ("qv_groups_" + std::to_string(::getpid()));
         good = root / "good";
         bad = root / "bad";
         fs::create_directories(good);
         fs::create_directories(bad);
-        for (const char* f : {"GAA____.rez", "GAB____.rez", "GAC____.rez"})
-            fs::copy_file(library / f, good / f, fs::copy_options::overwrite_existing);
+        CopyLibraryFiles(good, {"GAA____.rez", "GAB____.rez", "GAC____.rez"});
         WriteVersionFile(good / "GAN____.rez", 550);
         WriteVersionFile(bad / "GAA____.rez", 549);
         WriteVersionFile(bad / "GAAA___.rez", 550, "NoVersion");
         UseDir(good);
-        TBuffer::SetDefaultSegmentSize(0x10000);
         theSystemState.noDeviceData = 1;
     }
-
-    void TearDown() override
-    {
-        ReleaseDeviceGroup();
-        TBuffer::SetDefaultSegmentSize(0);
-        fs::remove_all(root);
-    }
-
-    void UseDir(const fs::path& dir) { SetProgramDirectory((dir.string() + "/").c_str()); }
 
     TMemGroup* Group() { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
 
@@ -104,7 +86,7 @@ protected:
     }
 
     qvtest::MessageRecorder rec;
-    fs::path root, good, bad;
+    fs::path good, bad;
 };
 
 TEST_F(DeviceGroupLoad, SampleSpiFlashBuildsAMemoryGroup)

@@ -3,7 +3,6 @@
 #include "core/system_state.h"
 #include "buffer/buffer.h"
 #include "buffer/file_utils.h"
-#include "devlib/registration.h"
 #include "engine/groups/addtab_group.h"
 #include "engine/groups/beep_group.h"
 #include "engine/groups/device_loader.h"
@@ -11,46 +10,30 @@
 #include "engine/kernel_load.h"
 #include "engine/rcode_interpreter.h"
 #include "tests/support/message_recorder.h"
+#include "library_copy_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class GroupKinds : public ::testing::Test {
+class GroupKinds : public LibraryCopyTest {
 protected:
     void SetUp() override
     {
-        RegisterDevlibStreamables();
-        InstallEngineKernelHooks();
-        const char* bin = std::getenv("QV_BINARY_DIR");
-        ASSERT_NE(bin, nullptr);
-        const fs::path library = fs::path(bin) / "library";
-        dir = fs::temp_directory_path() / ("qv_kinds_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        for (const char* f : {"GAA____", "GAB____", "GAC____", "GAD____", "GAE____"})
-            fs::copy_file(library / (std::string(f) + ".rez"), dir / (std::string(f) + ".rez"),
-                          fs::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(SetUpLibraryCopy("qv_kinds_"));
+        CopyLibraryFiles(root, {"GAA____.rez", "GAB____.rez", "GAC____.rez", "GAD____.rez", "GAE____.rez"});
         // The A variants of each family, and an SPI flash family where an address table is due.
         const struct { const char* from; const char* to; } copies[] = {
             {"GAB____", "GABA___"}, {"GAC____", "GACA___"}, {"GAD____", "GADA___"}, {"GAA____", "GAEA___"}};
         for (const auto& c : copies)
-            fs::copy_file(dir / (std::string(c.from) + ".rez"), dir / (std::string(c.to) + ".rez"),
+            fs::copy_file(root / (std::string(c.from) + ".rez"), root / (std::string(c.to) + ".rez"),
                           fs::copy_options::overwrite_existing);
-        SetProgramDirectory((dir.string() + "/").c_str());
-        TBuffer::SetDefaultSegmentSize(0x10000);
-    }
-    void TearDown() override
-    {
-        ReleaseDeviceGroup();
-        TBuffer::SetDefaultSegmentSize(0);
-        fs::remove_all(dir);
+        UseDir(root);
     }
     // Loads a device of the sample library by its kind and definition.
     TProgramableDevGroup* Load(const char* device, uint16_t kind, uint16_t definition = 0)
@@ -65,7 +48,6 @@ protected:
     }
 
     qvtest::MessageRecorder rec;
-    fs::path dir;
     DeviceSelection selection{};
 };
 
@@ -170,7 +152,7 @@ TEST_F(GroupKinds, ANegativeWriteTimeRefusesTheDevice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
-        const fs::path path = dir / (std::string(c.file) + ".rez");
+        const fs::path path = root / (std::string(c.file) + ".rez");
         std::string bytes;
         {
             std::FILE* f = std::fopen(path.c_str(), "rb");
