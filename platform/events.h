@@ -15,6 +15,8 @@ public:
     // The keys the insertion wait reads on every pass; true while held down.
     enum class Key { Escape, A, C, I, Enter, Tab };
     virtual bool KeyDown(Key key) { return key == Key::Escape ? EscapePressed() : false; }
+    // Forgets every key held, so an operation starts and ends with no key counted as down.
+    virtual void ClearKeys() {}
 };
 
 EventPump& CurrentEventPump();
