@@ -67,14 +67,16 @@ protected:
         ASSERT_NE(v, nullptr) << name;
         v->raw = raw;
     }
-    // What an aborted operation must leave: its line, no failure, the aborted indicator,
-    // no sound, nothing counted, the socket off.
+    // What an aborted operation must leave: its line, no failure, the aborted indicator
+    // (on the programmer too), no sound, nothing counted, the socket off.
     void ExpectAborted(const char* name, uint8_t indicator)
     {
         EXPECT_TRUE(rec.Logged(std::string(name) + " Aborted !")) << rec.AllText();
         EXPECT_FALSE(rec.Logged(std::string(name) + " error found !")) << rec.AllText();
         EXPECT_FALSE(rec.Logged(std::string(name) + " completed !")) << rec.AllText();
         EXPECT_EQ(theSystemState.indicatorState, indicator);
+        ASSERT_FALSE(sim.Controller().IndicatorHistory().empty());
+        EXPECT_EQ(sim.Controller().IndicatorHistory().back(), 64); // the lamp of an abort, not 65
         EXPECT_TRUE(sound.played.empty()) << sound.played.front();
         EXPECT_EQ(speaker.opens, 0);
         EXPECT_EQ(theSystemState.currentCount, 0);
