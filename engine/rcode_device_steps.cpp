@@ -10,10 +10,18 @@
 
 #include <algorithm>
 
+namespace {
+int operatorStop = 0;
+} // namespace
+
+int KernelStoppedByOperator() { return operatorStop; }
+void ClearKernelStop() { operatorStop = 0; }
+
 namespace rcode {
 
 // Sleeps whole milliseconds (at least 1) in slices, pumping the window between them; the
-// run's time budget and Escape cut a long delay short and fail the run.
+// run's time budget cuts a long delay short and fails the run, Escape stops it as the
+// operator's stop (the progress dialog's stop request is set too).
 void Machine::Delay(uint32_t us)
 {
     constexpr uint32_t kSliceMs = 50;
@@ -33,8 +41,10 @@ void Machine::Delay(uint32_t us)
             break;
         qv::EventPump& pump = qv::CurrentEventPump();
         pump.PumpOne();
-        if (pump.EscapePressed()) {
-            LogMessage(4, "Kernel function stopped: Escape pressed");
+        if (!operatorStop && pump.EscapePressed()) {
+            operatorStop = 1;
+            RequestProgressAbort();
+            LogMessage(1, "Kernel function stopped: Escape pressed");
             r_ = 0;
             return;
         }

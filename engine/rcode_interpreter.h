@@ -19,6 +19,12 @@ struct KernelRunLimits {
 };
 KernelRunLimits& CurrentKernelRunLimits();
 
+// The operator's stop: Escape held during a kernel delay ends the run with R = 0 and is
+// remembered until ClearKernelStop; while it is, Escape cuts no further delay, so the
+// power-off that follows runs to its end. Each device operation clears it as it starts.
+int KernelStoppedByOperator();
+void ClearKernelStop();
+
 // The data buffer of the running operation and its bytes per device address (set by the
 // memory device group); null while none is attached.
 void SetKernelDataBuffer(TBuffer* buffer, uint32_t addressUnit);

@@ -17,6 +17,8 @@ public:
     virtual bool KeyDown(Key key) { return key == Key::Escape ? EscapePressed() : false; }
     // The application's wait cursor over a step that shows no progress; calls pair up.
     virtual void ShowWaitCursor(bool shown) { (void)shown; }
+    // Forgets every key held, so an operation starts and ends with no key counted as down.
+    virtual void ClearKeys() {}
 };
 
 EventPump& CurrentEventPump();

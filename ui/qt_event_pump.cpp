@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -11,6 +14,13 @@ QtEventPump::QtEventPump()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now != nullptr)
+                DropKeys(now, true);
+            else
+                ClearKeys();
+        });
 }
 
 QtEventPump::~QtEventPump()
@@ -28,6 +38,39 @@ void QtEventPump::PumpOne()
     inPass_ = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     inPass_ = false;
+}
+
+namespace {
+
+// The window a key or visibility event reaches: the window itself, or a widget's window.
+const QWindow* WindowOf(QObject* watched)
+{
+    if (auto* window = qobject_cast<QWindow*>(watched))
+        return window;
+    if (watched->isWidgetType())
+        return static_cast<QWidget*>(watched)->window()->windowHandle();
+    return nullptr;
+}
+
+} // namespace
+
+void QtEventPump::DropKeys(const QWindow* window, bool other)
+{
+    for (auto it = held_.begin(); it != held_.end();) {
+        if ((it.value() == window) != other) {
+            releasedLate_.remove(it.key());
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void QtEventPump::ClearKeys()
+{
+    held_.clear();
+    pressedInPass_.clear();
+    releasedLate_.clear();
 }
 
 bool QtEventPump::EscapePressed() { return held_.contains(Qt::Key_Escape); }
@@ -61,7 +104,7 @@ bool QtEventPump::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         // A key event that goes on to the parents passes here again, which changes nothing.
         const int key = static_cast<QKeyEvent*>(event)->key();
-        held_.insert(key);
+        held_.insert(key, WindowOf(watched));
         releasedLate_.remove(key);
         if (inPass_)
             pressedInPass_.insert(key);
@@ -78,10 +121,15 @@ bool QtEventPump::eventFilter(QObject* watched, QEvent* event)
             held_.remove(key->key());
         break;
     }
+    case QEvent::Hide:
+        // A window that closes takes the releases of the keys pressed into it along.
+        if (const QWindow* window = WindowOf(watched);
+            window != nullptr && (!watched->isWidgetType() || static_cast<QWidget*>(watched)->isWindow()))
+            DropKeys(window, false);
+        break;
     case QEvent::ApplicationDeactivate:
         // The releases go to another application now.
-        held_.clear();
-        releasedLate_.clear();
+        ClearKeys();
         break;
     default: break;
     }

@@ -14,13 +14,19 @@
 namespace {
 
 // The steps of one command: a step runs only while nothing failed, stopped or was
-// aborted; the first step that fails ends the sequence with outcome 0.
+// aborted; the first step that fails ends the sequence with outcome 0. A step the
+// operator stopped in a kernel delay aborts the command instead of failing it.
 class Sequence {
 public:
     template <class F>
     void Step(F step)
     {
-        if (outcome_ && !operationError && !operationAbort && !step())
+        if (!outcome_ || operationError || operationAbort)
+            return;
+        const int ok = step();
+        if (KernelStoppedByOperator())
+            operationAbort = 1;
+        else if (!ok)
             outcome_ = 0;
     }
     void Fail() { outcome_ = 0; }

@@ -176,6 +176,7 @@ int TMemGroup::LoadBufferFromStream(std::FILE* stream)
     param.bufferSize = RangeNumber(4);
     FileIO io(param, *theMainBuffer, blankValue & 1, DataWidth());
     const int ok = io.LoadImage(stream, 0);
+    CloseProgressMessage(); // the image's progress window goes with the load
     fileIO = nullptr;
     ShowChecksum(1);
     LogChecksum();
@@ -190,6 +191,7 @@ int TMemGroup::SaveBufferToStream(std::FILE* stream)
     param.bufferSize = RangeNumber(4);
     FileIO io(param, *theMainBuffer, blankValue & 1, DataWidth());
     const int ok = io.WriteBinary(stream, 0);
+    CloseProgressMessage();
     fileIO = nullptr;
     const GroupSheets& sheets = CurrentGroupSheets();
     if (sheets.deviceViewChanged)

@@ -9,10 +9,12 @@
 #include "devlib/config_state.h"
 #include "engine/groups/operation_frame.h"
 #include "engine/kernel_services.h"
+#include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/link_checks.h"
 #include "hardware/speaker.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/sound/wave_player.h"
 
 namespace {
@@ -122,6 +124,12 @@ void MarkOperationFailed()
 int TProgramableDevGroup::BeginOperation(int16_t code)
 {
     SystemState& ss = theSystemState;
+    // Only the operator's stop of this operation stops it: no dialog, key or kernel stop
+    // is left over from an earlier one.
+    CloseProgressMessage();
+    ProgressDialogHeld = 0;
+    qv::CurrentEventPump().ClearKeys();
+    ClearKernelStop();
     SelectOperation(code, 1, 0);
     if (ss.indicatorState >= 8) {
         ss.errorState = 4;
@@ -157,6 +165,10 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
 {
     SystemState& ss = theSystemState;
     const char* word = name != nullptr ? name : "";
+    qv::CurrentEventPump().ClearKeys();
+    // The operator's abort shows the aborted indicator, never a pass.
+    if (operationAbort && ss.errorState == 0)
+        ss.errorState = 5;
     int hwOk = ControllerCode(16);
     ResetSocketPins();
     hwOk = ControllerCode(48) && hwOk;
@@ -195,7 +207,9 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
             LogMessage(3, "%s Aborted !", word);
         LogMessage(4, "%s error found !", word);
     }
-    SoundResult(!failed);
+    // An abort has no result to sound.
+    if (failed || !operationAbort)
+        SoundResult(!failed);
     if (!operationAbort) {
         if (ss.errorState <= 2 || failed)
             ss.currentCount += 1;

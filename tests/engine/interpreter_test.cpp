@@ -226,6 +226,7 @@ TEST_F(Interpreter, DelaysStayInsideTheRunBudget)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.Clear();
+        ClearKernelStop();
         CurrentKernelRunLimits().maxMilliseconds = 60 * 1000;
         k.SetVar(2, 1, c.famVarRaw, 0, 1);
         EscapeHeld escape;
@@ -239,6 +240,35 @@ TEST_F(Interpreter, DelaysStayInsideTheRunBudget)
         }
     }
     CurrentKernelRunLimits() = KernelRunLimits{};
+    ClearKernelStop();
+}
+
+// Escape stops one delay as the operator's stop; the runs after it (the power-off) sleep
+// to their end although Escape is still held, until the next operation clears the stop.
+TEST_F(Interpreter, EscapeStopsOneDelayUntilTheStopIsCleared)
+{
+    struct EscapeHeld : qv::EventPump {
+        bool EscapePressed() override { return true; }
+    } escape;
+    qv::SetEventPump(&escape);
+    ClearKernelStop();
+    const std::vector<uint16_t> second = {69, 0x4240, 0x000F}; // 1 s
+    struct Step {
+        bool clearFirst;
+        int result, stopped;
+        uint64_t sleptMs;
+    } steps[] = {{false, 0, 1, 50}, {false, 1, 1, 1000}, {true, 0, 1, 50}};
+    for (const Step& s : steps) {
+        if (s.clearFirst)
+            ClearKernelStop();
+        const uint64_t before = clock.TotalSleptMicros();
+        EXPECT_EQ(RunBody(k, second), s.result);
+        EXPECT_EQ(KernelStoppedByOperator(), s.stopped);
+        EXPECT_EQ(clock.TotalSleptMicros() - before, s.sleptMs * 1000);
+    }
+    EXPECT_TRUE(rec.Logged("Kernel function stopped: Escape pressed"));
+    qv::SetEventPump(nullptr);
+    ClearKernelStop();
 }
 
 // Configuration and data-buffer transfers do nothing while there is nothing to move.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <functional>
 #include <vector>
 
 using dlgtest::Child;
@@ -125,6 +126,58 @@ TEST_F(QtEventPumpTest, AKeyTappedWithinOnePassIsDownUntilTheNext)
         pump.PumpOne();
         EXPECT_TRUE(pump.KeyDown(c.key)) << c.qtKey;
     }
+}
+
+// A press whose release is delivered elsewhere or never: the key is not held once the
+// window that took the press has closed or lost the keyboard, nor after ClearKeys (which
+// an operation calls as it starts and ends), so a later operation never sees it.
+TEST_F(QtEventPumpTest, AKeyWhoseReleaseGoesElsewhereOrNeverIsNotHeld)
+{
+    struct Case {
+        const char* name;
+        bool tapped; // pressed and released within one pass
+        std::function<void(QWidget& pressed, QWidget& other, QtEventPump& pump)> then;
+    };
+    const Case cases[] = {
+        {"its window closed", false, [](QWidget& pressed, QWidget&, QtEventPump&) { pressed.hide(); }},
+        {"another window took the keyboard", false,
+         [](QWidget&, QWidget& other, QtEventPump&) {
+             other.activateWindow();
+             QCoreApplication::processEvents();
+         }},
+        {"never released", false, [](QWidget&, QWidget&, QtEventPump& pump) { pump.ClearKeys(); }},
+        {"tapped in the last pass", true, [](QWidget&, QWidget&, QtEventPump& pump) { pump.ClearKeys(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget pressed, other;
+        pressed.show();
+        other.show();
+        pressed.activateWindow();
+        QCoreApplication::processEvents();
+        QtEventPump pump;
+        QCoreApplication::postEvent(&pressed, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        if (c.tapped)
+            QCoreApplication::postEvent(&pressed, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        pump.PumpOne();
+        ASSERT_TRUE(pump.EscapePressed());
+        c.then(pressed, other, pump);
+        EXPECT_FALSE(pump.EscapePressed());
+        // The release turning up later changes nothing.
+        Send(other, {QEvent::KeyRelease, Qt::Key_Escape, false});
+        EXPECT_FALSE(pump.EscapePressed());
+    }
+
+    // Held in a window that stays open with the keyboard, the key stays down.
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    QtEventPump pump;
+    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    pump.PumpOne();
+    pump.PumpOne();
+    EXPECT_TRUE(pump.EscapePressed());
 }
 
 TEST_F(QtEventPumpTest, ChunkEndHandsTheDialogItsWaitingEvents)
