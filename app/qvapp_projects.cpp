@@ -196,8 +196,14 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
     out.Write(head.data(), head.size());
     if (GroupCapabilityFlags() & kNandCapability)
         out.Write(state.nand.bytes, sizeof state.nand.bytes);
-    if (!SaveGroupBuffer(out.Stream()))
+    if (!SaveGroupBuffer(out.Stream())) {
         out.Fail();
+        if (ProgressWasCancelled()) {
+            // The operator's stop: the temporary file goes with `out`, an old file stays.
+            LogMessage(3, "File write cancelled: no file was written !");
+            return 0;
+        }
+    }
     if (!out.Commit()) {
         if (error)
             *error = out.Error();

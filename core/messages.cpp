@@ -12,6 +12,7 @@ namespace {
 
 MessageBoxSink* boxSink = nullptr;
 ProgressSink* progressSink = nullptr;
+int progressCancelled = 0;
 
 std::string FormatV(size_t cap, const char* format, va_list args) {
     char buf[512];
@@ -113,6 +114,7 @@ int ShowError(const char* format, ...) { QV_BOX_BODY(BoxIcon::Error, BoxButtons:
 int AskUser(uint16_t flags, const char* format, ...) { QV_BOX_BODY(AskFlagsIcon(flags), AskFlagsButtons(flags)); }
 
 void ShowProgressMessage(const char* caption, uint16_t socketPins) {
+    progressCancelled = 0;
     if (progressSink)
         progressSink->ShowProgressMessage(caption ? caption : "", socketPins);
 }
@@ -137,9 +139,13 @@ void SetProgressTotal(int64_t total, int step) {
 }
 
 void CloseProgressMessage() {
+    if (ProgressAbortRequested())
+        progressCancelled = 1;
     if (progressSink)
         progressSink->CloseProgress();
 }
+
+int ProgressWasCancelled() { return progressCancelled || ProgressAbortRequested(); }
 
 void AdvanceProgress(int64_t n) {
     if (progressSink)

@@ -159,3 +159,25 @@ TEST_F(ProgressWindows, AStartWithTheLastStateLeavesNoWindowToStopTheNextCommand
 }
 
 } // namespace
+
+// Cancel during Save Project is the operator's stop, not a write error: no box, one line,
+// and the project saved before stays as it was, with no temporary file beside it.
+TEST_F(ProgressWindows, ACancelledProjectSaveKeepsTheOldFileAndShowsNoError)
+{
+    const std::string prj = (dir / "job.prj").string();
+    chosen = prj;
+    app->OnCommand(ID_PROJECT_SAVE);
+    const Bytes before = FileBytes(prj);
+    ASSERT_FALSE(before.empty()) << rec.AllText();
+    SetBufferByte(0, 0x5A);
+    rec.Clear();
+    const size_t from = Lines().size();
+    CancelOnceShown();
+    app->OnCommand(ID_PROJECT_SAVE);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
+    EXPECT_EQ(LinesWith(from, "File write cancelled: no file was written !"), 1u);
+    EXPECT_EQ(FileBytes(prj), before);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string().rfind(".job.prj.", 0), 0u) << e.path();
+}
