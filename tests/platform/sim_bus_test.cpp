@@ -13,6 +13,7 @@
 #include "platform/sim/chips/chip_factory.h"
 #include "platform/sim/mpsse_usb.h"
 #include "platform/sim/sim_bridge.h"
+#include "tests/platform/sim_open.h"
 
 namespace {
 
@@ -20,16 +21,7 @@ using namespace qv::bridge;
 using namespace qv::sim;
 namespace proto = qv::bridge::protocol;
 
-// Lists the bridges, opens the first and turns its serial engine on.
-BridgeHandle OpenFirst(BridgeLibrary& lib) {
-    char name[100], channel[5];
-    uint32_t count = 0, location = 0, type = 0;
-    if (lib.SPI_GetNumHiSpeedDevices(&count) != 0) return 0;
-    if (lib.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0) return 0;
-    BridgeHandle h = 0;
-    if (lib.SPI_OpenHiSpeedDevice(name, location, channel, &h) != 0) return 0;
-    return lib.SPI_SetBitMode(h, 0, MpsseBridge::kMpsseMode) == 0 ? h : 0;
-}
+using simtest::OpenFirst;
 
 // A programmer with a chip seated and powered, on a virtual clock.
 class BusTest : public ::testing::Test {

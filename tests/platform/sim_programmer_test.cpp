@@ -12,6 +12,7 @@
 #include "platform/sim/mpsse_usb.h"
 #include "platform/sim/sim_bridge.h"
 #include "platform/sim/sim_programmer.h"
+#include "tests/platform/sim_open.h"
 
 namespace {
 
@@ -19,16 +20,7 @@ using namespace qv::bridge;
 using qv::sim::SimProgrammer;
 using qv::sim::SimUsbHost;
 
-// Lists the bridges, opens the first and turns its serial engine on.
-BridgeHandle OpenFirst(BridgeLibrary& lib) {
-    char name[100], channel[5];
-    uint32_t count = 0, location = 0, type = 0;
-    if (lib.SPI_GetNumHiSpeedDevices(&count) != 0) return 0;
-    if (lib.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0) return 0;
-    BridgeHandle h = 0;
-    if (lib.SPI_OpenHiSpeedDevice(name, location, channel, &h) != 0) return 0;
-    return lib.SPI_SetBitMode(h, 0, MpsseBridge::kMpsseMode) == 0 ? h : 0;
-}
+using simtest::OpenFirst;
 
 TEST(SimProgrammer, EnvironmentSelectsTheSimulatorWithAFlashSeated) {
     setenv("QVR720_BRIDGE", "sim", 1);
