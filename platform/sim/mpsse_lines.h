@@ -12,8 +12,8 @@
 //                  Data out driven high against a chip that pulls SDA low at a rising SCL
 //                  edge is a fault, and so is a shift inside a transaction without
 //                  three-phase clocking.
-// Clock edges from set-bits commands reach only the I2C chip, as the export-level
-// simulator never passed line writes to the SPI and Microwire chips. Nothing powered:
+// Clock edges from set-bits commands reach only the I2C chip: line writes are not passed
+// to the SPI and Microwire chips. Nothing powered:
 // data in reads 1.
 #pragma once
 #include <cstdint>

@@ -15,10 +15,7 @@ class SimUsbLink final : public bridge::Transport {
 public:
     SimUsbLink(SimProgrammer& sim, bridge::BridgeHandle handle) : sim_(sim), handle_(handle), engine_(sim) {}
     ~SimUsbLink() override {
-        if (sim_.open_ == handle_) {
-            sim_.open_ = 0;
-            sim_.queued_ = 0;
-        }
+        if (sim_.open_ == handle_) sim_.open_ = 0;
     }
 
     TransportResult Write(const uint8_t* bytes, size_t count, uint32_t) override {

@@ -3,7 +3,7 @@
 // to the simulated serial engine (mpsse_engine.h).
 //
 // Each write, read and USB request on the channel is one call on the simulator's handle:
-// link loss, FailCallAfter and the call hook act on them as on the export-level calls.
+// link loss, FailCallAfter and the call hook act on each of them.
 // Bus time: writes cost the clock cycles of their commands; each read of an answer costs
 // one USB round trip (kRoundTripMicros), half of it before the engine sees the commands
 // that asked for it (they end with send immediate) and half while the answer comes back;

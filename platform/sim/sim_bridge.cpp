@@ -14,7 +14,6 @@ std::unique_ptr<qv::bridge::MpsseBridge> MakeMpsseBridge(std::unique_ptr<SimProg
 }
 
 SimProgrammer* SimulatorBehind(qv::bridge::BridgeLibrary& library) {
-    if (auto* sim = dynamic_cast<SimProgrammer*>(&library)) return sim;
     if (auto* tracing = dynamic_cast<qv::bridge::TracingBridge*>(&library)) return SimulatorBehind(tracing->Inner());
     auto* driver = dynamic_cast<qv::bridge::MpsseBridge*>(&library);
     auto* host = driver ? dynamic_cast<SimUsbHost*>(&driver->Host()) : nullptr;

@@ -1,9 +1,6 @@
 #include "platform/sim/sim_programmer.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "platform/bridge/no_bridge.h"
+#include "platform/bridge/mpsse.h"
 #include "platform/bridge/protocol.h"
 #include "platform/clock.h"
 
@@ -13,23 +10,12 @@ namespace bridge = qv::bridge;
 namespace proto = qv::bridge::protocol;
 using bridge::kStatusOk;
 
-namespace {
-
-// Bit clock of the serial engine for a divisor, with or without the divide-by-five.
-uint32_t EngineClock(uint32_t divisor, bool divideByFive) {
-    const uint32_t hz = bridge::ClockForDivisor(divisor);
-    return divideByFive ? hz / 5 : hz;
-}
-
-} // namespace
-
-SimProgrammer::SimProgrammer() : clockHz_(bridge::ClockForDivisor(0)) {}
+SimProgrammer::SimProgrammer() : clockHz_(bridge::mpsse::EngineClockHz(0, false)) {}
 SimProgrammer::~SimProgrammer() = default;
 
 void SimProgrammer::DropLink() {
     linkUp_ = false;
     open_ = 0;
-    queued_ = 0;
 }
 
 void SimProgrammer::RestoreLink() {
@@ -58,10 +44,6 @@ void SimProgrammer::Spend(uint64_t micros) {
     }
 }
 
-void SimProgrammer::SpendBits(uint64_t bits, uint32_t hz) {
-    if (bits > 0 && hz > 0) Spend((bits * 1'000'000 + hz - 1) / hz);
-}
-
 bridge::BridgeStatus SimProgrammer::Check(BridgeHandle handle, uint64_t micros) {
     Spend(micros);
     if (callHook_) callHook_();
@@ -70,134 +52,6 @@ bridge::BridgeStatus SimProgrammer::Check(BridgeHandle handle, uint64_t micros) 
     if (failAfter_ > 0 && --failAfter_ == 0) return bridge::kStatusIoError;
     return kStatusOk;
 }
-
-// ---- discovery -------------------------------------------------------------------------
-
-bridge::BridgeStatus SimProgrammer::SPI_GetDllVersion(char* text, uint32_t size) {
-    if (!text || size == 0) return bridge::kStatusInvalidParameter;
-    std::snprintf(text, size, "%s", bridge::kLibraryVersion);
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetNumHiSpeedDevices(uint32_t* count) {
-    if (!count) return bridge::kStatusInvalidParameter;
-    *count = linkUp_ ? deviceCount_ : 0;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_t index, char* name,
-                                                                         uint32_t nameSize, uint32_t* location,
-                                                                         char* channel, uint32_t channelSize,
-                                                                         uint32_t* type) {
-    if (!linkUp_ || index >= deviceCount_) return bridge::kStatusDeviceNotFound;
-    if (!name || !location || !channel || !type || nameSize == 0 || channelSize == 0)
-        return bridge::kStatusInvalidParameter;
-    std::snprintf(name, nameSize, "%s", name_.c_str());
-    std::snprintf(channel, channelSize, "%s", channel_.c_str());
-    *location = location_;
-    *type = bridge::kTypeFT2232H;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_OpenHiSpeedDevice(const char* name, uint32_t location,
-                                                          const char* channel, BridgeHandle* handle) {
-    Spend(kCallMicros);
-    if (!name || !channel || !handle) return bridge::kStatusInvalidParameter;
-    if (!linkUp_ || deviceCount_ == 0 || name_ != name || location != location_ || channel_ != channel)
-        return bridge::kStatusDeviceNotFound;
-    if (open_ != 0) return bridge::kStatusDeviceNotOpened; // already in use
-    open_ = ++nextHandle_;
-    *handle = open_;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceType(BridgeHandle handle, uint32_t* type) {
-    if (auto s = Check(handle)) return s;
-    if (!type) return bridge::kStatusInvalidParameter;
-    *type = bridge::kTypeFT2232H;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_Close(BridgeHandle handle) {
-    if (handle == 0 || handle != open_) return bridge::kStatusInvalidHandle;
-    open_ = 0;
-    queued_ = 0;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetDriverVersion(BridgeHandle handle, uint32_t* version) {
-    if (auto s = Check(handle)) return s;
-    if (!version) return bridge::kStatusInvalidParameter;
-    *version = driverVersion_;
-    return kStatusOk;
-}
-
-// ---- engine set-up ---------------------------------------------------------------------
-
-bridge::BridgeStatus SimProgrammer::StoreSetting(BridgeHandle handle, uint32_t& setting,
-                                                 uint32_t value) {
-    if (auto s = Check(handle)) return s;
-    setting = value;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_SetBitMode(BridgeHandle handle, uint32_t, uint32_t mode) {
-    return StoreSetting(handle, bitMode_, mode);
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_InitDevice(BridgeHandle handle, uint32_t divisor) {
-    if (auto s = Check(handle)) return s;
-    if (divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
-    clockHz_ = EngineClock(divisor, divideByFive_);
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_SetClock(BridgeHandle handle, uint32_t divisor, uint32_t* hz) {
-    if (auto s = Check(handle)) return s;
-    if (!hz || divisor > 0xFFFF) return bridge::kStatusInvalidParameter;
-    clockHz_ = EngineClock(divisor, divideByFive_);
-    *hz = clockHz_;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetDeviceLatencyTimer(BridgeHandle handle, uint8_t* ms) {
-    if (auto s = Check(handle)) return s;
-    if (!ms) return bridge::kStatusInvalidParameter;
-    *ms = latency_;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_SetDeviceLatencyTimer(BridgeHandle handle, uint8_t ms) {
-    if (auto s = Check(handle)) return s;
-    if (ms == 0) return bridge::kStatusInvalidParameter;
-    latency_ = ms;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceClock(uint32_t divisor, uint32_t* hz) {
-    if (!hz) return bridge::kStatusInvalidParameter;
-    *hz = bridge::ClockForDivisor(divisor);
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_TurnOnDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) {
-    if (auto s = Check(handle)) return s;
-    divideByFive_ = true;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_TurnOffDivideByFiveClockingHiSpeedDevice(BridgeHandle handle) {
-    if (auto s = Check(handle)) return s;
-    divideByFive_ = false;
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_SetLoopback(BridgeHandle handle, uint32_t on) {
-    if (auto s = Check(handle)) return s;
-    return on ? bridge::kStatusInvalidParameter : kStatusOk; // the socket needs the lines
-}
-
-// ---- general-purpose lines -------------------------------------------------------------
 
 uint32_t SimProgrammer::LineLevel(bool highPort, int bit) const {
     const GpioLine& line = highPort ? high_[bit] : low_[bit];
@@ -232,43 +86,6 @@ void SimProgrammer::LinesChanged() {
     const auto& sw = controller_.Switches();
     socket_.UpdateSupply(controller_.SupplyMillivolts());
     socket_.UpdatePower(sw.ground, sw.supply);
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_SetHiSpeedGPIOs(BridgeHandle handle, const GpioLine low[8],
-                                                        const GpioLine high[8]) {
-    if (!low || !high) return bridge::kStatusInvalidParameter;
-    if (auto s = Check(handle, fastGpio_ ? kFastWriteMicros : kCallMicros)) return s;
-    for (int k = 0; k < 8; ++k) {
-        low_[k] = {low[k].direction ? 1u : 0u, low[k].level ? 1u : 0u};
-        high_[k] = {high[k].direction ? 1u : 0u, high[k].level ? 1u : 0u};
-    }
-    LinesChanged();
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedGPIOs(BridgeHandle handle, uint32_t lowLevels[8],
-                                                        uint32_t highLevels[8]) {
-    if (auto s = Check(handle)) return s;
-    if (!lowLevels || !highLevels) return bridge::kStatusInvalidParameter;
-    for (int k = 0; k < 8; ++k) {
-        lowLevels[k] = LineLevel(false, k);
-        highLevels[k] = LineLevel(true, k);
-    }
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_GetHiSpeedDeviceGPIOs(BridgeHandle handle, uint32_t highLevels[8]) {
-    if (auto s = Check(handle)) return s;
-    if (!highLevels) return bridge::kStatusInvalidParameter;
-    for (int k = 0; k < 8; ++k) highLevels[k] = LineLevel(true, k);
-    return kStatusOk;
-}
-
-bridge::BridgeStatus SimProgrammer::SPI_SetGPIOFast(BridgeHandle handle, uint32_t a, uint32_t b) {
-    if (auto s = Check(handle, 0)) return s; // a mode of the library: nothing goes to the device
-    if (a > 1 || b > 1 || (a == 0 && b == 1)) return bridge::kStatusInvalidParameter;
-    fastGpio_ = a == 1;
-    return kStatusOk;
 }
 
 } // namespace qv::sim

@@ -27,10 +27,6 @@ std::string Capitals(std::string text) {
 
 } // namespace
 
-std::unique_ptr<qv::bridge::BridgeLibrary> MakeDefaultSimulatedProgrammer() {
-    return MakeSimulatedProgrammer(nullptr);
-}
-
 std::unique_ptr<SimProgrammer> MakeSimulatedProgrammer(const char* chipSetting) {
     auto sim = std::make_unique<SimProgrammer>();
     const std::string entry = chipSetting ? FirstEntry(chipSetting) : std::string();

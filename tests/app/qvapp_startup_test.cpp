@@ -23,7 +23,7 @@
 #include "platform/bridge/bridge.h"
 #include "platform/bridge/no_bridge.h"
 #include "platform/clock.h"
-#include "platform/sim/sim_programmer.h"
+#include "platform/sim/sim_bridge.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -111,11 +111,12 @@ protected:
     const std::vector<CMsgLine>& Lines() const { return app->MainFrame()->LogPane()->Book().Lines(); }
 
     qv::sim::SimProgrammer sim;
+    std::unique_ptr<qv::bridge::MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
     qv::bridge::NoBridge none;
 };
 
 TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial) {
-    ASSERT_EQ(Start(sim), 1);
+    ASSERT_EQ(Start(*driver), 1);
     EXPECT_EQ(theSystemState.demoMode, 0);
     EXPECT_STREQ(theSystemState.machineSerial, "AB01020304ef");
     EXPECT_STREQ(WindowPlacementSection, "AB01020304ef");
@@ -167,7 +168,7 @@ TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
     std::optional<LinkLockFile> other;
     other.emplace(theSystemState.lockFilePath);
     ASSERT_TRUE(other->Held());
-    ASSERT_EQ(Start(sim), 1);
+    ASSERT_EQ(Start(*driver), 1);
     EXPECT_EQ(theSystemState.demoMode, 1);
     EXPECT_EQ(theProgrammer->m_hDevice, 0u); // start-up did not open it behind the lock
     EXPECT_STREQ(theSystemState.machineSerial, "");
@@ -185,7 +186,7 @@ TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
 }
 
 TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew) {
-    ASSERT_EQ(Start(sim), 1);
+    ASSERT_EQ(Start(*driver), 1);
     std::string first = LogPath();
     sim.DropLink();
     clock.Advance(2'000'000);
@@ -200,7 +201,7 @@ TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew) {
 }
 
 TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
-    ASSERT_EQ(Start(sim), 1);
+    ASSERT_EQ(Start(*driver), 1);
     ASSERT_NE(theProgrammer->m_hDevice, 0u);
     std::string log = LogPath();
     app->MainFrame()->close();
@@ -343,7 +344,7 @@ TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder) {
 }
 
 TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
-    ASSERT_EQ(Start(sim), 1);
+    ASSERT_EQ(Start(*driver), 1);
     TFakeGroup& group = UseFakeGroup();
     theSystemState.noDeviceData = 0;
     app->OnCommand(ID_DEVICE_PROGRAM);
@@ -362,7 +363,7 @@ TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
 }
 
 TEST_F(Guard, TheSearchNeverKeepsTheLockFromTheLinkReopen) {
-    ASSERT_EQ(Start(sim), 1);
+    ASSERT_EQ(Start(*driver), 1);
     UseFakeGroup();
     theSystemState.noDeviceData = 0;
     // The link is lost and back: the guard re-opens it under the same lock file.

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST_F(Wiring, ChangeLoadsTheChosenDeviceAndFillsTheView) {
-    bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(sim);
+    bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(*driver);
     app = std::make_unique<QVAPP>();
     ASSERT_EQ(app->InitInstance({"qvr720"}), 1);
     ASSERT_EQ(theSystemState.demoMode, 0);
@@ -46,7 +46,7 @@ TEST_F(Wiring, ChangeLoadsTheChosenDeviceAndFillsTheView) {
 
 // The insertion wait opens its dialog through the installed sink, on the main window.
 TEST_F(Wiring, TheInsertionDialogOpensOnTheMainWindow) {
-    bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(sim);
+    bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(*driver);
     app = std::make_unique<QVAPP>();
     ASSERT_EQ(app->InitInstance({"qvr720"}), 1);
     SetSubsystemsMainWindow(app->MainFrame());

@@ -17,7 +17,7 @@
 #include "platform/bridge/bridge.h"
 #include "platform/bridge/tracing_bridge.h"
 #include "platform/clock.h"
-#include "platform/sim/sim_programmer.h"
+#include "platform/sim/sim_bridge.h"
 #include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +98,8 @@ protected:
     qv::VirtualClock clock;
     qv::ScopedClock clockGuard{clock};
     qv::sim::SimProgrammer sim;
-    qv::bridge::TracingBridge tracer{sim};
+    std::unique_ptr<qv::bridge::MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
+    qv::bridge::TracingBridge tracer{*driver};
     std::unique_ptr<qv::bridge::ScopedBridge> bridgeGuard;
     std::unique_ptr<QVAPP> app;
     std::filesystem::path dir, old;

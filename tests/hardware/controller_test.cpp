@@ -80,7 +80,7 @@ TEST_F(ControllerTest, FailedFrameIsZeroAndEndsWithPin13High) {
     EXPECT_EQ(sim.HighLines()[4].level, 1u);
 
     // A step failing inside the frame: the frame is still ended.
-    sim.FailCallAfter(30);
+    faults->FailCallAfter(30);
     EXPECT_EQ(link->SendControllerCommand(17), 0);
     EXPECT_EQ(sim.HighLines()[4].level, 1u);
     EXPECT_EQ(link->SendControllerCommand(17), 1); // the next frame starts clean
@@ -92,7 +92,7 @@ TEST_F(ControllerTest, AFailedPinStepStillLeavesFastMode) {
     for (const Case& c : cases) {
         tracer.ClearTrace();
         tracer.SetTracing(true);
-        sim.FailCallAfter(c.failAt);
+        faults->FailCallAfter(c.failAt);
         EXPECT_EQ(link->SendControllerCommand(17), 0) << c.failAt;
         tracer.SetTracing(false);
         std::string lastBracket;

@@ -97,7 +97,7 @@ TEST_F(TransferTest, PageProgramIsDoneAfterAFewPollsWithoutWaits) {
     // worker's polls (72 status bytes each, no wait between them) run.
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
     const Bytes data = Pattern(256, 4);
-    for (uint32_t divisor : {0u, 29u}) { // 30 MHz and 1 MHz
+    for (uint32_t divisor : {0u, 14u}) { // 30 MHz and 2 MHz
         link->m_nClockDivisor = divisor;
         ASSERT_EQ(link->InitDevice(), 1); // resets the controller: power the socket again
         ASSERT_EQ(link->SendControllerCommand(17), 1);

@@ -1,4 +1,5 @@
-// A fresh hardware link on a simulated programmer with the virtual clock.
+// A fresh hardware link on the simulated programmer beneath the MPSSE driver, with the
+// virtual clock; a fault bridge above the driver and a tracing bridge in front.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,8 +9,9 @@
 
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
+#include "platform/bridge/fault_bridge.h"
 #include "platform/bridge/tracing_bridge.h"
-#include "platform/sim/sim_programmer.h"
+#include "platform/sim/sim_bridge.h"
 
 namespace qvtest {
 
@@ -25,6 +27,9 @@ protected:
         saved = theProgrammer;
         link = std::make_unique<CSPI25XX>();
         theProgrammer = link.get();
+        // The bridges listed, as the machine search lists them before it opens one.
+        uint32_t count = 0;
+        tracer.SPI_GetNumHiSpeedDevices(&count);
     }
     ~HardwareTest() override { theProgrammer = saved; }
 
@@ -44,7 +49,9 @@ protected:
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock clockGuard;
     qv::sim::SimProgrammer sim;
-    qv::bridge::TracingBridge tracer{sim};
+    std::unique_ptr<qv::bridge::MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
+    std::unique_ptr<qv::bridge::FaultBridge> faults = qv::bridge::MakeFaultBridge(*driver);
+    qv::bridge::TracingBridge tracer{*faults};
     qv::bridge::ScopedBridge bridgeGuard;
     std::unique_ptr<CSPI25XX> link;
     CSPI25XX* saved = nullptr;

@@ -45,7 +45,7 @@ TEST_F(HardwareTest, InitDeviceGoldenTrace) {
 
 TEST_F(HardwareTest, InitDeviceFailsWhenTheControllerCannotBeReset) {
     ASSERT_EQ(link->OpenDeviceAt(), 1);
-    sim.FailCallAfter(4); // the second pin write of the reset chain
+    faults->FailCallAfter(4); // the second pin write of the reset chain
     tracer.SetTracing(true);
     EXPECT_EQ(link->InitDevice(), 0);
     for (const auto& line : tracer.Trace()) EXPECT_EQ(line.find("SPI_InitDevice"), std::string::npos);
@@ -112,7 +112,7 @@ TEST_F(HardwareTest, NoBridgeMeansDemoMode) {
 }
 
 TEST_F(HardwareTest, PinModesAndImages) {
-    ASSERT_EQ(link->OpenDeviceAt(), 1);
+    Open(); // the pins are written through the serial engine, which InitDevice turns on
     tracer.SetTracing(true);
     EXPECT_EQ(link->SetPinMode(0, 1), 1);
     EXPECT_EQ(link->SetPinMode(17, 1), 1);
@@ -153,10 +153,10 @@ TEST_F(HardwareTest, CloseReleasesTheHandleOnce) {
 TEST_F(HardwareTest, I2cSetUpReturnsTheLibraryStatus) {
     EXPECT_NE(link->SetI2cMode(1), 0); // not open
     Open();
+    tracer.SetTracing(true);
     EXPECT_EQ(link->SetI2cMode(2), 0);
     EXPECT_EQ(link->SetI2cChipType(5), 0);
-    EXPECT_EQ(sim.I2cMode(), 2u);
-    EXPECT_EQ(sim.I2cChipType(), 5u);
+    EXPECT_EQ(tracer.Trace(), (Trace{"I2C_SetMode 2", "I2C_SetChipType 5"})); // passed on as given
 }
 
 } // namespace

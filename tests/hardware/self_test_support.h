@@ -14,13 +14,15 @@
 #include "hardware/cspi25xx.h"
 #include "hardware/self_test.h"
 #include "platform/clock.h"
-#include "platform/sim/sim_programmer.h"
+#include "platform/bridge/fault_bridge.h"
+#include "platform/sim/sim_bridge.h"
 
 namespace qvtest {
 
-// An empty socket on a clock of its own; theProgrammer is the rig's link while it lives.
+// An empty socket on a clock of its own, beneath the MPSSE driver with a fault bridge above
+// it; theProgrammer is the rig's link while it lives.
 struct SelfTestRig {
-    SelfTestRig() : clockGuard(clock), bridgeGuard(sim), saved(theProgrammer) {
+    SelfTestRig() : clockGuard(clock), bridgeGuard(*faults), saved(theProgrammer) {
         theProgrammer = &link;
         ProgrammerSerial serial;
         link.OpenDevice(serial);
@@ -31,7 +33,7 @@ struct SelfTestRig {
     }
     SelfTestRig(const SelfTestRig&) = delete;
     SelfTestRig& operator=(const SelfTestRig&) = delete;
-    // Runs `action` once, at the first bridge call of the script step `code`.
+    // Runs `action` once, at the first USB transfer of the script step `code`.
     void AtStep(uint32_t code, std::function<void()> action) {
         sim.SetCallHook([code, action = std::move(action), done = false]() mutable {
             const int at = theSelfTest.scriptPosition;
@@ -51,6 +53,8 @@ struct SelfTestRig {
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock clockGuard;
     qv::sim::SimProgrammer sim;
+    std::unique_ptr<qv::bridge::MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
+    std::unique_ptr<qv::bridge::FaultBridge> faults = qv::bridge::MakeFaultBridge(*driver);
     qv::bridge::ScopedBridge bridgeGuard;
     CSPI25XX link;
     CSPI25XX* saved;

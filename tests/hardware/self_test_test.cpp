@@ -163,7 +163,7 @@ TEST_F(SelfTestTest, EachFaultFailsItsCellAndAbortsTheRest) {
         {"link lost in the power test", [](Rig& r) { r.AtStep(kStepPowerPin, [&r] { r.sim.DropLink(); }); },
          "PPPFAAAAA", {" Power pin test error !! (CODE 104)"}, true, {67, 68}},
         {"failed driver-version call",
-         [](Rig& r) { r.AtStep(kStepDriverVersion, [&r] { r.sim.FailCallAfter(1); }); }, "FAAAAAAAA",
+         [](Rig& r) { r.faults->FailNextCall("SPI_GetDriverVersion"); }, "FAAAAAAAA",
          {"Can't get USB driver version!!"}, true, {67, 68, 66}},
         {"failed memory frame",
          [](Rig& r) { r.AtStep(kStepMemoryCopy, [&r] { r.sim.Controller().FailFrameAfter(3); }); }, "PPFAAAAAA",

@@ -1,8 +1,6 @@
-// The simulated programmer beneath the MPSSE driver: the hardware link's transfers make the
-// same calls, give the same answers and leave the same chip contents as on the
-// export-level simulator; the
-// simulated engine refuses command streams it cannot make sense of; bus time comes from
-// the command bytes.
+// The simulated programmer beneath the MPSSE driver: the hardware link's transfers read
+// back what they wrote; the simulated engine refuses command streams it cannot make sense
+// of; bus time comes from the command bytes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,9 +64,9 @@ struct Outcome {
 
 using Transfers = std::function<void(CSPI25XX&, Outcome&)>;
 
-// Opens the programmer on the export-level simulator or beneath the MPSSE driver, powers
-// the socket as a kernel's power-on does, and runs the transfers.
-Outcome RunOn(bool mpsse, const std::function<std::unique_ptr<BusChip>()>& makeChip, const Transfers& transfers) {
+// Opens the programmer beneath the MPSSE driver, powers the socket as a kernel's power-on
+// does, and runs the transfers.
+Outcome RunOn(const std::function<std::unique_ptr<BusChip>()>& makeChip, const Transfers& transfers) {
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock scopedClock(clock);
     SimProgrammer sim;
@@ -76,7 +74,7 @@ Outcome RunOn(bool mpsse, const std::function<std::unique_ptr<BusChip>()>& makeC
     BusChip* seated = chip.get();
     if (chip) sim.Socket().Seat(std::move(chip));
     auto driver = MakeMpsseBridge(sim);
-    TracingBridge tracer(mpsse ? static_cast<BridgeLibrary&>(*driver) : sim);
+    TracingBridge tracer(*driver);
     ScopedBridge scopedBridge(tracer);
     CSPI25XX link;
     CSPI25XX* saved = theProgrammer;
@@ -104,7 +102,7 @@ struct ParityCase {
     Bytes expectedRead; // what the transfers must read back (after the serial number)
 };
 
-TEST(MpssePath, TransfersMatchTheExportLevelSimulator) {
+TEST(MpssePath, TransfersReadBackWhatTheyWrote) {
     const Bytes flashData = Pattern(300, 3);
     const Bytes eepromData = Pattern(40, 5);
     const Bytes i2cData = Pattern(70, 11);
@@ -185,13 +183,7 @@ TEST(MpssePath, TransfersMatchTheExportLevelSimulator) {
     };
     for (const ParityCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome direct = RunOn(false, c.chip, c.transfers);
-        const Outcome mpsse = RunOn(true, c.chip, c.transfers);
-        EXPECT_EQ(mpsse.results, direct.results);
-        EXPECT_EQ(mpsse.read, direct.read);
-        EXPECT_EQ(mpsse.memory, direct.memory);
-        EXPECT_EQ(mpsse.contacts, direct.contacts);
-        EXPECT_EQ(mpsse.calls, direct.calls);
+        const Outcome mpsse = RunOn(c.chip, c.transfers);
         ASSERT_GE(mpsse.read.size(), 7u);
         if (!c.expectedRead.empty()) {
             EXPECT_EQ(Bytes(mpsse.read.begin() + 7, mpsse.read.end()), c.expectedRead);
