@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
+#include "platform/spi25_opcodes.h"
 
 using namespace rangewalk;
 
@@ -92,7 +93,8 @@ int TAddTabMemGroup::WritePage(const char* name, uint64_t device, uint64_t buffe
         if (!SpiSendCommandRead(rdsr, kStatusPollBytes, status))
             return 0;
         const uint8_t s = status[kStatusPollBytes - 1];
-        if ((rdsr == 0x05 && (s & 0x01) == 0) || (rdsr == 0x70 && (s & 0x80) != 0) || (rdsr != 0x05 && rdsr != 0x70))
+        if ((rdsr == SPI25_RDSR && (s & SPI25_SR_WIP) == 0) || (rdsr == SPI25_RDFSR && (s & SPI25_FSR_READY) != 0)
+            || (rdsr != SPI25_RDSR && rdsr != SPI25_RDFSR))
             return 1;
     }
     // Still busy after the last poll: this page is not programmed.

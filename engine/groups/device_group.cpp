@@ -14,6 +14,7 @@
 #include "engine/kernel_services.h"
 #include "engine/kernel_tables.h"
 #include "engine/rcode_interpreter.h"
+#include "platform/controller_codes.h"
 #include "streams/resource_file.h"
 
 #include <cstring>
@@ -313,6 +314,6 @@ int ResetSocketPins()
     for (int pin = 1; pin <= 10; ++pin)
         if (!hw->SetPinMode(pin, 2))
             return 1;
-    hw->SendControllerCommand(0);
+    hw->SendControllerCommand(CTRL_PullUpsOff);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "engine/groups/operation_frame.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
+#include "platform/spi25_opcodes.h"
 
 #include <cstring>
 #include <string>
@@ -102,10 +103,10 @@ int TMemGroup::CheckId(int16_t code)
             LogText(2, "Device ID Code unmatched !");
             theSystemState.errorState = 1;
             const int width = bytesPerWord > 0 && bytesPerWord <= 8 ? bytesPerWord : 1;
-            if (opcode->bytes[0] == 0x9F)
+            if (opcode->bytes[0] == SPI25_RDID)
                 LogMessage(1, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str(),
                            BytesHexLastFirst(devDev->bytes, width).c_str());
-            else if (opcode->bytes[0] == 0x15)
+            else if (opcode->bytes[0] == SPI25_RDID15)
                 LogMessage(1, "ManCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str());
             else
                 LogMessage(1, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, width).c_str(),

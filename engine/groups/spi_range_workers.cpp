@@ -12,6 +12,7 @@
 #include "engine/groups/operation_frame.h"
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
+#include "platform/spi25_opcodes.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ private:
 struct SpiParams {
     uint8_t opcode = 0;
     uint32_t addressBytes = 3;
-    uint8_t writeEnable = 0x06;
+    uint8_t writeEnable = SPI25_WREN;
 };
 
 } // namespace
@@ -193,9 +194,9 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
         // Every write is followed by busy polling, whatever the page size.
         pacer.BeforeFirstPoll();
         for (int poll = 0; poll < kStatusPolls; ++poll) {
-            if (!SpiSendCommandRead(0x05, kStatusPollBytes, status))
+            if (!SpiSendCommandRead(SPI25_RDSR, kStatusPollBytes, status))
                 return StepFailed;
-            const bool ready = (status[kStatusPollBytes - 1] & 1) == 0;
+            const bool ready = (status[kStatusPollBytes - 1] & SPI25_SR_WIP) == 0;
             pacer.AfterPoll(poll, ready);
             if (ready)
                 return StepDone;
@@ -205,7 +206,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
         return reported ? StepStop : StepFailed;
     });
     if (ok)
-        ok = SpiSendCommand(0x04);
+        ok = SpiSendCommand(SPI25_WRDI);
     return ok;
 }
 
