@@ -1,13 +1,15 @@
 // The insertion wait: watches the socket until the last chip is picked up (when asked)
 // and a new one is seated, showing the insertion dialog and reading its keys.
-#include "engine/groups/device_group.h"
+#include "engine/groups/insertion_wait.h"
 
 #include "core/insertion_sink.h"
 #include "core/system_state.h"
-#include "engine/groups/operation_frame.h"
+#include "engine/groups/device_group.h"
+#include "engine/groups/result_indicator.h"
 #include "engine/kernel_services.h"
 #include "hardware/link_checks.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 #include "platform/events.h"
 
 namespace {
@@ -92,7 +94,7 @@ int WaitForInsertion(TProgramableDevGroup* group, const char* title, int require
     SystemState& ss = theSystemState;
     ss.insertionIgnored = 0;
     ResetSocketPins();
-    int ok = ControllerCode(49) && ResetController();
+    int ok = ControllerCode(CTRL_ModeScan) && ResetController();
     if (requireRemoval && ok)
         ok = ShowResultIndicator();
     const uint8_t mask = requireRemoval || showContacts ? 0x0E : 0x0F;

@@ -14,6 +14,7 @@
 #include "hardware/link_checks.h"
 #include "hardware/speaker.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 #include "platform/events.h"
 #include "platform/sound/wave_player.h"
 
@@ -29,20 +30,6 @@ const char* const kKernelMessages[8] = {
     "Device code unmatched !",
     "The device has been secured !",
 };
-
-
-uint8_t IndicatorFor(uint8_t errorState, uint8_t old)
-{
-    const bool text = old >= 4;
-    switch (errorState) {
-    case 0: return text ? 5 : 1;
-    case 1:
-    case 2: return text ? 6 : 2;
-    case 3: return text ? 4 : 0;
-    case 5: return text ? 7 : 3;
-    default: return 8;
-    }
-}
 
 // The result sound, played to its end: the program's wave file on a sound device, else
 // the speaker's tones, else nothing.
@@ -69,9 +56,9 @@ int PrepareProgrammer()
         failed = "no programmer is attached";
     else if (theProgrammer->InitDevice() != 1)
         failed = "the link did not start";
-    else if (!ControllerCode(16) || !ResetSocketPins() || !ControllerCode(48))
+    else if (!ControllerCode(CTRL_GroundOff) || !ResetSocketPins() || !ControllerCode(CTRL_ModeRun))
         failed = "the controller did not answer";
-    else if (!SetIndicatorIf(1, 67))
+    else if (!SetIndicatorIf(1, IND_Busy))
         failed = "the indicator did not answer";
     else if (!ResetController())
         failed = "the controller did not reset";
@@ -83,42 +70,11 @@ int PrepareProgrammer()
 
 } // namespace
 
-int ControllerCode(uint8_t code)
-{
-    return theProgrammer != nullptr && theProgrammer->SendControllerCommand(code) == 1;
-}
-
 const char* KernelMessageText(int16_t index)
 {
     if (index < 0 || index > 7)
         index = 7;
     return kKernelMessages[index];
-}
-
-int ShowResultIndicator()
-{
-    const uint8_t s = theSystemState.indicatorState;
-    return SetIndicatorIf(s == 0 || s == 4, 65) && SetIndicatorIf(s == 1 || s == 5, 65)
-           && SetIndicatorIf(s == 2 || s == 6, 66) && SetIndicatorIf(s == 3 || s == 7, 64)
-           && SetIndicatorIf(s == 8, 64);
-}
-
-void SetOperationMasks()
-{
-    SystemState& ss = theSystemState;
-    ss.passMask = ss.errorState == 0 ? 1 : 0;
-    ss.failMask = ss.errorState == 0 ? 0x0E : 0x0F;
-}
-
-void MarkOperationFailed()
-{
-    SystemState& ss = theSystemState;
-    if (ss.errorState == 0 || ss.errorState == 3) {
-        ss.errorState = 1;
-        ss.failMask |= 1;
-        ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
-    }
-    PublishOperationFlags();
 }
 
 int TProgramableDevGroup::BeginOperation(int16_t code)
@@ -169,9 +125,9 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     // The operator's abort shows the aborted indicator, never a pass.
     if (operationAbort && ss.errorState == 0)
         ss.errorState = 5;
-    int hwOk = ControllerCode(16);
+    int hwOk = ControllerCode(CTRL_GroundOff);
     ResetSocketPins();
-    hwOk = ControllerCode(48) && hwOk;
+    hwOk = ControllerCode(CTRL_ModeRun) && hwOk;
     // A programmer that could not be set back, or whose indicator did not answer, fails
     // the run; the device view's lamp shows the failure.
     if (!hwOk && completed) {
@@ -266,7 +222,7 @@ int TProgramableDevGroup::RunMassProduction(int autoStop)
             operationAbort = 1;
     }
     ResetSocketPins();
-    const int ok = ControllerCode(49) && ShowResultIndicator();
+    const int ok = ControllerCode(CTRL_ModeScan) && ShowResultIndicator();
     ss.massProductionMode = 0;
     return ok;
 }
