@@ -36,8 +36,8 @@ uint64_t baseInsertionTimer = 10;
 void PublishOperationFlags()
 {
     const uint8_t e = theSystemState.errorState;
-    operationError = e != 0 ? 1 : 0;
-    operationFailed = (e == 1 || e == 2) ? 1 : 0;
+    operationError = e != ERR_None ? 1 : 0;
+    operationFailed = IsFailureState(e) ? 1 : 0;
 }
 
 int KernelFunctionExists(int16_t n)
@@ -153,7 +153,7 @@ int TProgramableDevGroup::EndStep(const char* name, const uint8_t* result)
         if (((*result | ss.failMask) & 0x01) == 0) {
             LogMessage(4, "%s error on Module %s", name != nullptr ? name : "", "0");
             ss.failMask |= 1;
-            ss.errorState = 1;
+            ss.errorState = ERR_Failure;
         }
         ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
         outcome = p ? SettleDelay() : 0;

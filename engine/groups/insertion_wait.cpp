@@ -38,16 +38,16 @@ private:
 
 uint8_t InsertionStatusFor(uint8_t errorState, uint8_t contactStatus)
 {
-    if (errorState == 3)
-        return 9;
-    if (errorState != 0)
-        return 5;
+    if (errorState == ERR_Standby)
+        return INS_Standby;
+    if (errorState != ERR_None)
+        return INS_Disabled;
     switch (contactStatus) {
-    case 0: return 10;
-    case 1: return 8;
-    case 2: return 7;
-    case 3: return 6;
-    default: return 5;
+    case 0: return INS_PickUpPls;
+    case 1: return INS_InsertPls;
+    case 2: return INS_PoorPin;
+    case 3: return INS_Ready;
+    default: return INS_Disabled;
     }
 }
 
@@ -151,8 +151,8 @@ int WaitForInsertion(TProgramableDevGroup* group, const char* title, int require
         qv::CurrentEventPump().PumpOne();
         if (dialog.AbortRequested()) {
             operationAbort = 1;
-            if (ss.errorState == 0)
-                ss.errorState = 5;
+            if (ss.errorState == ERR_None)
+                ss.errorState = ERR_Aborted;
             ss.operationModuleMask = 0;
             break;
         }
@@ -160,7 +160,7 @@ int WaitForInsertion(TProgramableDevGroup* group, const char* title, int require
             ss.insertionIgnored = 1;
             break;
         }
-        if (ss.insertionStatus == 6
+        if (ss.insertionStatus == INS_Ready
             && (dialog.ContinueRequested() || (ss.insertionTimerSwitch && countdown == 0 && stable == 0)))
             break;
         dialog.ContinueRequested() = 0; // Continue counts only at "Ready"

@@ -56,7 +56,7 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         return kClockRefused;
     if (!group.BeginOperation(code)) {
         const uint8_t e = theSystemState.errorState;
-        if (e == 4 || e == 5) {
+        if (e == ERR_NotStarted || e == ERR_Aborted) {
             group.EndOperation(name, 0);
             return 0;
         }

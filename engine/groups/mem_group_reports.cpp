@@ -38,7 +38,7 @@ int TMemGroup::ReportMismatch(const char* name, const uint8_t* device, const uin
                HexText(bufferAddress + i).c_str());
     LogMessage(4, "Expect Data %sh", BytesHexLastFirst(expected + i, 1).c_str());
     LogMessage(4, "Device Data %sh", BytesHexLastFirst(device + i, 1).c_str());
-    theSystemState.errorState = 1;
+    theSystemState.errorState = ERR_Failure;
     return 1;
 }
 
@@ -55,7 +55,7 @@ int TMemGroup::ReportMismatchAddress(const char* name, const uint8_t* device, co
 void TMemGroup::ReportStopAddress(const char* name, uint64_t deviceAddress)
 {
     LogMessage(4, "%s error on  Device Address %sh", name, HexText(deviceAddress).c_str());
-    theSystemState.errorState = 1;
+    theSystemState.errorState = ERR_Failure;
 }
 
 int TMemGroup::ReportAddressError(const char* name, uint8_t, uint64_t bufferAddress)
@@ -68,7 +68,7 @@ int TMemGroup::ReportAddressError(const char* name, uint8_t, uint64_t bufferAddr
         LogMessage(4, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(deviceAddress).c_str(),
                    HexText(bufferAddress).c_str());
     ss.failMask |= 1;
-    ss.errorState = 1;
+    ss.errorState = ERR_Failure;
     return SettleAfterReport();
 }
 
@@ -96,7 +96,7 @@ int TMemGroup::ReportModuleError(const char* name, uint8_t result, uint64_t buff
         LogMessage(4, "Expect Data %sh", BytesHexLastFirst(expected, width).c_str());
         // The device word is not read back here, so no "Device Data" line is made up.
         ss.failMask |= 1;
-        ss.errorState = 1;
+        ss.errorState = ERR_Failure;
     }
     return SettleAfterReport();
 }

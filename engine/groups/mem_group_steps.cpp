@@ -101,7 +101,7 @@ int TMemGroup::CheckId(int16_t code)
         devDev->bytes[0] = readByte;
         if (b && !(match1 && match2)) {
             LogText(2, "Device ID Code unmatched !");
-            theSystemState.errorState = 1;
+            theSystemState.errorState = ERR_Failure;
             const int width = bytesPerWord > 0 && bytesPerWord <= 8 ? bytesPerWord : 1;
             if (opcode->bytes[0] == SPI25_RDID)
                 LogMessage(1, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str(),

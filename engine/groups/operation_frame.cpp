@@ -87,30 +87,30 @@ int TProgramableDevGroup::BeginOperation(int16_t code)
     qv::CurrentEventPump().ClearKeys();
     ClearKernelStop();
     SelectOperation(code, 1, 0);
-    if (ss.indicatorState >= 8) {
-        ss.errorState = 4;
+    if (ss.indicatorState >= LAMP_Off) {
+        ss.errorState = ERR_NotStarted;
         ss.operationModuleMask = 0;
     } else {
-        ss.errorState = 0;
+        ss.errorState = ERR_None;
         ss.operationModuleMask = 1;
     }
     int ready = 1;
     const ConfigState* options = OperationOptions();
     if (ss.massProductionMode && !ss.massProductionLoop) {
-        WaitForInsertion(this, "Standard Mass Production Mode", ss.errorState == 0, 0);
+        WaitForInsertion(this, "Standard Mass Production Mode", ss.errorState == ERR_None, 0);
         if (ss.insertionIgnored)
             ss.operationModuleMask = ss.ignoreModuleMask;
         else
             ss.operationModuleMask &= ss.contactStatus == 0 ? 0xFE : 0x0F;
     } else if (options != nullptr && (options->optionChecked[0] & 1)) {
-        ready = WaitForInsertion(this, "Insertion Test Report", 0, ss.errorState == 0);
+        ready = WaitForInsertion(this, "Insertion Test Report", 0, ss.errorState == ERR_None);
     }
     SetOperationMasks();
     if (!ready)
         LogText(4, "The programmer could not be prepared: the socket could not be checked !");
-    else if (ss.errorState == 4)
+    else if (ss.errorState == ERR_NotStarted)
         LogText(4, "The operation was not started: module 0 is switched off !");
-    if (!ready || ss.errorState != 0)
+    if (!ready || ss.errorState != ERR_None)
         return 0;
     if (operationAbort)
         return 1;
@@ -123,8 +123,8 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     const char* word = name != nullptr ? name : "";
     qv::CurrentEventPump().ClearKeys();
     // The operator's abort shows the aborted indicator, never a pass.
-    if (operationAbort && ss.errorState == 0)
-        ss.errorState = 5;
+    if (operationAbort && ss.errorState == ERR_None)
+        ss.errorState = ERR_Aborted;
     int hwOk = ControllerCode(CTRL_GroundOff);
     ResetSocketPins();
     hwOk = ControllerCode(CTRL_ModeRun) && hwOk;
@@ -152,7 +152,7 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
         ss.kernelMessageIndex = 0;
     }
     // A run the programmer did not finish cleanly is never reported or counted as good.
-    const bool failed = !ok || operationFailed || ss.errorState == 1 || ss.errorState == 2;
+    const bool failed = !ok || operationFailed || IsFailureState(ss.errorState);
     if (!failed) {
         if (operationAbort)
             LogMessage(3, "%s Aborted !", word);
@@ -167,7 +167,7 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     if (failed || !operationAbort)
         SoundResult(!failed);
     if (!operationAbort) {
-        if (ss.errorState <= 2 || failed)
+        if (ss.errorState <= ERR_Failure2 || failed)
             ss.currentCount += 1;
         if (failed)
             ss.failureCount += 1;

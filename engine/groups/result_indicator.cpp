@@ -14,37 +14,38 @@ int ControllerCode(uint8_t code)
 
 uint8_t IndicatorFor(uint8_t errorState, uint8_t old)
 {
-    const bool text = old >= 4;
+    const bool text = old >= LAMP_TextBlue;
     switch (errorState) {
-    case 0: return text ? 5 : 1;
-    case 1:
-    case 2: return text ? 6 : 2;
-    case 3: return text ? 4 : 0;
-    case 5: return text ? 7 : 3;
-    default: return 8;
+    case ERR_None: return text ? LAMP_TextPass : LAMP_Pass;
+    case ERR_Failure:
+    case ERR_Failure2: return text ? LAMP_TextFail : LAMP_Fail;
+    case ERR_Standby: return text ? LAMP_TextBlue : LAMP_Blue;
+    case ERR_Aborted: return text ? LAMP_TextGrey : LAMP_Grey;
+    default: return LAMP_Off;
     }
 }
 
 int ShowResultIndicator()
 {
     const uint8_t s = theSystemState.indicatorState;
-    return SetIndicatorIf(s == 0 || s == 4, IND_Pass) && SetIndicatorIf(s == 1 || s == 5, IND_Pass)
-           && SetIndicatorIf(s == 2 || s == 6, IND_Fail) && SetIndicatorIf(s == 3 || s == 7, IND_Off)
-           && SetIndicatorIf(s == 8, IND_Off);
+    return SetIndicatorIf(s == LAMP_Blue || s == LAMP_TextBlue, IND_Pass)
+           && SetIndicatorIf(s == LAMP_Pass || s == LAMP_TextPass, IND_Pass)
+           && SetIndicatorIf(s == LAMP_Fail || s == LAMP_TextFail, IND_Fail)
+           && SetIndicatorIf(s == LAMP_Grey || s == LAMP_TextGrey, IND_Off) && SetIndicatorIf(s == LAMP_Off, IND_Off);
 }
 
 void SetOperationMasks()
 {
     SystemState& ss = theSystemState;
-    ss.passMask = ss.errorState == 0 ? 1 : 0;
-    ss.failMask = ss.errorState == 0 ? 0x0E : 0x0F;
+    ss.passMask = ss.errorState == ERR_None ? 1 : 0;
+    ss.failMask = ss.errorState == ERR_None ? 0x0E : 0x0F;
 }
 
 void MarkOperationFailed()
 {
     SystemState& ss = theSystemState;
-    if (ss.errorState == 0 || ss.errorState == 3) {
-        ss.errorState = 1;
+    if (ss.errorState == ERR_None || ss.errorState == ERR_Standby) {
+        ss.errorState = ERR_Failure;
         ss.failMask |= 1;
         ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
     }
