@@ -156,7 +156,7 @@ int TAddTabMemGroup::ProgramRange(const char* name, int, int, uint8_t, uint64_t 
     walk.breakText = "User Break Buffer Address ";
     const uint64_t w = static_cast<uint64_t>(bytesPerWord);
     BufferChunk chunk(walk.context.buffer, (last + 1) * w);
-    const bool skipBlank = OptionBit(1, 1);
+    const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     return WalkSegments(walk, first, last, KernelFunctionNumbers.current, true,
                         [&](uint64_t device, uint64_t buffer, uint64_t n) {
                             const uint8_t* data = chunk.At(buffer, n);

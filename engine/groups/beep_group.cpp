@@ -160,7 +160,7 @@ int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, 
     const uint64_t w = static_cast<uint64_t>(bytesPerWord);
     RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
     walk.piece = walk.align = walk.progressStep = w; // one word a step
-    const bool skipBlank = OptionBit(1, 1);
+    const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     BufferChunk chunk(walk.context.buffer, walk.first + walk.count);
     const int ok = WalkRange(
         walk, socketPins,

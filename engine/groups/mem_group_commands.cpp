@@ -151,7 +151,7 @@ int TMemGroup::Erase()
 {
     return RunCommand(*this, "Erase", 7, true, [&](Sequence& s) {
         s.Step([&] { return EraseStep(); });
-        if (OptionBit(2, 2))
+        if (OptionBit(OPT_EraseBlankCheck))
             s.Step([&] { return BlankCheckStep(RangeNumber(2), RangeNumber(3)); });
     });
 }
@@ -171,9 +171,11 @@ int TMemGroup::Program()
     const bool progVer = KernelFunctionExists(KernelFunctionNumbers.DNLDPROGVER);
     const bool blkCfg = KernelFunctionExists(KernelFunctionNumbers.BLKCHKCFG);
     const bool verCfg = KernelFunctionExists(KernelFunctionNumbers.VERIFYCFG);
-    const int erase = OptionBit(1, 0), blank = OptionBit(1, 1), program = OptionBit(1, 2), verify = OptionBit(1, 3);
-    const int protect = OptionBit(1, 4), eraseAfter = OptionBit(1, 5), blankCfg = OptionBit(1, 7);
-    const int verifyCfg = OptionBit(1, 8), eraseBlank = OptionBit(2, 2);
+    const int erase = OptionBit(OPT_ProgAutoErase), blank = OptionBit(OPT_ProgBlankCheck);
+    const int program = OptionBit(OPT_ProgProgram), verify = OptionBit(OPT_ProgVerify);
+    const int protect = OptionBit(OPT_ProgProtect), eraseAfter = OptionBit(OPT_ProgEraseAfter);
+    const int blankCfg = OptionBit(OPT_ProgBlankCheckConfig), verifyCfg = OptionBit(OPT_ProgVerifyConfig);
+    const int eraseBlank = OptionBit(OPT_EraseBlankCheck);
     auto programPass = [&](Sequence& s, const char* message, uint16_t code, const char* name) {
         s.Step([&] { return Unlock(); });
         s.Step([&] {

@@ -41,7 +41,7 @@ uint32_t TMemGroup::OptionWord(int i) const
 void TMemGroup::SectorFlags(int k, int flags[4]) const
 {
     for (int j = 0; j < 4; ++j)
-        flags[j] = static_cast<int>((OptionWord(3 + j) >> k) & 1);
+        flags[j] = static_cast<int>((OptionWord(OPT_FirstSectorFlagWord + j) >> k) & 1);
 }
 
 int TMemGroup::SystemWord(int w) const
@@ -68,9 +68,9 @@ int TMemGroup::CheckId(int16_t code)
 {
     operationError = 0;
     operationAbort = 0;
-    if (!OptionBit(0, 1))
+    if (!OptionBit(OPT_IdCheck))
         return 1;
-    if ((code == 7 || (code == 2 && OptionBit(1, 0))) && !OptionBit(2, 0))
+    if ((code == 7 || (code == 2 && OptionBit(OPT_ProgAutoErase))) && !OptionBit(OPT_EraseIdCheck))
         return 1;
     int b = BeginStep("ID Checking .....", 16, RangeNumber(0));
     if (b && selection != nullptr && selection->idCodeIndex == 0) {
@@ -126,7 +126,7 @@ int TMemGroup::Unlock()
         return 0;
     SetBoundAddress(0);
     int f[4];
-    SectorFlags(5, f);
+    SectorFlags(SECT_Unlock, f);
     const int ok = NoLayout(sectorNormal, "sectorNormal set zero !")
                    || SectorNormalOperation("UnLock", KernelFunctionNumbers.UNLOCK, wordCount - 1, SystemWord(4), f[0],
                                             f[1], f[2], f[3]);
@@ -210,7 +210,7 @@ int TMemGroup::EraseStep()
         MarkOperationFailed();
         return 0;
     }
-    if (OptionBit(2, 1) && !ProtectStep(0))
+    if (OptionBit(OPT_EraseUnprotect) && !ProtectStep(0))
         return 0;
     if (!operationError && !operationAbort && !Unlock())
         return 0;
@@ -225,7 +225,7 @@ int TMemGroup::EraseStep()
     if (!r)
         return 0;
     int f[4];
-    SectorFlags(1, f);
+    SectorFlags(SECT_Erase, f);
     const int ok = SectorNormalOperation("Erasing", KernelFunctionNumbers.ERASE, RangeNumber(3), SystemWord(0), f[0],
                                          f[1], f[2], f[3]);
     const int e = EndStep(nullptr, nullptr);
@@ -243,7 +243,7 @@ int TMemGroup::ProtectStep(int protect)
         }
         if (!BeginStep("Writing configured protection option ...", 8, RangeNumber(0)))
             return 0;
-        SectorFlags(2, f);
+        SectorFlags(SECT_Protect, f);
         const int ok = SectorConfigOperation("Writing configured protection option", KernelFunctionNumbers.PROTECT,
                                              SystemWord(1), f[0], f[1], f[2], f[3]);
         const int e = EndStep(nullptr, nullptr);
@@ -254,14 +254,14 @@ int TMemGroup::ProtectStep(int protect)
     if (!BeginStep("UnProtecting ...", 11, RangeNumber(0)))
         return 0;
     if (KernelFunctionExists(KernelFunctionNumbers.PREUNPROTECT)) {
-        SectorFlags(3, f);
+        SectorFlags(SECT_PreUnprotect, f);
         if (!NoLayout(sectorConfig, "sectorConfig set zero !")
             && !SectorConfigOperation("PreUnProtect", KernelFunctionNumbers.PREUNPROTECT, SystemWord(2), f[0], f[1],
                                       f[2], f[3]))
             return 0;
     }
     if (!operationError) {
-        SectorFlags(4, f);
+        SectorFlags(SECT_Unprotect, f);
         if (!NoLayout(sectorConfig, "sectorConfig set zero !")
             && !SectorConfigOperation("UnProtect", KernelFunctionNumbers.UNPROTECT, SystemWord(3), f[0], f[1], f[2],
                                       f[3]))

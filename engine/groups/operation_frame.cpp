@@ -8,6 +8,7 @@
 #include "core/system_state.h"
 #include "devlib/config_state.h"
 #include "engine/groups/operation_frame.h"
+#include "engine/groups/operation_options.h"
 #include "engine/kernel_services.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
@@ -102,7 +103,7 @@ int TProgramableDevGroup::BeginOperation(int16_t code)
             ss.operationModuleMask = ss.ignoreModuleMask;
         else
             ss.operationModuleMask &= ss.contactStatus == 0 ? 0xFE : 0x0F;
-    } else if (options != nullptr && (options->optionChecked[0] & 1)) {
+    } else if (options != nullptr && OptionChecked(*options, OPT_InsertionTest)) {
         ready = WaitForInsertion(this, "Insertion Test Report", 0, ss.errorState == ERR_None);
     }
     SetOperationMasks();

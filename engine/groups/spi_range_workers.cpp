@@ -174,7 +174,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
     const int64_t pageValue = BoundKernel.page != nullptr ? *BoundKernel.page : 1;
     const uint64_t width = static_cast<uint64_t>(bytesPerWord);
     const uint64_t pageBytes = (width % 2 ? width : width / 2) * static_cast<uint64_t>(pageValue > 0 ? pageValue : 1);
-    const bool skipBlank = OptionBit(1, 1);
+    const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     RangeWalk walk;
     walk.caption = name;
     walk.first = first;
