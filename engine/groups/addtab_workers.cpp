@@ -98,7 +98,7 @@ int TAddTabMemGroup::WritePage(const char* name, uint64_t device, uint64_t buffe
             return 1;
     }
     // Still busy after the last poll: this page is not programmed.
-    LogMessage(4, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(device).c_str(),
+    LogMessage(LOG_Error, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(device).c_str(),
                HexText(buffer).c_str());
     return 0;
 }

@@ -98,7 +98,7 @@ int ParamsFor(const TBEEPGroup& g, const char* name, bool programming, Microwire
     out.addressBits = static_cast<uint32_t>(*g.commandBits);
     out.width = static_cast<uint32_t>(*g.dataBits);
     if (out.width != 8u * static_cast<uint32_t>(g.bytesPerWord)) {
-        LogMessage(4, "%s: %u-bit Microwire words do not fit a device of %d bytes a word !", name,
+        LogMessage(LOG_Error, "%s: %u-bit Microwire words do not fit a device of %d bytes a word !", name,
                    static_cast<unsigned>(out.width), g.bytesPerWord);
         MarkOperationFailed();
         return 0;

@@ -79,7 +79,7 @@ TProgramableDevGroup::TProgramableDevGroup(DeviceSelection& sel, TResourceFile* 
     configDescriptor = theConfigDescriptor;
     if (LogView != nullptr)
         LogView->FlushAll();
-    LogMessage(2, "%s %s", sel.vendorName, sel.deviceName);
+    LogMessage(LOG_Status, "%s %s", sel.vendorName, sel.deviceName);
 
     fileParam = new FileIOParam{};
     nandProperties = new NandPropertyBlock{};
@@ -138,7 +138,7 @@ int TProgramableDevGroup::PowerOff()
 int TProgramableDevGroup::BeginStep(const char* message, uint16_t code, uint64_t address)
 {
     // The step's text is shown as it is, never used as a format.
-    LogText(2, message != nullptr ? message : "");
+    LogText(LOG_Status, message != nullptr ? message : "");
     SelectOperation(static_cast<int16_t>(code), 0, address);
     return RunKernelFunction(KernelFunctionNumbers.DEVINIT);
 }
@@ -151,7 +151,7 @@ int TProgramableDevGroup::EndStep(const char* name, const uint8_t* result)
     if (result != nullptr && *result != 0x0F && r != 0) {
         const int p = PublishInactiveModules();
         if (((*result | ss.failMask) & 0x01) == 0) {
-            LogMessage(4, "%s error on Module %s", name != nullptr ? name : "", "0");
+            LogMessage(LOG_Error, "%s error on Module %s", name != nullptr ? name : "", "0");
             ss.failMask |= 1;
             ss.errorState = ERR_Failure;
         }

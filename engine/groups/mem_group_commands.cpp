@@ -64,7 +64,7 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         // touched, so nothing is counted.
         MarkOperationFailed();
         group.EndOperation(name, 0);
-        LogMessage(4, "%s error found !", name);
+        LogMessage(LOG_Error, "%s error found !", name);
         return 0;
     }
     if (afterBegin)
@@ -81,7 +81,7 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         s.Step([&] { return group.CheckId(code); });
         steps(s);
         if (powered && !group.PowerOff()) {
-            LogText(4, "The socket may still be powered: switch the programmer off before removing the chip !");
+            LogText(LOG_Error, "The socket may still be powered: switch the programmer off before removing the chip !");
             s.Fail();
         }
         outcome = s.Outcome();
@@ -130,7 +130,7 @@ int TMemGroup::Read()
     if (r == kFramePassed) {
         char sum[16];
         std::snprintf(sum, sizeof sum, "%08Xh", checksum);
-        LogMessage(2, "Read CheckSum = %s ", sum);
+        LogMessage(LOG_Status, "Read CheckSum = %s ", sum);
     }
     return r >= 1 ? 1 : 0;
 }

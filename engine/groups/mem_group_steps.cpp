@@ -26,7 +26,7 @@ bool NoLayout(uint64_t size, const char* line)
 {
     if (size != 0)
         return false;
-    LogText(4, line);
+    LogText(LOG_Error, line);
     return true;
 }
 
@@ -56,7 +56,7 @@ int TMemGroup::CheckClock()
     const uint32_t hz = rate != nullptr ? static_cast<uint32_t>(*rate) : 0;
     // The bridge takes a 16-bit divisor of its 30 MHz base clock.
     if (hz == 0 || hz > kBaseClockHz || kBaseClockHz % hz != 0 || kBaseClockHz / hz - 1 > 0xFFFF) {
-        LogText(4, "Error clock rate!");
+        LogText(LOG_Error, "Error clock rate!");
         return 0;
     }
     if (theProgrammer != nullptr)
@@ -81,7 +81,7 @@ int TMemGroup::CheckId(int16_t code)
         const BufferVariable* opcode = buffers[OpCode];
         if (man == nullptr || dev == nullptr || manDev == nullptr || devDev == nullptr || opcode == nullptr
             || theProgrammer == nullptr) {
-            LogText(4, "ID Checking: the device defines no ID codes !");
+            LogText(LOG_Error, "ID Checking: the device defines no ID codes !");
             MarkOperationFailed();
             return 0;
         }
@@ -100,16 +100,16 @@ int TMemGroup::CheckId(int16_t code)
         PutLe16(manDev->bytes, readId);
         devDev->bytes[0] = readByte;
         if (b && !(match1 && match2)) {
-            LogText(2, "Device ID Code unmatched !");
+            LogText(LOG_Status, "Device ID Code unmatched !");
             theSystemState.errorState = ERR_Failure;
             const int width = bytesPerWord > 0 && bytesPerWord <= 8 ? bytesPerWord : 1;
             if (opcode->bytes[0] == SPI25_RDID)
-                LogMessage(1, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str(),
+                LogMessage(LOG_Info, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str(),
                            BytesHexLastFirst(devDev->bytes, width).c_str());
             else if (opcode->bytes[0] == SPI25_RDID15)
-                LogMessage(1, "ManCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str());
+                LogMessage(LOG_Info, "ManCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str());
             else
-                LogMessage(1, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, width).c_str(),
+                LogMessage(LOG_Info, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, width).c_str(),
                            BytesHexLastFirst(devDev->bytes, width).c_str());
             PublishOperationFlags();
         }
@@ -206,7 +206,7 @@ int TMemGroup::BlankCheckStep(uint64_t first, uint64_t last)
 int TMemGroup::EraseStep()
 {
     if (!KernelFunctionExists(KernelFunctionNumbers.ERASE)) {
-        LogText(4, "Funtion Erase not initialed yet");
+        LogText(LOG_Error, "Funtion Erase not initialed yet");
         MarkOperationFailed();
         return 0;
     }
@@ -237,7 +237,7 @@ int TMemGroup::ProtectStep(int protect)
     int f[4];
     if (protect) {
         if (!KernelFunctionExists(KernelFunctionNumbers.PROTECT)) {
-            LogText(4, "Funtion MemProt not initialed yet or sectorConfig set zero !");
+            LogText(LOG_Error, "Funtion MemProt not initialed yet or sectorConfig set zero !");
             MarkOperationFailed();
             return 0;
         }

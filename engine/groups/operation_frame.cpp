@@ -65,7 +65,7 @@ int PrepareProgrammer()
         failed = "the controller did not reset";
     if (failed == nullptr)
         return 1;
-    LogMessage(4, "The programmer could not be prepared: %s !", failed);
+    LogMessage(LOG_Error, "The programmer could not be prepared: %s !", failed);
     return 0;
 }
 
@@ -108,9 +108,9 @@ int TProgramableDevGroup::BeginOperation(int16_t code)
     }
     SetOperationMasks();
     if (!ready)
-        LogText(4, "The programmer could not be prepared: the socket could not be checked !");
+        LogText(LOG_Error, "The programmer could not be prepared: the socket could not be checked !");
     else if (ss.errorState == ERR_NotStarted)
-        LogText(4, "The operation was not started: module 0 is switched off !");
+        LogText(LOG_Error, "The operation was not started: module 0 is switched off !");
     if (!ready || ss.errorState != ERR_None)
         return 0;
     if (operationAbort)
@@ -132,14 +132,14 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     // A programmer that could not be set back, or whose indicator did not answer, fails
     // the run; the device view's lamp shows the failure.
     if (!hwOk && completed) {
-        LogText(4, "The programmer could not be set back after the operation !");
+        LogText(LOG_Error, "The programmer could not be set back after the operation !");
         MarkOperationFailed();
     }
     if (ss.operationModuleMask & 1)
         ss.indicatorState = IndicatorFor(ss.errorState, ss.indicatorState);
     const int indicatorOk = ShowResultIndicator();
     if (!indicatorOk && hwOk && completed) {
-        LogText(4, "The result indicator could not be set !");
+        LogText(LOG_Error, "The result indicator could not be set !");
         MarkOperationFailed();
         if (ss.operationModuleMask & 1)
             ss.indicatorState = IndicatorFor(ss.errorState, ss.indicatorState);
@@ -149,20 +149,20 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
         return 0;
     if (ss.kernelMessageIndex != 0) {
         // Text 2 names a module; only module 0 takes part.
-        LogMessage(4, KernelMessageText(ss.kernelMessageIndex), 0u);
+        LogMessage(LOG_Error, KernelMessageText(ss.kernelMessageIndex), 0u);
         ss.kernelMessageIndex = 0;
     }
     // A run the programmer did not finish cleanly is never reported or counted as good.
     const bool failed = !ok || operationFailed || IsFailureState(ss.errorState);
     if (!failed) {
         if (operationAbort)
-            LogMessage(3, "%s Aborted !", word);
+            LogMessage(LOG_Warning, "%s Aborted !", word);
         else if (ss.passMask != 0)
-            LogMessage(2, "%s completed !", word);
+            LogMessage(LOG_Status, "%s completed !", word);
     } else {
         if (operationAbort)
-            LogMessage(3, "%s Aborted !", word);
-        LogMessage(4, "%s error found !", word);
+            LogMessage(LOG_Warning, "%s Aborted !", word);
+        LogMessage(LOG_Error, "%s error found !", word);
     }
     // An abort has no result to sound.
     if (failed || !operationAbort)
@@ -216,7 +216,7 @@ int TProgramableDevGroup::RunMassProduction(int autoStop)
         // A cycle that could not start would only start again at once: stop instead.
         if (!Program()) {
             if (!operationAbort)
-                LogText(4, "Mass production stopped: the operation could not start !");
+                LogText(LOG_Error, "Mass production stopped: the operation could not start !");
             break;
         }
         if (autoStop && ss.statisticsEnabled && ss.currentCount >= ss.targetCount)

@@ -85,14 +85,15 @@ namespace {
 int SpiParamsFor(const TMemGroup& group, const char* name, SpiParams& out)
 {
     if (group.bytesPerWord != 1) {
-        LogMessage(4, "%s: a word width of %d bytes is not supported on the SPI bus !", name, group.bytesPerWord);
+        LogMessage(LOG_Error, "%s: a word width of %d bytes is not supported on the SPI bus !", name,
+                   group.bytesPerWord);
         MarkOperationFailed();
         return 0;
     }
     const BufferVariable* opcode = group.buffers[TMemGroup::OpCode];
     const BufferVariable* addressCount = group.buffers[TMemGroup::SpiAddrCnt];
     if (opcode == nullptr || addressCount == nullptr || theProgrammer == nullptr) {
-        LogMessage(4, "%s: the device defines no SPI opcode or address length !", name);
+        LogMessage(LOG_Error, "%s: the device defines no SPI opcode or address length !", name);
         MarkOperationFailed();
         return 0;
     }
