@@ -218,7 +218,7 @@ void CDevView::OnPaint() {
     SetText(1030, Format(": %d", theSystemState.maxFailures));
 
     uint8_t indicator = theSystemState.indicatorState;
-    theSystemState.lampCode = indicator <= 7 ? static_cast<uint8_t>(9 + indicator) : 17;
+    theSystemState.lampCode = indicator <= LAMP_TextGrey ? static_cast<uint8_t>(9 + indicator) : 17;
     auto* lamp = static_cast<CColorStatic*>(Control(kLampFirst));
     lamp->setText(QStringLiteral("0"));
     QColor lampColour = Qt::white;

@@ -45,9 +45,9 @@ CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
 
 void LogStateWriteFailure(const std::string& path, int error) {
     if (error != 0)
-        LogMessage(3, "Cannot write state file : %s (%s) !", path.c_str(), std::strerror(error));
+        LogMessage(LOG_Warning, "Cannot write state file : %s (%s) !", path.c_str(), std::strerror(error));
     else
-        LogMessage(3, "Cannot write state file : %s !", path.c_str());
+        LogMessage(LOG_Warning, "Cannot write state file : %s !", path.c_str());
 }
 
 // A state file in the data directory; "" while there is no data directory.
@@ -69,9 +69,9 @@ void ReportStateWrite(int ok, const std::string& path) {
 
 // The two outcomes of a search as the log shows them.
 void LogProgrammerFound() {
-    LogMessage(1, "Found %s - %s", ProductNameText().c_str(), theSystemState.machineSerial);
+    LogMessage(LOG_Info, "Found %s - %s", ProductNameText().c_str(), theSystemState.machineSerial);
 }
-void LogDemoMode() { LogMessage(4, "%s not found! System force to Demo mode!", ProductNameText().c_str()); }
+void LogDemoMode() { LogMessage(LOG_Error, "%s not found! System force to Demo mode!", ProductNameText().c_str()); }
 
 // What the bridge layer found: which bridge is in use, or why none could be opened.
 void LogBridgeNotices() {
@@ -201,7 +201,7 @@ void QVAPP::LogSearchResult() {
     if (!theSystemState.demoMode) {
         LogProgrammerFound();
         if (theSystemState.noDeviceData)
-            LogMessage(3, "CF card size limited!!");
+            LogMessage(LOG_Warning, "CF card size limited!!");
     } else {
         LogDemoMode();
     }

@@ -71,7 +71,7 @@ void QVAPP::OnCommand(uint16_t id) {
         return;
     case ID_DIAG_SELF_TEST:
         if (s.demoMode) {
-            LogMessage(3, "This function is not supported in demo mode !");
+            LogMessage(LOG_Warning, "This function is not supported in demo mode !");
             return;
         }
         {
@@ -129,7 +129,7 @@ void QVAPP::OnCommand(uint16_t id) {
     }
     // A command without its implementation yet says so instead of doing nothing.
     const CommandInfo* info = FindCommand(id);
-    LogMessage(3, "%s : not implemented yet", info && info->toolTip ? info->toolTip : "This command");
+    LogMessage(LOG_Warning, "%s : not implemented yet", info && info->toolTip ? info->toolTip : "This command");
 }
 
 void QVAPP::RunGroupOperation(uint16_t id) {
@@ -158,15 +158,15 @@ void QVAPP::RunGuardedOperation(uint16_t id) {
     if (!theDeviceGroup)
         return;
     if (s.demoMode || s.noDeviceData) {
-        LogMessage(3, "This function is not supported in demo mode !");
+        LogMessage(LOG_Warning, "This function is not supported in demo mode !");
         return;
     }
     if (!s.moduleActive) {
-        LogMessage(3, "No Active Module Found!!");
+        LogMessage(LOG_Warning, "No Active Module Found!!");
         return;
     }
     if (!EnsureDeviceLink()) {
-        LogMessage(3, "Power on Quorvex-R720 and check USB port interface !");
+        LogMessage(LOG_Warning, "Power on Quorvex-R720 and check USB port interface !");
         return;
     }
     ApplyModuleSelection();
@@ -194,7 +194,7 @@ void QVAPP::OnChangeDevice() {
     std::string path = DeviceLibraryPath();
     if (!FileExists(path.c_str())) {
         // Nothing else happens, but say where the library was looked for.
-        LogMessage(3, "Device library not found: %s", path.c_str());
+        LogMessage(LOG_Warning, "Device library not found: %s", path.c_str());
         return;
     }
     DeviceSelection chosen = deviceSelection;

@@ -24,7 +24,7 @@ int QVAPP::ReadNandSettingFile(const std::string& path) {
     }
     if (!LoadGroupNandSettings(blocks.settings, blocks.properties.bytes)) {
         ShowWarning("The NAND setting file is incompatible with the current device.");
-        LogMessage(3, "The NAND setting file is incompatible with the current device.");
+        LogMessage(LOG_Warning, "The NAND setting file is incompatible with the current device.");
         return 0;
     }
     return 1;
@@ -49,7 +49,7 @@ void QVAPP::OnSaveNandSetting() {
         ShowError("File write error !\n%s", FileReasonLine(path, out.Problem()).c_str());
         return;
     }
-    LogMessage(1, "Save NAND setting to : %s !", FileNameOf(path).c_str());
+    LogMessage(LOG_Info, "Save NAND setting to : %s !", FileNameOf(path).c_str());
 }
 
 void QVAPP::OnLoadNandSetting() {
@@ -61,5 +61,5 @@ void QVAPP::OnLoadNandSetting() {
     if (!ReadNandSettingFile(path))
         return;
     ShowInfo("Load NAND setting file : %s !", path.c_str());
-    LogMessage(1, "Load NAND setting file : %s !", path.c_str());
+    LogMessage(LOG_Info, "Load NAND setting file : %s !", path.c_str());
 }

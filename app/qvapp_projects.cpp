@@ -95,15 +95,15 @@ void ReportIncompatible(uint16_t version) {
     ShowWarning("The project file, originally created by Ver.%1.2f is incompatible with the current version "
                 "Please reset all the Options, then save as a new project file.",
                 v);
-    LogMessage(3, "The project file (Ver.%1.2f) is incompatible with the current version.", v);
-    LogMessage(3, "Please reset all the Options, then save as a new project file.");
+    LogMessage(LOG_Warning, "The project file (Ver.%1.2f) is incompatible with the current version.", v);
+    LogMessage(LOG_Warning, "Please reset all the Options, then save as a new project file.");
 }
 
 void ReportParametersDiffer() {
     ShowWarning("The Algorithm Parameters load from project file are different with default setting "
                 "Please make sure they are correct !");
-    LogMessage(3, "The Algorithm Parameters load from project file are different with default setting.");
-    LogMessage(3, "Please make sure they are correct !");
+    LogMessage(LOG_Warning, "The Algorithm Parameters load from project file are different with default setting.");
+    LogMessage(LOG_Warning, "Please make sure they are correct !");
 }
 
 } // namespace
@@ -220,9 +220,9 @@ void QVAPP::ReportLoadedProject(const std::string& path, const ProjectDescriptio
         DeviceView->RedrawNow();
     }
     ShowInfo("Load project file : %s !", path.c_str());
-    LogMessage(1, "Load project : %s !", path.c_str());
-    LogMessage(1, "Description  : %s", DescriptionText(description).c_str());
-    LogMessage(1, "Author       : %s", AuthorText(description).c_str());
+    LogMessage(LOG_Info, "Load project : %s !", path.c_str());
+    LogMessage(LOG_Info, "Description  : %s", DescriptionText(description).c_str());
+    LogMessage(LOG_Info, "Author       : %s", AuthorText(description).c_str());
 }
 
 void QVAPP::OnSaveProject() {
@@ -242,7 +242,7 @@ void QVAPP::OnSaveProject() {
         return;
     if (!WriteProjectFile(path, MakeProjectDescription(description, author)))
         return;
-    LogMessage(1, "Save environment to : %s !", FileNameOf(path).c_str());
+    LogMessage(LOG_Info, "Save environment to : %s !", FileNameOf(path).c_str());
     AddRecentProject(path);
 }
 

@@ -41,7 +41,7 @@ TBuffer::TBuffer(uint64_t newSize, const char* name, uint32_t segSize)
     std::snprintf(path, sizeof path, "%s%s", theSystemState.dataDir, name ? name : "");
     lastRange = new ChecksumRange;
     if (newSize > kMaxSize) {
-        LogMessage(4, "Buffer size %llXh exceeds the limit %llXh !",
+        LogMessage(LOG_Error, "Buffer size %llXh exceeds the limit %llXh !",
                    static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
         newSize = 0;
     }
@@ -121,7 +121,7 @@ int TBuffer::Reach(uint64_t newSize)
 int TBuffer::SetSize(uint64_t newSize)
 {
     if (newSize > kMaxSize) {
-        LogMessage(4, "Buffer size %llXh exceeds the limit %llXh !",
+        LogMessage(LOG_Error, "Buffer size %llXh exceeds the limit %llXh !",
                    static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
         return 0;
     }
@@ -161,7 +161,7 @@ int TBuffer::ReadRaw(void* destination, uint64_t address, size_t count)
             return index < segmentCount && segments[index]->ReadAt(d + done, offset, piece);
         }))
         return 1;
-    LogMessage(4, "Buffer file read error : %s !", path);
+    LogMessage(LOG_Error, "Buffer file read error : %s !", path);
     return 0;
 }
 
@@ -178,7 +178,7 @@ int TBuffer::WriteRaw(const void* source, uint64_t address, size_t count)
     const uint64_t b0 = failedAt / blockSize_, b1 = (address + count + blockSize_ - 1) / blockSize_;
     for (uint64_t b = b0; b < b1 && b < blocks_.size(); ++b)
         blocks_[b].valid = 0;
-    LogMessage(4, "Buffer file write error : %s !", path);
+    LogMessage(LOG_Error, "Buffer file write error : %s !", path);
     return 0;
 }
 
@@ -247,7 +247,7 @@ int TBuffer::Rename(const char* name)
             ok = old.ReadAt(work, at, n) && TBufferSegment::WriteFd(f, work, at, n);
         }
         if (!ok)
-            LogMessage(4, "Buffer file write error : %s !", fileName);
+            LogMessage(LOG_Error, "Buffer file write error : %s !", fileName);
     }
     if (!ok) {
         // A half-copied file must not pass for contents later: empty it (it is refilled

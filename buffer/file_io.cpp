@@ -56,7 +56,7 @@ std::string InitialFolder()
 int StorePath(FileIOParam& param, const std::string& path)
 {
     if (path.empty() || path.size() >= sizeof param.path) {
-        LogMessage(4, "Cannot not open file : %s !", path.c_str());
+        LogMessage(LOG_Error, "Cannot not open file : %s !", path.c_str());
         return 0;
     }
     std::memset(param.path, 0, sizeof param.path);
@@ -73,17 +73,17 @@ int ReportFailure(const char* text, const std::string& reason = std::string())
     } else {
         ShowError("%s\n%s", text, reason.c_str());
     }
-    LogMessage(4, "%s", text);
+    LogMessage(LOG_Error, "%s", text);
     if (!reason.empty())
-        LogText(4, reason);
+        LogText(LOG_Error, reason);
     return 0;
 }
 
 // "Cannot not open file : %s !" and the reason (level 4); 0.
 int LogCannotOpen(const char* path, const std::string& problem)
 {
-    LogMessage(4, "Cannot not open file : %s !", path);
-    LogText(4, FileReasonLine(path, problem));
+    LogMessage(LOG_Error, "Cannot not open file : %s !", path);
+    LogText(LOG_Error, FileReasonLine(path, problem));
     return 0;
 }
 
@@ -140,20 +140,20 @@ int FileIO::ReadOpenFile(std::FILE* in, int report, int allowImageFormat)
     if (ok && param->clearMode != ClearNone)
         ok = ClearBuffer(param->clearMode);
     if (ok) {
-        LogMessage(2, "Reading file : %s ...", param->path);
+        LogMessage(LOG_Status, "Reading file : %s ...", param->path);
         fileBase = 0;
         ok = param->fileFormat == FormatBinary ? LoadImage(in, report) : ReadTextFormat(in);
         if (!ok && ProgressAbortRequested()) {
             CloseProgressMessage();
-            LogMessage(3, "File read cancelled: the buffer keeps what was read !");
-            LogMessage(4, "File read incomplete !");
+            LogMessage(LOG_Warning, "File read cancelled: the buffer keeps what was read !");
+            LogMessage(LOG_Error, "File read incomplete !");
             return 0;
         }
         CloseProgressMessage();
     }
     if (!ok)
         return ReportFailure("File read incomplete !");
-    LogMessage(2, "Read file complete !");
+    LogMessage(LOG_Status, "Read file complete !");
     return 1;
 }
 
@@ -205,7 +205,7 @@ int FileIO::Save()
     qv::AtomicFile out(param->path);
     if (!out.IsOpen())
         return LogCannotOpen(param->path, out.Problem());
-    LogMessage(2, "Writing file : %s ...", param->path);
+    LogMessage(LOG_Status, "Writing file : %s ...", param->path);
     int ok = param->fileFormat == FormatBinary ? WriteBinary(out.Stream(), 1) : WriteFormat(out.Stream());
     if (!ok)
         out.Fail(); // before anything else can change the system's reason
@@ -213,7 +213,7 @@ int FileIO::Save()
     CloseProgressMessage();
     if (cancelled) {
         // The temporary file goes with `out`; an old file of that name stays as it was.
-        LogMessage(3, "File write cancelled: no file was written !");
+        LogMessage(LOG_Warning, "File write cancelled: no file was written !");
         return 0;
     }
     if (!out.Commit())
@@ -221,7 +221,7 @@ int FileIO::Save()
     // Only now is the file in place.
     if (param->fileFormat == FormatBinary)
         ReportBinaryWritten();
-    LogMessage(2, "Write file complete !");
+    LogMessage(LOG_Status, "Write file complete !");
     return 1;
 }
 

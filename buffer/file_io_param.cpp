@@ -40,7 +40,7 @@ int ValidFileIOParam(const FileIOParam& p)
     if (p.fileFormat < kFileFormatCount && p.fromFileMode < kLaneModeCount &&
         p.toBufferMode < kLaneModeCount && p.clearMode < kClearModeCount)
         return 1;
-    LogMessage(4, "Invalid file settings (format %u, file mode %u, buffer mode %u, clear mode %u) !",
+    LogMessage(LOG_Error, "Invalid file settings (format %u, file mode %u, buffer mode %u, clear mode %u) !",
                p.fileFormat, p.fromFileMode, p.toBufferMode, p.clearMode);
     return 0;
 }

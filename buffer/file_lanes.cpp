@@ -64,7 +64,7 @@ uint64_t ImageLoadSpan(uint64_t avail, LaneShape file, LaneShape lane, uint64_t 
 
 void ReportSpanLimit(uint64_t to, uint64_t span)
 {
-    LogMessage(4, "Buffer size %llXh exceeds the limit %llXh !",
+    LogMessage(LOG_Error, "Buffer size %llXh exceeds the limit %llXh !",
                static_cast<unsigned long long>(to + std::min(span, ~to)),
                static_cast<unsigned long long>(TBuffer::kMaxSize));
 }
@@ -72,7 +72,8 @@ void ReportSpanLimit(uint64_t to, uint64_t span)
 void ReportLeftOut(uint64_t bytes)
 {
     if (bytes > 0)
-        LogMessage(3, "File bytes beyond the buffer end left out: %llu bytes !", static_cast<unsigned long long>(bytes));
+        LogMessage(LOG_Warning, "File bytes beyond the buffer end left out: %llu bytes !",
+                   static_cast<unsigned long long>(bytes));
 }
 
 uint64_t FileIO::ImageSkip() const
@@ -89,7 +90,7 @@ int FileIO::LoadImage(std::FILE* in, int report)
     if (start >= 0 && ::fseeko(in, 0, SEEK_END) == 0)
         end = ::ftello(in);
     if (end < start || ::fseeko(in, start, SEEK_SET) != 0) {
-        LogMessage(4, "File read error : %s !", param->path);
+        LogMessage(LOG_Error, "File read error : %s !", param->path);
         return 0;
     }
     const uint64_t length = static_cast<uint64_t>(end - start);
@@ -135,7 +136,7 @@ int FileIO::LoadImage(std::FILE* in, int report)
             const uint64_t need = m > 0 ? (m - 1) * g + h + 1 : 0;
             const size_t got = std::fread(fileData.get(), 1, static_cast<size_t>(m * g), in);
             if (got < need) {
-                LogMessage(4, "File read error : %s !", param->path);
+                LogMessage(LOG_Error, "File read error : %s !", param->path);
                 ok = 0;
                 break;
             }
@@ -227,7 +228,7 @@ int FileIO::BuildFileImage()
         return 0;
     int fd = ::open(imagePath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        LogMessage(4, "Cannot not open file : %s !", imagePath);
+        LogMessage(LOG_Error, "Cannot not open file : %s !", imagePath);
         return 0;
     }
     const uint64_t skip = ImageSkip();
@@ -255,7 +256,7 @@ int FileIO::BuildFileImage()
     if (::close(fd) != 0)
         ok = 0;
     if (!ok)
-        LogMessage(4, "File write error : %s !", imagePath);
+        LogMessage(LOG_Error, "File write error : %s !", imagePath);
     return ok;
 }
 

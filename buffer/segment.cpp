@@ -28,7 +28,7 @@ TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, const char* file
         return;
     struct stat st {};
     if (::fstat(f, &st) != 0) {
-        LogMessage(4, "Cannot not open file : %s !", fileName);
+        LogMessage(LOG_Error, "Cannot not open file : %s !", fileName);
         ::close(f);
         return;
     }
@@ -50,7 +50,7 @@ int TBufferSegment::Lengthen(uint64_t length, const char* fileName)
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
-            LogMessage(4, "Buffer file write error : %s (%s) !", fileName,
+            LogMessage(LOG_Error, "Buffer file write error : %s (%s) !", fileName,
                        std::strerror(w < 0 ? errno : ENOSPC));
             if (::ftruncate(fd, static_cast<off_t>(fileLength)) != 0) {
                 // Nothing more can be done; the file is left as the disk allows.
@@ -73,11 +73,11 @@ int TBufferSegment::OpenFile(const char* fileName, bool lock)
 {
     int f = ::open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (f < 0) {
-        LogMessage(4, "Cannot not open file : %s !", fileName);
+        LogMessage(LOG_Error, "Cannot not open file : %s !", fileName);
         return -1;
     }
     if (lock && ::flock(f, LOCK_EX | LOCK_NB) != 0) {
-        LogMessage(4, "The buffer file %s is in use by another program !", fileName);
+        LogMessage(LOG_Error, "The buffer file %s is in use by another program !", fileName);
         ::close(f);
         return -1;
     }

@@ -18,9 +18,9 @@ bool CreateEmpty(const std::string& path, bool exclusive) {
 
 LogLineStyle LogLevelStyle(int16_t level) {
     switch (level) {
-    case 1: return {false, 0, 0, 0};
-    case 2: return {true, 50, 0, 50};
-    case 3: return {true, 196, 0, 255};
+    case LOG_Info: return {false, 0, 0, 0};
+    case LOG_Status: return {true, 50, 0, 50};
+    case LOG_Warning: return {true, 196, 0, 255};
     default: return {true, 196, 0, 0};
     }
 }
@@ -87,17 +87,17 @@ int MsgLogBook::SwitchLogFileAt(const std::string& baseName, std::time_t when) {
 
 void MsgLogBook::WriteSummary() {
     char buf[64];
-    Append(0, "\nCurrent Summary");
-    Append(0, "===================");
+    Append(LOG_Trace, "\nCurrent Summary");
+    Append(LOG_Trace, "===================");
     std::snprintf(buf, sizeof buf, "Current Count: %d", theSystemState.currentCount);
-    Append(0, buf);
+    Append(LOG_Trace, buf);
     std::snprintf(buf, sizeof buf, "Current Failure: %d", theSystemState.failureCount);
-    Append(0, buf);
+    Append(LOG_Trace, buf);
     std::snprintf(buf, sizeof buf, "Target Count: %d", theSystemState.targetCount);
-    Append(0, buf);
+    Append(LOG_Trace, buf);
     std::snprintf(buf, sizeof buf, "Max Failure: %d", theSystemState.maxFailures);
-    Append(0, buf);
-    Append(0, "===================");
+    Append(LOG_Trace, buf);
+    Append(LOG_Trace, "===================");
 }
 
 void MsgLogBook::WriteToFile(const std::string& text) {

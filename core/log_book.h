@@ -3,6 +3,8 @@
 // so that 50 stay. Every line is appended to the log file as it arrives (CR LF line breaks,
 // nothing but the text), so no line is lost when the program ends abruptly.
 #pragma once
+#include "core/log_level.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -10,7 +12,7 @@
 #include <vector>
 
 struct CMsgLine {
-    int16_t level = 1;
+    int16_t level = LOG_Info;
     std::string text;
 };
 
@@ -47,7 +49,7 @@ public:
     // Returns 1 when the new file was created.
     int SwitchLogFile(const std::string& baseName);
     int SwitchLogFileAt(const std::string& baseName, std::time_t when);
-    // Appends the statistics summary lines (level 0) of theSystemState.
+    // Appends the statistics summary lines (LOG_Trace) of theSystemState.
     void WriteSummary();
 
     const std::vector<CMsgLine>& Lines() const { return lines_; }

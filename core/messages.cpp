@@ -91,14 +91,14 @@ std::string FileReasonLine(const std::string& path, const std::string& reason) {
 }
 
 int LogHex64(const char* label, uint64_t value) {
-    return LogMessage(1, "%s%llxh", label, static_cast<unsigned long long>(value));
+    return LogMessage(LOG_Info, "%s%llxh", label, static_cast<unsigned long long>(value));
 }
 
 int LogElapsedTime() {
     uint32_t e = GetTickCount() - theSystemState.startTick;
     std::snprintf(theSystemState.elapsedText, sizeof theSystemState.elapsedText, "%02u:%02u:%02u.%02u",
                   (e / 3600000u) % 24u, (e / 60000u) % 60u, (e / 1000u) % 60u, (e / 10u) % 100u);
-    return LogText(1, theSystemState.elapsedText);
+    return LogText(LOG_Info, theSystemState.elapsedText);
 }
 
 #define QV_BOX_BODY(icon, buttons)                         \

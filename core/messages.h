@@ -3,6 +3,8 @@
 // installed, log lines are dropped (LogMessage returns 0), boxes answer their default
 // button, and the progress calls do nothing.
 #pragma once
+#include "core/log_level.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <string>

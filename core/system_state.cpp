@@ -64,9 +64,9 @@ void SystemState::ResetOperationOptions() {
     insertionTimerSwitch = 0;
     insertionIgnored = 0;
     operationModuleMask = 0;
-    errorState = 3;
+    errorState = ERR_Standby;
     progressColourCode = 7;
-    insertionStatus = 9;
+    insertionStatus = INS_Standby;
     lampCode = 13;
     PinRoleMasks = PinRoleMaskPair{};
     kernelMessageIndex = 0;

@@ -1,6 +1,9 @@
 // The one process-wide record of the run: gate flags, folders, identity, module words,
 // result bytes, statistics and the state device operations carry between steps.
 #pragma once
+#include "core/insertion_status.h"
+#include "core/result_state.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,11 +58,11 @@ public:
     int32_t insertionIgnored = 0;
     uint8_t operationModuleMask = 0;
     uint8_t ignoreModuleMask = 15;
-    uint8_t indicatorState = 0;
+    uint8_t indicatorState = LAMP_Blue;
     uint8_t moduleActive = 1;
     uint8_t passMask = 15;
     uint8_t failMask = 0;
-    uint8_t errorState = 3;
+    uint8_t errorState = ERR_Standby;
 
     // Folders (with a trailing separator for dataDir)
     char dataDir[260] = {};
@@ -71,7 +74,7 @@ public:
     // System and status bytes
     OsVersionInfo osVersion;
     uint8_t progressColourCode = 7;
-    uint8_t insertionStatus = 9;
+    uint8_t insertionStatus = INS_Standby;
     uint8_t lampCode = 13;
     PinRoleMaskPair PinRoleMasks;
     uint8_t contactStatus = 0;

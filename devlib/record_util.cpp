@@ -17,7 +17,7 @@ void CopyRecordText(char* dst, size_t size, const char* text) {
 }
 
 int RefuseRecord(ipstream& is, const char* className, const char* why) {
-    LogMessage(4, "%s record refused: %s", className, why);
+    LogMessage(LOG_Error, "%s record refused: %s", className, why);
     is.Fail(why);
     return 0;
 }

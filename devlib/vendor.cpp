@@ -109,7 +109,7 @@ TDevPool* TVendor::Pool() {
         if (currentLibrary)
             pool = currentLibrary->GetAs<TDevPool>(name);
         if (!pool)
-            LogMessage(4, "Device pool of vendor %s not found !", name);
+            LogMessage(LOG_Error, "Device pool of vendor %s not found !", name);
     }
     return pool;
 }

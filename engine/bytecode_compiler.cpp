@@ -317,10 +317,10 @@ bool Translator::EmitDacPinSet(int op, const uint8_t* in)
             return Fail("DAC pin outside the socket");
         const uint8_t code = DacPinTable[dac][p];
         if (code == 0) {
-            LogMessage(1, "Pin (%d)d DAC (%d)d unmatch !", p + 1, dac);
+            LogMessage(LOG_Info, "Pin (%d)d DAC (%d)d unmatch !", p + 1, dac);
             failed = true;
         } else {
-            LogMessage(1, "Pin (%d)d DAC (%d)d PinDAC (%x)h !", p + 1, dac, code);
+            LogMessage(LOG_Info, "Pin (%d)d DAC (%d)d PinDAC (%x)h !", p + 1, dac, code);
             codes[i] = static_cast<uint8_t>(code | flag);
         }
     }
@@ -432,7 +432,7 @@ int CompileKernelFunction(KernelTables& tables, int16_t number, const uint8_t* r
 {
     KernelFunction* f = KernelFunctionAt(tables, number);
     if (f == nullptr) {
-        LogMessage(4, "Kernel function %d refused: number outside the function table", number);
+        LogMessage(LOG_Error, "Kernel function %d refused: number outside the function table", number);
         return 0;
     }
     *f = KernelFunction{};
@@ -454,12 +454,12 @@ int CompileKernelFunction(KernelTables& tables, int16_t number, const uint8_t* r
         if (r.unknownOpcode >= 0)
             AskUser(AskIconWarning, "Unknow command reached ! (%d)", r.unknownOpcode);
         else
-            LogMessage(4, "Kernel function %d refused: %s at byte %u", number, r.error.c_str(), r.errorOffset);
+            LogMessage(LOG_Error, "Kernel function %d refused: %s at byte %u", number, r.error.c_str(), r.errorOffset);
         return 0;
     }
     std::string why;
     if (!ValidateRcode(r.program.data(), r.program.size(), tables, why)) {
-        LogMessage(4, "Kernel function %d refused: %s", number, why.c_str());
+        LogMessage(LOG_Error, "Kernel function %d refused: %s", number, why.c_str());
         return 0;
     }
     f->length = static_cast<int16_t>(r.program.size());
@@ -471,7 +471,7 @@ int CompileKernelFunction(int16_t number, const uint8_t* row, uint32_t length, i
 {
     KernelTables* t = CurrentKernelTables();
     if (t == nullptr) {
-        LogMessage(4, "Kernel function %d refused: no kernel tables", number);
+        LogMessage(LOG_Error, "Kernel function %d refused: no kernel tables", number);
         return 0;
     }
     return CompileKernelFunction(*t, number, row, length, rawFlag);

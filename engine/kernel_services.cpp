@@ -53,7 +53,7 @@ void WaitStateDelay(uint32_t ms, uint64_t pollMicros)
 void TraceInstruction(int op)
 {
     if (RcodeInfo(op).trace == RcodeTrace::Traced)
-        LogText(0, RcodeName(op));
+        LogText(LOG_Trace, RcodeName(op));
 }
 
 std::string KernelVariableName(int n)

@@ -17,7 +17,7 @@ void SetMaskBit(uint32_t* words, int position)
 
 int Refuse(const char* what, int value)
 {
-    LogMessage(4, "Pin code refused: %s (%d)", what, value);
+    LogMessage(LOG_Error, "Pin code refused: %s (%d)", what, value);
     return 0;
 }
 

@@ -196,7 +196,7 @@ void Machine::DataStep(int op)
     case RCODE_SetErrCode:
         // The operation's end shows the message by this index; a bad index keeps none.
         if (W(0) >= kKernelMessageCount)
-            LogMessage(4, "%s: message index %d above %d", RcodeName(op), W(0), kKernelMessageCount - 1);
+            LogMessage(LOG_Error, "%s: message index %d above %d", RcodeName(op), W(0), kKernelMessageCount - 1);
         theSystemState.kernelMessageIndex = static_cast<int16_t>(W(0) < kKernelMessageCount ? W(0) : 0);
         break;
     case RCODE_PrintMessage:
@@ -229,7 +229,7 @@ void Machine::DataStep(int op)
     case RCODE_Reserved48: case RCODE_Reserved49:
         break;
     default:
-        LogMessage(2, "Unknow runtime command reached ! (%d = 0x%x)", op, op);
+        LogMessage(LOG_Status, "Unknow runtime command reached ! (%d = 0x%x)", op, op);
         r_ = 0;
         break;
     }

@@ -30,7 +30,7 @@ void Machine::Delay(uint32_t us)
     while (left > 0) {
         const uint32_t spent = GetTickCount() - budget_.startTick;
         if (spent >= budgetMs) {
-            LogMessage(4, "Kernel function stopped: it ran longer than %u s", budgetMs / 1000);
+            LogMessage(LOG_Error, "Kernel function stopped: it ran longer than %u s", budgetMs / 1000);
             r_ = 0;
             return;
         }
@@ -44,7 +44,7 @@ void Machine::Delay(uint32_t us)
         if (!operatorStop && pump.EscapePressed()) {
             operatorStop = 1;
             RequestProgressAbort();
-            LogMessage(1, "Kernel function stopped: Escape pressed");
+            LogMessage(LOG_Info, "Kernel function stopped: Escape pressed");
             r_ = 0;
             return;
         }

@@ -154,7 +154,7 @@ void Machine::ShowVariable(int var, int count, int start)
         line += hex[v[i] & 15];
         line += ' ';
     }
-    LogText(1, line);
+    LogText(LOG_Info, line);
 }
 
 bool Machine::Step(int op)
@@ -172,7 +172,7 @@ int Machine::Run()
     while (ip_ <= n) {
         const int op = p_[ip_];
         if (++budget_.instructions > runLimits.maxInstructions) {
-            LogMessage(4, "Kernel function stopped: more than %llu instructions",
+            LogMessage(LOG_Error, "Kernel function stopped: more than %llu instructions",
                        static_cast<unsigned long long>(runLimits.maxInstructions));
             r_ = 0;
             break;
@@ -181,7 +181,7 @@ int Machine::Run()
         // loop that sleeps stops on time as well.
         const bool clockDue = (budget_.instructions & 0xFFF) == 0 || op == RCODE_DelayV || op == RCODE_Delay;
         if (clockDue && GetTickCount() - budget_.startTick > runLimits.maxMilliseconds) {
-            LogMessage(4, "Kernel function stopped: it ran longer than %u s", runLimits.maxMilliseconds / 1000);
+            LogMessage(LOG_Error, "Kernel function stopped: it ran longer than %u s", runLimits.maxMilliseconds / 1000);
             r_ = 0;
             break;
         }
@@ -216,7 +216,7 @@ int RunFunction(KernelTables& tables, int16_t n, RunBudget& budget)
 {
     KernelFunction* f = KernelFunctionAt(tables, n);
     if (f == nullptr || f->program.empty()) {
-        LogMessage(2, "Funtion not initialed yet !");
+        LogMessage(LOG_Status, "Funtion not initialed yet !");
         return 0;
     }
     if (f->rawFlag != 0)
@@ -258,7 +258,7 @@ int RunKernelFunction(int16_t n)
 {
     KernelTables* t = CurrentKernelTables();
     if (t == nullptr) {
-        LogMessage(2, "Funtion not initialed yet !");
+        LogMessage(LOG_Status, "Funtion not initialed yet !");
         return 0;
     }
     return RunKernelFunction(*t, n);
@@ -268,7 +268,7 @@ int ExecuteRcode(KernelTables& tables, const uint16_t* program, size_t words)
 {
     std::string why;
     if (!ValidateRcode(program, words, tables, why)) {
-        LogMessage(4, "Kernel program refused: %s", why.c_str());
+        LogMessage(LOG_Error, "Kernel program refused: %s", why.c_str());
         return 0;
     }
     RunBudget budget;
@@ -279,7 +279,7 @@ int ExecuteRcode(const uint16_t* program, size_t words)
 {
     KernelTables* t = CurrentKernelTables();
     if (t == nullptr) {
-        LogMessage(4, "Kernel program refused: no kernel tables");
+        LogMessage(LOG_Error, "Kernel program refused: no kernel tables");
         return 0;
     }
     return ExecuteRcode(*t, program, words);

@@ -48,14 +48,14 @@ private:
     // A guarded failure: R := 0 and one line.
     void Fail(const char* what, int value)
     {
-        LogMessage(4, "%s: %s (%d)", RcodeName(p_[ip_]), what, value);
+        LogMessage(LOG_Error, "%s: %s (%d)", RcodeName(p_[ip_]), what, value);
         r_ = 0;
     }
     void HardwareResult(int result)
     {
         r_ = result;
         if (result == 0)
-            LogMessage(4, "%s: programmer operation failed", RcodeName(p_[ip_]));
+            LogMessage(LOG_Error, "%s: programmer operation failed", RcodeName(p_[ip_]));
     }
     uint8_t* Var(uint32_t n)
     {

@@ -53,7 +53,7 @@ int CSPI25XX::EraseChip() {
         Sleep(10);
     }
     if (!ready) {
-        LogText(4, "Chip erase did not finish !");
+        LogText(LOG_Error, "Chip erase did not finish !");
         SpiWrite(1, &wrdi);
         return 0;
     }

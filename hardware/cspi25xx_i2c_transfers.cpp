@@ -69,7 +69,7 @@ int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* o
         return 1;
     }
     if (control == 0xA0) return 1; // a write control byte: reads nothing
-    LogMessage(4, "Unknown I2C read control byte 0x%02X !", control);
+    LogMessage(LOG_Error, "Unknown I2C read control byte 0x%02X !", control);
     return 0;
 }
 

@@ -84,11 +84,11 @@ namespace {
 
 bool CheckShape(uint32_t addressBits, uint32_t width) {
     if (width != 8 && width != 16) {
-        LogMessage(4, "Microwire word width %u is not supported !", static_cast<unsigned>(width));
+        LogMessage(LOG_Error, "Microwire word width %u is not supported !", static_cast<unsigned>(width));
         return false;
     }
     if (addressBits == 0 || addressBits > 32) {
-        LogMessage(4, "Microwire address bit count %u is not supported !", static_cast<unsigned>(addressBits));
+        LogMessage(LOG_Error, "Microwire address bit count %u is not supported !", static_cast<unsigned>(addressBits));
         return false;
     }
     return true;
@@ -161,7 +161,7 @@ int MicrowireProgram(uint8_t enable, uint8_t opcodeBits, uint32_t count, const u
             Sleep(2);
         }
         if (result && !ready) {
-            LogMessage(4, "Microwire device still busy after %u polls at address %llXh !",
+            LogMessage(LOG_Error, "Microwire device still busy after %u polls at address %llXh !",
                        static_cast<unsigned>(tries), static_cast<unsigned long long>(address));
             result = 0;
         }

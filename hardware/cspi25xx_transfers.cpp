@@ -24,17 +24,17 @@ void PutAddress(uint8_t* out, uint64_t address, uint32_t count) {
 }
 
 int Failed(const char* bus, bridge::BridgeStatus status) {
-    LogMessage(4, "%s transfer failed (bridge status %u) !", bus, static_cast<unsigned>(status));
+    LogMessage(LOG_Error, "%s transfer failed (bridge status %u) !", bus, static_cast<unsigned>(status));
     return 0;
 }
 
 int Refused(const char* what) {
-    LogText(4, what);
+    LogText(LOG_Error, what);
     return 0;
 }
 
 int NoProgrammer() {
-    LogText(4, "No programmer link !");
+    LogText(LOG_Error, "No programmer link !");
     return 0;
 }
 
@@ -62,7 +62,7 @@ int CSPI25XX::SpiWrite(uint32_t count, const uint8_t* bytes) {
 
 int CSPI25XX::SpiWriteRead(uint32_t commandCount, const uint8_t* command, uint32_t readCount, uint8_t* out) {
     if (readCount > kMaxSpiRead || (readCount > 0 && !out) || (commandCount > 0 && !command)) {
-        LogMessage(4, "SPI read of %u bytes refused !", static_cast<unsigned>(readCount));
+        LogMessage(LOG_Error, "SPI read of %u bytes refused !", static_cast<unsigned>(readCount));
         return 0;
     }
     std::vector<uint8_t> buffer(readCount);
@@ -73,7 +73,7 @@ int CSPI25XX::SpiWriteRead(uint32_t commandCount, const uint8_t* command, uint32
         readCount * bits, buffer.data(), &got, qv::bridge::SpiHighPinRecord{});
     if (st != qv::bridge::kStatusOk) return Failed("SPI", st);
     if (got < readCount) {
-        LogMessage(4, "SPI read returned %u of %u bytes !", static_cast<unsigned>(got),
+        LogMessage(LOG_Error, "SPI read returned %u of %u bytes !", static_cast<unsigned>(got),
                    static_cast<unsigned>(readCount));
         return 0;
     }
@@ -117,7 +117,7 @@ int SpiPrefixedWrite(uint8_t first, uint8_t opcode, uint64_t address, uint32_t a
                      const uint8_t* data) {
     if (!theProgrammer) return NoProgrammer();
     if (addressBytes > kMaxAddressBytes || (count > 0 && !data) || count > 0x10000000u) {
-        LogMessage(4, "SPI write of %u bytes with %u address bytes refused !", static_cast<unsigned>(count),
+        LogMessage(LOG_Error, "SPI write of %u bytes with %u address bytes refused !", static_cast<unsigned>(count),
                    static_cast<unsigned>(addressBytes));
         return 0;
     }
@@ -146,7 +146,7 @@ namespace {
 int ChunkedFlashRead(CSPI25XX& p, uint8_t sendOpcode, uint64_t address, uint32_t addressBytes, uint32_t dummy,
                      uint8_t* out, uint64_t length) {
     if (addressBytes > kMaxAddressBytes || (length > 0 && !out)) {
-        LogMessage(4, "Serial flash read with %u address bytes refused !", static_cast<unsigned>(addressBytes));
+        LogMessage(LOG_Error, "Serial flash read with %u address bytes refused !", static_cast<unsigned>(addressBytes));
         return 0;
     }
     uint8_t command[1 + kMaxAddressBytes + 2] = {};
@@ -175,7 +175,7 @@ int ReadByOpcode(CSPI25XX& p, uint8_t opcode, uint64_t address, uint32_t address
                  uint64_t length) {
     const int dummy = ReadDummyBytes(opcode);
     if (dummy < 0) {
-        LogMessage(4, "Unknown serial flash read command 0x%02X !", opcode);
+        LogMessage(LOG_Error, "Unknown serial flash read command 0x%02X !", opcode);
         return 0;
     }
     return ChunkedFlashRead(p, opcode, address, addressBytes, static_cast<uint32_t>(dummy), out, length);
@@ -224,11 +224,11 @@ int CSPI25XX::ReadChipId(uint8_t opcode, const uint8_t address[3], uint16_t expe
         replyLength = 4;
         break;
     default:
-        LogMessage(4, "Unknown chip ID command 0x%02X !", opcode);
+        LogMessage(LOG_Error, "Unknown chip ID command 0x%02X !", opcode);
         return noMatch();
     }
     if (!SpiWriteRead(commandLength, m_IdCommand, replyLength, m_IdReply)) {
-        LogText(4, "Chip ID read failed !");
+        LogText(LOG_Error, "Chip ID read failed !");
         return noMatch();
     }
     const uint16_t id16 = static_cast<uint16_t>(m_IdReply[0] | (m_IdReply[1] << 8));

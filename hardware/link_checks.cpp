@@ -120,10 +120,10 @@ int ApplyModuleSelection() {
     s.failMask = static_cast<uint8_t>(~s.passMask & 0xF);
     if (!s.demoMode && (selection & 1) && !theProgrammer->SetIndicator(IND_Pass)) result = 0;
 
-    s.indicatorState = (selection & 1) ? 4 : 8;
-    if (current == 0) s.indicatorState = selection != 0 ? 0 : 8;
-    else if (current < 4) moduleIndicatorStates[current] = selection != 0 ? 0 : 8;
-    s.ignoreModuleMask = s.indicatorState != 8 ? 0xFF : 0xFE;
+    s.indicatorState = (selection & 1) ? LAMP_TextBlue : LAMP_Off;
+    if (current == 0) s.indicatorState = selection != 0 ? LAMP_Blue : LAMP_Off;
+    else if (current < 4) moduleIndicatorStates[current] = selection != 0 ? LAMP_Blue : LAMP_Off;
+    s.ignoreModuleMask = s.indicatorState != LAMP_Off ? 0xFF : 0xFE;
     RedrawStatusView();
     return result;
 }

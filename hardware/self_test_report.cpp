@@ -78,7 +78,7 @@ int CSelfTest::WriteReportHeader() {
     if (path.size() < sizeof reportPath) reportSave_ = std::make_unique<qv::AtomicFile>(path);
     if (!reportSave_ || !reportSave_->IsOpen()) {
         reportSave_.reset();
-        LogMessage(4, "Cannot not open file : %s !", reportPath);
+        LogMessage(LOG_Error, "Cannot not open file : %s !", reportPath);
         return 0;
     }
     reportFile = reportSave_->Stream();
@@ -106,7 +106,7 @@ void CSelfTest::FinishReport() {
     const bool saved = reportSave_->Commit();
     reportSave_.reset();
     if (!saved) {
-        LogMessage(4, "File write error !");
+        LogMessage(LOG_Error, "File write error !");
         return;
     }
     reportWritten = 1;

@@ -75,18 +75,18 @@ TResourceFile::TResourceFile(ipstream* source) : stream(source)
 void TResourceFile::ReadIndex()
 {
     if (indexPosition < 0) {
-        LogMessage(4, "Resource index position %d is invalid", indexPosition);
+        LogMessage(LOG_Error, "Resource index position %d is invalid", indexPosition);
         return;
     }
     TStreamable* read = nullptr;
     if (!stream->Seek(basePosition + indexPosition) || !stream->ReadObject(read)) {
-        LogMessage(4, "Resource index cannot be read: %s",
+        LogMessage(LOG_Error, "Resource index cannot be read: %s",
             stream->FailureReason() ? stream->FailureReason() : "position outside the file");
         return;
     }
     index = dynamic_cast<TResourceCollection*>(read);
     if (!index && read) {
-        LogMessage(4, "Resource index is not a TResourceCollection");
+        LogMessage(LOG_Error, "Resource index is not a TResourceCollection");
         DisposeStreamable(read);
     }
 }
@@ -136,7 +136,7 @@ TStreamable* TResourceFile::Get(const char* key)
     if (!entry || !stream) return nullptr;
     TStreamable* object = nullptr;
     if (entry->position < 0 || !stream->Seek(basePosition + entry->position) || !stream->ReadObject(object)) {
-        LogMessage(4, "Resource \"%s\" cannot be read: %s", key,
+        LogMessage(LOG_Error, "Resource \"%s\" cannot be read: %s", key,
             stream->FailureReason() ? stream->FailureReason() : "position outside the file");
         return nullptr;
     }
@@ -145,7 +145,7 @@ TStreamable* TResourceFile::Get(const char* key)
 
 void TResourceFile::ReportWrongClass(const char* key, TStreamable* object)
 {
-    LogMessage(4, "Resource \"%s\" holds an object of the unexpected class %s", key, object->GetStreamName());
+    LogMessage(LOG_Error, "Resource \"%s\" holds an object of the unexpected class %s", key, object->GetStreamName());
 }
 
 int TResourceFile::Flush()

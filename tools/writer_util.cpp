@@ -12,6 +12,6 @@ int WriterRefuse(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::fprintf(stderr, "refused: %s\n", text);
-    LogText(4, text);
+    LogText(LOG_Error, text);
     return 0;
 }

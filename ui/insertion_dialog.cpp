@@ -17,12 +17,12 @@ CPoorDlgII* InsertionDialog = nullptr;
 const char* InsertionStatusText(uint8_t status)
 {
     switch (status) {
-    case 5: return "Disabled";
-    case 6: return "Ready";
-    case 7: return "Poor Pin";
-    case 8: return "Insert Pls";
-    case 9: return "Standby";
-    case 10: return "PickUp Pls";
+    case INS_Disabled: return "Disabled";
+    case INS_Ready: return "Ready";
+    case INS_PoorPin: return "Poor Pin";
+    case INS_InsertPls: return "Insert Pls";
+    case INS_Standby: return "Standby";
+    case INS_PickUpPls: return "PickUp Pls";
     default: return nullptr;
     }
 }

@@ -97,7 +97,7 @@ void CParaPage::Build()
             if (!para::Editable(*v)) {
                 // Its value could never pass a check: shown, not saved.
                 e->setReadOnly(true);
-                LogMessage(3, "Parameter %s cannot be edited: its %s %d is unknown !",
+                LogMessage(LOG_Warning, "Parameter %s cannot be edited: its %s %d is unknown !",
                            name.empty() ? ("#" + std::to_string(v->slot)).c_str() : name.c_str(),
                            kind == para::Voltage ? "range mode" : "unit",
                            kind == para::Voltage ? v->rangeMode : v->unit);

@@ -21,11 +21,11 @@ CWorkDlgII* ProgressDialog = nullptr;
 uint8_t ProgressColourCode(uint8_t errorState)
 {
     switch (errorState) {
-    case 0: return 5;
-    case 1:
-    case 2: return 6;
-    case 3: return 7;
-    case 5: return 9;
+    case ERR_None: return 5;
+    case ERR_Failure:
+    case ERR_Failure2: return 6;
+    case ERR_Standby: return 7;
+    case ERR_Aborted: return 9;
     default: return 8;
     }
 }

@@ -13,7 +13,7 @@ int SelectDeviceFromLibrary(const char* libraryPath, DeviceSelection& chosen, QW
     auto* stream = new fpstream(libraryPath, 0);
     if (!stream->Good()) {
         delete stream;
-        LogMessage(4, "Cannot not open file : %s !", libraryPath);
+        LogMessage(LOG_Error, "Cannot not open file : %s !", libraryPath);
         return 0;
     }
     auto library = std::make_unique<TResourceFile>(stream);

@@ -168,7 +168,7 @@ int ReadSelDevState(const std::string& path, SelDevState& state) {
 int WriteSelDevState(const std::string& path, const SelDevState& state) {
     const std::vector<uint8_t> bytes = EncodeSelDevState(state);
     if (!qv::SaveWholeFile(path, bytes.data(), bytes.size())) {
-        LogMessage(4, "Cannot not open file : %s !", path.c_str());
+        LogMessage(LOG_Error, "Cannot not open file : %s !", path.c_str());
         return 0;
     }
     return 1;

@@ -214,9 +214,10 @@ int RunHardwareSelfTest(QWidget* mainWindow)
     // The report is named only when this pass wrote it.
     const SystemState& s = theSystemState;
     if (theSelfTest.reportWritten) {
-        LogMessage(1, "Report file path: %.*s", static_cast<int>(strnlen(s.dataDir, sizeof s.dataDir)), s.dataDir);
-        LogMessage(1, "Report file: %.*s.rep", static_cast<int>(strnlen(s.machineSerial, sizeof s.machineSerial)),
-                   s.machineSerial);
+        LogMessage(LOG_Info, "Report file path: %.*s", static_cast<int>(strnlen(s.dataDir, sizeof s.dataDir)),
+                   s.dataDir);
+        LogMessage(LOG_Info, "Report file: %.*s.rep",
+                   static_cast<int>(strnlen(s.machineSerial, sizeof s.machineSerial)), s.machineSerial);
     }
     for (;;) {
         if (dialog->exitRequested) {

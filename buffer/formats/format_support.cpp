@@ -338,7 +338,7 @@ ImagePlacer::ImagePlacer(ImageSink& image, int blankIsOnes)
 ImagePlacer::~ImagePlacer()
 {
     if (leftOut_ > 0)
-        LogMessage(3, "Records beyond the buffer end left out: %llu bytes !",
+        LogMessage(LOG_Warning, "Records beyond the buffer end left out: %llu bytes !",
                    static_cast<unsigned long long>(leftOut_));
 }
 
@@ -356,7 +356,7 @@ int ImagePlacer::Put(uint64_t offset, const uint8_t* data, size_t count)
         while (end_ < fillTo) {
             size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof fill, fillTo - end_));
             if (!image_.Write(end_, fill, n)) {
-                LogMessage(3, "File image write error !");
+                LogMessage(LOG_Warning, "File image write error !");
                 return 0;
             }
             end_ += n;
@@ -364,7 +364,7 @@ int ImagePlacer::Put(uint64_t offset, const uint8_t* data, size_t count)
     }
     if (placed == 0) return 1;
     if (!image_.Write(offset, data, placed)) {
-        LogMessage(3, "File image write error !");
+        LogMessage(LOG_Warning, "File image write error !");
         return 0;
     }
     end_ = std::max(end_, offset + placed);
@@ -481,43 +481,44 @@ namespace formats {
 void LogRecordError(const RecordInfo& info)
 {
     if (info.lengthError)
-        LogMessage(3, "Record length error !");
+        LogMessage(LOG_Warning, "Record length error !");
     else if (info.checksumError)
-        LogMessage(3, "Record checksum error !");
+        LogMessage(LOG_Warning, "Record checksum error !");
     else
-        LogMessage(3, "Unexpected code reached !");
+        LogMessage(LOG_Warning, "Unexpected code reached !");
 }
 
 void LogRecordPlace(const TextInput& input, const RecordInfo& info) { LogLinePlace(input, info.address); }
 
 void LogLinePlace(const TextInput& input)
 {
-    LogMessage(3, "  at line %llu", static_cast<unsigned long long>(input.PieceLine()));
+    LogMessage(LOG_Warning, "  at line %llu", static_cast<unsigned long long>(input.PieceLine()));
 }
 
 void LogLinePlace(const TextInput& input, uint64_t address)
 {
-    LogMessage(3, "  at line %llu, record address %llXh", static_cast<unsigned long long>(input.PieceLine()),
+    LogMessage(LOG_Warning, "  at line %llu, record address %llXh", static_cast<unsigned long long>(input.PieceLine()),
                static_cast<unsigned long long>(address));
 }
 
 void LogRecordAt(uint64_t number, uint64_t offset)
 {
-    LogMessage(3, "  at record %llu, file offset %llXh", static_cast<unsigned long long>(number),
+    LogMessage(LOG_Warning, "  at record %llu, file offset %llXh", static_cast<unsigned long long>(number),
                static_cast<unsigned long long>(offset));
 }
 
 void LogRecordAt(uint64_t number, uint64_t offset, uint64_t address)
 {
-    LogMessage(3, "  at record %llu, file offset %llXh, record address %llXh", static_cast<unsigned long long>(number),
-               static_cast<unsigned long long>(offset), static_cast<unsigned long long>(address));
+    LogMessage(LOG_Warning, "  at record %llu, file offset %llXh, record address %llXh",
+               static_cast<unsigned long long>(number), static_cast<unsigned long long>(offset),
+               static_cast<unsigned long long>(address));
 }
 
 int InputFailed(const TextInput& input)
 {
     if (input.Cancelled()) return 1; // FileIO tells the user
     if (!input.Failed()) return 0;
-    LogMessage(3, "Unexpected end of file reached !");
+    LogMessage(LOG_Warning, "Unexpected end of file reached !");
     return 1;
 }
 
@@ -529,7 +530,8 @@ int NoteRecordsAfterEnd(TextInput& input, size_t limit, bool (*isRecord)(const c
         left += isRecord(line.text, line.length) ? 1 : 0;
     if (InputFailed(input)) return 0;
     if (left > 0)
-        LogMessage(3, "Records after the end record were not read: %llu line(s) !", static_cast<unsigned long long>(left));
+        LogMessage(LOG_Warning, "Records after the end record were not read: %llu line(s) !",
+                   static_cast<unsigned long long>(left));
     return 1;
 }
 

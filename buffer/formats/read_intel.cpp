@@ -19,12 +19,12 @@ int NoteOtherLine(const char* text, size_t length)
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (IsCleaned(c)) continue;
         if (c != ':' && DigitFolded.v[c] > 15) {
-            LogMessage(3, "Record checksum error !");
+            LogMessage(LOG_Warning, "Record checksum error !");
             return 0;
         }
         clean.push_back(static_cast<char>(c));
     }
-    LogMessage(1, "%s", clean.c_str());
+    LogMessage(LOG_Info, "%s", clean.c_str());
     return 1;
 }
 
@@ -45,7 +45,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
     TextInput input(in);
     ImagePlacer placer(image, params.blankIsOnes);
     if (!input.SkipTo(':', LineLimit + 1)) {
-        LogMessage(3, input.Peek() < 0 ? "Unexpected end of file reached !" : "Unexpected code reached !");
+        LogMessage(LOG_Warning, input.Peek() < 0 ? "Unexpected end of file reached !" : "Unexpected code reached !");
         return 0;
     }
     uint32_t segmentBase = 0, linearBase = 0;
@@ -54,7 +54,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
     while (input.Next("\r\n", LineLimit, line, true)) {
         if (!IsIntelLine(line.text, line.length)) {
             if (line.tooLong) {
-                LogMessage(3, "Record length error !");
+                LogMessage(LOG_Warning, "Record length error !");
                 LogLinePlace(input);
                 return 0;
             }
@@ -65,7 +65,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
             continue;
         }
         if (line.tooLong) {
-            LogMessage(3, "Record length error !");
+            LogMessage(LOG_Warning, "Record length error !");
             LogLinePlace(input);
             return 0;
         }
@@ -87,7 +87,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
         case 0x02:
         case 0x04: {
             if (rec.count < 2) {
-                LogMessage(3, "Record length error !");
+                LogMessage(LOG_Warning, "Record length error !");
                 LogRecordPlace(input, rec);
                 return 0;
             }
@@ -99,7 +99,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
             break;
         }
         default:
-            LogMessage(3, " record = %d", static_cast<int>(rec.type));
+            LogMessage(LOG_Warning, " record = %d", static_cast<int>(rec.type));
             break;
         }
     }

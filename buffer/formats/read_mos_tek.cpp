@@ -18,7 +18,7 @@ int ReadLeadRecords(std::FILE* in, ImageSink& image, const ReadParams& params, c
     TextInput input(in);
     ImagePlacer placer(image, params.blankIsOnes);
     if (!input.SkipTo(lead, RecordLimit + 2)) {
-        LogMessage(3, input.Peek() < 0 ? "Unexpected end of file reached !" : "Unexpected code reached !");
+        LogMessage(LOG_Warning, input.Peek() < 0 ? "Unexpected end of file reached !" : "Unexpected code reached !");
         return 0;
     }
     input.Peek();
@@ -35,12 +35,12 @@ int ReadLeadRecords(std::FILE* in, ImageSink& image, const ReadParams& params, c
             // An empty record: show what follows on its line.
             TextInput::Piece rest;
             input.Next("\r\n", 511, rest);
-            LogText(3, std::string(rest.text ? rest.text : "", rest.length));
+            LogText(LOG_Warning, std::string(rest.text ? rest.text : "", rest.length));
             return 0;
         }
         if (piece.tooLong) {
             // The first characters taken cannot hold the whole record.
-            LogMessage(3, "Record length error !");
+            LogMessage(LOG_Warning, "Record length error !");
             LogLinePlace(input);
             return 0;
         }

@@ -34,7 +34,7 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
         if (!IsSLine(line.text, line.length)) continue;
         seenRecord = true;
         if (line.tooLong) {
-            LogMessage(3, "Record length error !");
+            LogMessage(LOG_Warning, "Record length error !");
             LogLinePlace(input);
             return 0;
         }
@@ -53,7 +53,7 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
     }
     if (InputFailed(input)) return 0;
     if (!seenRecord) {
-        LogMessage(3, "No Motorola S record found !");
+        LogMessage(LOG_Warning, "No Motorola S record found !");
         return 0;
     }
     return 1;

@@ -66,7 +66,7 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
             done += n;
         }
         if (sum != checksum) {
-            LogMessage(3, "Record checksum error !");
+            LogMessage(LOG_Warning, "Record checksum error !");
             LogRecordAt(number, pos, address);
             return 0;
         }

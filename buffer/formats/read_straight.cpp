@@ -16,19 +16,19 @@ int ReadStraightHex(std::FILE* in, ImageSink& image, const ReadParams& params, u
     TextInput::Piece line;
     while (input.Next("\n", 511, line)) {
         if (line.tooLong) {
-            LogMessage(3, "Record length error !");
+            LogMessage(LOG_Warning, "Record length error !");
             LogLinePlace(input, offset);
             return 0;
         }
         uint8_t digits[512];
         DigitRun run = ReadDigits(line.text, line.length, DigitFolded.v, digits, sizeof digits);
         if (run.bad) {
-            LogMessage(3, "Unexpected code reached !");
+            LogMessage(LOG_Warning, "Unexpected code reached !");
             LogLinePlace(input, offset);
             return 0;
         }
         if (run.count % 2 != 0) {
-            LogMessage(3, "Record length error !");
+            LogMessage(LOG_Warning, "Record length error !");
             LogLinePlace(input, offset);
             return 0;
         }

@@ -35,7 +35,7 @@ struct Run {
 bool Within4G(const WriteJob& job, const char* text)
 {
     if (job.fileAddress < Limit4G && job.count <= Limit4G - job.fileAddress) return true;
-    LogMessage(3, "%s", text);
+    LogMessage(LOG_Warning, "%s", text);
     return false;
 }
 

@@ -42,7 +42,7 @@ int TAddTabMCUGroup::WritePage(const char* name, uint64_t device, uint64_t buffe
                      static_cast<uint32_t>(pageBytes), static_cast<uint32_t>(*writeTime / 10)))
         return 1;
     // Not acknowledged (still busy from the last page, or locked): this page is not written.
-    LogMessage(4, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(device).c_str(),
+    LogMessage(LOG_Error, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(device).c_str(),
                HexText(buffer).c_str());
     return 0;
 }

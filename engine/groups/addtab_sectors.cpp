@@ -39,7 +39,7 @@ public:
     uint64_t LayoutEnd() const override { return layoutEnd_; }
     int PastTheEnd(const char* name) const override
     {
-        LogMessage(4, "%s: the configuration runs past the address table !", name);
+        LogMessage(LOG_Error, "%s: the configuration runs past the address table !", name);
         MarkOperationFailed();
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
+#include "platform/spi25_opcodes.h"
 
 using namespace rangewalk;
 
@@ -92,11 +93,12 @@ int TAddTabMemGroup::WritePage(const char* name, uint64_t device, uint64_t buffe
         if (!SpiSendCommandRead(rdsr, kStatusPollBytes, status))
             return 0;
         const uint8_t s = status[kStatusPollBytes - 1];
-        if ((rdsr == 0x05 && (s & 0x01) == 0) || (rdsr == 0x70 && (s & 0x80) != 0) || (rdsr != 0x05 && rdsr != 0x70))
+        if ((rdsr == SPI25_RDSR && (s & SPI25_SR_WIP) == 0) || (rdsr == SPI25_RDFSR && (s & SPI25_FSR_READY) != 0)
+            || (rdsr != SPI25_RDSR && rdsr != SPI25_RDFSR))
             return 1;
     }
     // Still busy after the last poll: this page is not programmed.
-    LogMessage(4, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(device).c_str(),
+    LogMessage(LOG_Error, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(device).c_str(),
                HexText(buffer).c_str());
     return 0;
 }
@@ -154,7 +156,7 @@ int TAddTabMemGroup::ProgramRange(const char* name, int, int, uint8_t, uint64_t 
     walk.breakText = "User Break Buffer Address ";
     const uint64_t w = static_cast<uint64_t>(bytesPerWord);
     BufferChunk chunk(walk.context.buffer, (last + 1) * w);
-    const bool skipBlank = OptionBit(1, 1);
+    const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     return WalkSegments(walk, first, last, KernelFunctionNumbers.current, true,
                         [&](uint64_t device, uint64_t buffer, uint64_t n) {
                             const uint8_t* data = chunk.At(buffer, n);

@@ -98,7 +98,7 @@ int ParamsFor(const TBEEPGroup& g, const char* name, bool programming, Microwire
     out.addressBits = static_cast<uint32_t>(*g.commandBits);
     out.width = static_cast<uint32_t>(*g.dataBits);
     if (out.width != 8u * static_cast<uint32_t>(g.bytesPerWord)) {
-        LogMessage(4, "%s: %u-bit Microwire words do not fit a device of %d bytes a word !", name,
+        LogMessage(LOG_Error, "%s: %u-bit Microwire words do not fit a device of %d bytes a word !", name,
                    static_cast<unsigned>(out.width), g.bytesPerWord);
         MarkOperationFailed();
         return 0;
@@ -160,7 +160,7 @@ int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, 
     const uint64_t w = static_cast<uint64_t>(bytesPerWord);
     RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
     walk.piece = walk.align = walk.progressStep = w; // one word a step
-    const bool skipBlank = OptionBit(1, 1);
+    const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     BufferChunk chunk(walk.context.buffer, walk.first + walk.count);
     const int ok = WalkRange(
         walk, socketPins,

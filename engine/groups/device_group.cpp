@@ -14,6 +14,7 @@
 #include "engine/kernel_services.h"
 #include "engine/kernel_tables.h"
 #include "engine/rcode_interpreter.h"
+#include "platform/controller_codes.h"
 #include "streams/resource_file.h"
 
 #include <cstring>
@@ -35,8 +36,8 @@ uint64_t baseInsertionTimer = 10;
 void PublishOperationFlags()
 {
     const uint8_t e = theSystemState.errorState;
-    operationError = e != 0 ? 1 : 0;
-    operationFailed = (e == 1 || e == 2) ? 1 : 0;
+    operationError = e != ERR_None ? 1 : 0;
+    operationFailed = IsFailureState(e) ? 1 : 0;
 }
 
 int KernelFunctionExists(int16_t n)
@@ -78,7 +79,7 @@ TProgramableDevGroup::TProgramableDevGroup(DeviceSelection& sel, TResourceFile* 
     configDescriptor = theConfigDescriptor;
     if (LogView != nullptr)
         LogView->FlushAll();
-    LogMessage(2, "%s %s", sel.vendorName, sel.deviceName);
+    LogMessage(LOG_Status, "%s %s", sel.vendorName, sel.deviceName);
 
     fileParam = new FileIOParam{};
     nandProperties = new NandPropertyBlock{};
@@ -137,7 +138,7 @@ int TProgramableDevGroup::PowerOff()
 int TProgramableDevGroup::BeginStep(const char* message, uint16_t code, uint64_t address)
 {
     // The step's text is shown as it is, never used as a format.
-    LogText(2, message != nullptr ? message : "");
+    LogText(LOG_Status, message != nullptr ? message : "");
     SelectOperation(static_cast<int16_t>(code), 0, address);
     return RunKernelFunction(KernelFunctionNumbers.DEVINIT);
 }
@@ -150,9 +151,9 @@ int TProgramableDevGroup::EndStep(const char* name, const uint8_t* result)
     if (result != nullptr && *result != 0x0F && r != 0) {
         const int p = PublishInactiveModules();
         if (((*result | ss.failMask) & 0x01) == 0) {
-            LogMessage(4, "%s error on Module %s", name != nullptr ? name : "", "0");
+            LogMessage(LOG_Error, "%s error on Module %s", name != nullptr ? name : "", "0");
             ss.failMask |= 1;
-            ss.errorState = 1;
+            ss.errorState = ERR_Failure;
         }
         ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
         outcome = p ? SettleDelay() : 0;
@@ -313,6 +314,6 @@ int ResetSocketPins()
     for (int pin = 1; pin <= 10; ++pin)
         if (!hw->SetPinMode(pin, 2))
             return 1;
-    hw->SendControllerCommand(0);
+    hw->SendControllerCommand(CTRL_PullUpsOff);
     return 1;
 }

@@ -1,13 +1,15 @@
 // The insertion wait: watches the socket until the last chip is picked up (when asked)
 // and a new one is seated, showing the insertion dialog and reading its keys.
-#include "engine/groups/device_group.h"
+#include "engine/groups/insertion_wait.h"
 
 #include "core/insertion_sink.h"
 #include "core/system_state.h"
-#include "engine/groups/operation_frame.h"
+#include "engine/groups/device_group.h"
+#include "engine/groups/result_indicator.h"
 #include "engine/kernel_services.h"
 #include "hardware/link_checks.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 #include "platform/events.h"
 
 namespace {
@@ -36,16 +38,16 @@ private:
 
 uint8_t InsertionStatusFor(uint8_t errorState, uint8_t contactStatus)
 {
-    if (errorState == 3)
-        return 9;
-    if (errorState != 0)
-        return 5;
+    if (errorState == ERR_Standby)
+        return INS_Standby;
+    if (errorState != ERR_None)
+        return INS_Disabled;
     switch (contactStatus) {
-    case 0: return 10;
-    case 1: return 8;
-    case 2: return 7;
-    case 3: return 6;
-    default: return 5;
+    case 0: return INS_PickUpPls;
+    case 1: return INS_InsertPls;
+    case 2: return INS_PoorPin;
+    case 3: return INS_Ready;
+    default: return INS_Disabled;
     }
 }
 
@@ -92,7 +94,7 @@ int WaitForInsertion(TProgramableDevGroup* group, const char* title, int require
     SystemState& ss = theSystemState;
     ss.insertionIgnored = 0;
     ResetSocketPins();
-    int ok = ControllerCode(49) && ResetController();
+    int ok = ControllerCode(CTRL_ModeScan) && ResetController();
     if (requireRemoval && ok)
         ok = ShowResultIndicator();
     const uint8_t mask = requireRemoval || showContacts ? 0x0E : 0x0F;
@@ -149,8 +151,8 @@ int WaitForInsertion(TProgramableDevGroup* group, const char* title, int require
         qv::CurrentEventPump().PumpOne();
         if (dialog.AbortRequested()) {
             operationAbort = 1;
-            if (ss.errorState == 0)
-                ss.errorState = 5;
+            if (ss.errorState == ERR_None)
+                ss.errorState = ERR_Aborted;
             ss.operationModuleMask = 0;
             break;
         }
@@ -158,7 +160,7 @@ int WaitForInsertion(TProgramableDevGroup* group, const char* title, int require
             ss.insertionIgnored = 1;
             break;
         }
-        if (ss.insertionStatus == 6
+        if (ss.insertionStatus == INS_Ready
             && (dialog.ContinueRequested() || (ss.insertionTimerSwitch && countdown == 0 && stable == 0)))
             break;
         dialog.ContinueRequested() = 0; // Continue counts only at "Ready"

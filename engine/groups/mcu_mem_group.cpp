@@ -104,7 +104,7 @@ int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t
     const uint32_t waitMs = static_cast<uint32_t>(*writeTime / 10);
     RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
     walk.piece = walk.align = walk.progressStep = pageBytes; // a write never wraps inside a page
-    const bool skipBlank = OptionBit(1, 1);
+    const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     BufferChunk chunk(walk.context.buffer, walk.first + walk.count);
     return WalkRange(
         walk, socketPins,

@@ -260,7 +260,7 @@ int32_t* TMemGroup::BindWriteTime(const char* name)
         return nullptr;
     if (v->raw < 0) {
         // A negative time would become a wait of weeks: the device is refused.
-        LogMessage(4, "The device cannot be loaded: %s is negative (%d) !", name, static_cast<int>(v->raw));
+        LogMessage(LOG_Error, "The device cannot be loaded: %s is negative (%d) !", name, static_cast<int>(v->raw));
         complete = 0;
     }
     return &v->raw;

@@ -7,6 +7,7 @@
 #include "devlib/engsect/sector_items.h"
 #include "devlib/kernel.h"
 #include "engine/groups/device_group.h"
+#include "engine/groups/operation_options.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -141,9 +142,10 @@ public:
     // The device-address line of a compare error at one address; errorState 1.
     void ReportStopAddress(const char* name, uint64_t deviceAddress);
 
-    // Option bits: word 0 General, 1 Program, 2 Erase, 3 to 6 the sector-operation flags.
+    // Option bits (operation_options.h): word 0 General, 1 Program, 2 Erase, 3 to 6 the
+    // sector-operation flags.
     uint32_t OptionWord(int i) const;
-    int OptionBit(int word, int bit) const { return (OptionWord(word) >> bit) & 1; }
+    int OptionBit(OptionItem item) const { return (OptionWord(item.word) >> item.bit) & 1; }
     // The four sector-operation flags of flag bit k.
     void SectorFlags(int k, int flags[4]) const;
     // Word w of the bound "_BUF_System" variable.

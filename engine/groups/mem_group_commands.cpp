@@ -56,7 +56,7 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         return kClockRefused;
     if (!group.BeginOperation(code)) {
         const uint8_t e = theSystemState.errorState;
-        if (e == 4 || e == 5) {
+        if (e == ERR_NotStarted || e == ERR_Aborted) {
             group.EndOperation(name, 0);
             return 0;
         }
@@ -64,7 +64,7 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         // touched, so nothing is counted.
         MarkOperationFailed();
         group.EndOperation(name, 0);
-        LogMessage(4, "%s error found !", name);
+        LogMessage(LOG_Error, "%s error found !", name);
         return 0;
     }
     if (afterBegin)
@@ -81,7 +81,7 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         s.Step([&] { return group.CheckId(code); });
         steps(s);
         if (powered && !group.PowerOff()) {
-            LogText(4, "The socket may still be powered: switch the programmer off before removing the chip !");
+            LogText(LOG_Error, "The socket may still be powered: switch the programmer off before removing the chip !");
             s.Fail();
         }
         outcome = s.Outcome();
@@ -130,7 +130,7 @@ int TMemGroup::Read()
     if (r == kFramePassed) {
         char sum[16];
         std::snprintf(sum, sizeof sum, "%08Xh", checksum);
-        LogMessage(2, "Read CheckSum = %s ", sum);
+        LogMessage(LOG_Status, "Read CheckSum = %s ", sum);
     }
     return r >= 1 ? 1 : 0;
 }
@@ -151,7 +151,7 @@ int TMemGroup::Erase()
 {
     return RunCommand(*this, "Erase", 7, true, [&](Sequence& s) {
         s.Step([&] { return EraseStep(); });
-        if (OptionBit(2, 2))
+        if (OptionBit(OPT_EraseBlankCheck))
             s.Step([&] { return BlankCheckStep(RangeNumber(2), RangeNumber(3)); });
     });
 }
@@ -171,9 +171,11 @@ int TMemGroup::Program()
     const bool progVer = KernelFunctionExists(KernelFunctionNumbers.DNLDPROGVER);
     const bool blkCfg = KernelFunctionExists(KernelFunctionNumbers.BLKCHKCFG);
     const bool verCfg = KernelFunctionExists(KernelFunctionNumbers.VERIFYCFG);
-    const int erase = OptionBit(1, 0), blank = OptionBit(1, 1), program = OptionBit(1, 2), verify = OptionBit(1, 3);
-    const int protect = OptionBit(1, 4), eraseAfter = OptionBit(1, 5), blankCfg = OptionBit(1, 7);
-    const int verifyCfg = OptionBit(1, 8), eraseBlank = OptionBit(2, 2);
+    const int erase = OptionBit(OPT_ProgAutoErase), blank = OptionBit(OPT_ProgBlankCheck);
+    const int program = OptionBit(OPT_ProgProgram), verify = OptionBit(OPT_ProgVerify);
+    const int protect = OptionBit(OPT_ProgProtect), eraseAfter = OptionBit(OPT_ProgEraseAfter);
+    const int blankCfg = OptionBit(OPT_ProgBlankCheckConfig), verifyCfg = OptionBit(OPT_ProgVerifyConfig);
+    const int eraseBlank = OptionBit(OPT_EraseBlankCheck);
     auto programPass = [&](Sequence& s, const char* message, uint16_t code, const char* name) {
         s.Step([&] { return Unlock(); });
         s.Step([&] {

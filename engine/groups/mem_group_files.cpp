@@ -45,7 +45,7 @@ void TMemGroup::LogChecksum() const
 {
     char text[16];
     std::snprintf(text, sizeof text, "%08Xh", checksum);
-    LogMessage(2, "File CheckSum = %s ", text);
+    LogMessage(LOG_Status, "File CheckSum = %s ", text);
 }
 
 void TMemGroup::ShowChecksum(int repaint)

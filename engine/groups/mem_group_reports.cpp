@@ -34,11 +34,11 @@ int TMemGroup::ReportMismatch(const char* name, const uint8_t* device, const uin
     const uint64_t i = FirstDifference(device, expected, count);
     if (i == count)
         return 1;
-    LogMessage(4, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(deviceAddress + i).c_str(),
-               HexText(bufferAddress + i).c_str());
-    LogMessage(4, "Expect Data %sh", BytesHexLastFirst(expected + i, 1).c_str());
-    LogMessage(4, "Device Data %sh", BytesHexLastFirst(device + i, 1).c_str());
-    theSystemState.errorState = 1;
+    LogMessage(LOG_Error, "%s error on Device Address %sh, Buffer Address %sh", name,
+               HexText(deviceAddress + i).c_str(), HexText(bufferAddress + i).c_str());
+    LogMessage(LOG_Error, "Expect Data %sh", BytesHexLastFirst(expected + i, 1).c_str());
+    LogMessage(LOG_Error, "Device Data %sh", BytesHexLastFirst(device + i, 1).c_str());
+    theSystemState.errorState = ERR_Failure;
     return 1;
 }
 
@@ -54,8 +54,8 @@ int TMemGroup::ReportMismatchAddress(const char* name, const uint8_t* device, co
 
 void TMemGroup::ReportStopAddress(const char* name, uint64_t deviceAddress)
 {
-    LogMessage(4, "%s error on  Device Address %sh", name, HexText(deviceAddress).c_str());
-    theSystemState.errorState = 1;
+    LogMessage(LOG_Error, "%s error on  Device Address %sh", name, HexText(deviceAddress).c_str());
+    theSystemState.errorState = ERR_Failure;
 }
 
 int TMemGroup::ReportAddressError(const char* name, uint8_t, uint64_t bufferAddress)
@@ -63,12 +63,12 @@ int TMemGroup::ReportAddressError(const char* name, uint8_t, uint64_t bufferAddr
     SystemState& ss = theSystemState;
     const uint32_t deviceAddress = static_cast<uint32_t>(bufferAddress / static_cast<uint64_t>(bytesPerWord));
     if (std::strncmp(name, "Verifying Configuration", 23) == 0)
-        LogMessage(4, "%s error", name);
+        LogMessage(LOG_Error, "%s error", name);
     else
-        LogMessage(4, "%s error on Device Address %sh, Buffer Address %sh", name, HexText(deviceAddress).c_str(),
-                   HexText(bufferAddress).c_str());
+        LogMessage(LOG_Error, "%s error on Device Address %sh, Buffer Address %sh", name,
+                   HexText(deviceAddress).c_str(), HexText(bufferAddress).c_str());
     ss.failMask |= 1;
-    ss.errorState = 1;
+    ss.errorState = ERR_Failure;
     return SettleAfterReport();
 }
 
@@ -91,12 +91,12 @@ int TMemGroup::ReportModuleError(const char* name, uint8_t result, uint64_t buff
         const int width = bytesPerWord > 0 && bytesPerWord <= 8 ? bytesPerWord : 1;
         if (theMainBuffer != nullptr)
             theMainBuffer->Read(expected, bufferAddress, static_cast<uint32_t>(width));
-        LogMessage(4, "%s error on Module %s Device Address %sh, Buffer Address %sh", name, "0",
+        LogMessage(LOG_Error, "%s error on Module %s Device Address %sh, Buffer Address %sh", name, "0",
                    HexText(bufferAddress / static_cast<uint64_t>(width)).c_str(), HexText(bufferAddress).c_str());
-        LogMessage(4, "Expect Data %sh", BytesHexLastFirst(expected, width).c_str());
+        LogMessage(LOG_Error, "Expect Data %sh", BytesHexLastFirst(expected, width).c_str());
         // The device word is not read back here, so no "Device Data" line is made up.
         ss.failMask |= 1;
-        ss.errorState = 1;
+        ss.errorState = ERR_Failure;
     }
     return SettleAfterReport();
 }

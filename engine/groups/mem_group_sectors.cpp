@@ -48,14 +48,14 @@ int TMemGroup::RunSectorFunction(int16_t function) { return RunKernelFunction(fu
 
 int TMemGroup::RefuseEmptyRange(const char* name, uint64_t address, uint64_t last)
 {
-    LogMessage(4, "%s: range %sh to %sh is empty !", name, HexText(address).c_str(), HexText(last).c_str());
+    LogMessage(LOG_Error, "%s: range %sh to %sh is empty !", name, HexText(address).c_str(), HexText(last).c_str());
     MarkOperationFailed();
     return 0;
 }
 
 int TMemGroup::RefuseOffBoundary(const char* name, uint64_t address)
 {
-    LogMessage(4, "%s: address %sh is not on a sector boundary !", name, HexText(address).c_str());
+    LogMessage(LOG_Error, "%s: address %sh is not on a sector boundary !", name, HexText(address).c_str());
     MarkOperationFailed();
     return 0;
 }
@@ -80,7 +80,7 @@ std::unique_ptr<PieceSource> TMemGroup::ConfigSource() { return std::make_unique
 int TMemGroup::SectorNormalOperation(const char* name, int16_t function, uint64_t last, int, int, int, int, int)
 {
     if (sectorNormal == 0) {
-        LogText(4, "sectorNormal set zero !");
+        LogText(LOG_Error, "sectorNormal set zero !");
         MarkOperationFailed();
         return 0;
     }
@@ -113,7 +113,7 @@ bool TMemGroup::ConfigPassEnded(const char* name, int16_t function, int& result)
 {
     SetBoundAddress(0);
     if (sectorConfig == 0) {
-        LogText(4, "sectorConfig set zero !");
+        LogText(LOG_Error, "sectorConfig set zero !");
         MarkOperationFailed();
         result = 0;
         return true;

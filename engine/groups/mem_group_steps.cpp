@@ -11,6 +11,7 @@
 #include "engine/groups/operation_frame.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
+#include "platform/spi25_opcodes.h"
 
 #include <cstring>
 #include <string>
@@ -25,7 +26,7 @@ bool NoLayout(uint64_t size, const char* line)
 {
     if (size != 0)
         return false;
-    LogText(4, line);
+    LogText(LOG_Error, line);
     return true;
 }
 
@@ -40,7 +41,7 @@ uint32_t TMemGroup::OptionWord(int i) const
 void TMemGroup::SectorFlags(int k, int flags[4]) const
 {
     for (int j = 0; j < 4; ++j)
-        flags[j] = static_cast<int>((OptionWord(3 + j) >> k) & 1);
+        flags[j] = static_cast<int>((OptionWord(OPT_FirstSectorFlagWord + j) >> k) & 1);
 }
 
 int TMemGroup::SystemWord(int w) const
@@ -55,7 +56,7 @@ int TMemGroup::CheckClock()
     const uint32_t hz = rate != nullptr ? static_cast<uint32_t>(*rate) : 0;
     // The bridge takes a 16-bit divisor of its 30 MHz base clock.
     if (hz == 0 || hz > kBaseClockHz || kBaseClockHz % hz != 0 || kBaseClockHz / hz - 1 > 0xFFFF) {
-        LogText(4, "Error clock rate!");
+        LogText(LOG_Error, "Error clock rate!");
         return 0;
     }
     if (theProgrammer != nullptr)
@@ -67,9 +68,9 @@ int TMemGroup::CheckId(int16_t code)
 {
     operationError = 0;
     operationAbort = 0;
-    if (!OptionBit(0, 1))
+    if (!OptionBit(OPT_IdCheck))
         return 1;
-    if ((code == 7 || (code == 2 && OptionBit(1, 0))) && !OptionBit(2, 0))
+    if ((code == 7 || (code == 2 && OptionBit(OPT_ProgAutoErase))) && !OptionBit(OPT_EraseIdCheck))
         return 1;
     int b = BeginStep("ID Checking .....", 16, RangeNumber(0));
     if (b && selection != nullptr && selection->idCodeIndex == 0) {
@@ -80,7 +81,7 @@ int TMemGroup::CheckId(int16_t code)
         const BufferVariable* opcode = buffers[OpCode];
         if (man == nullptr || dev == nullptr || manDev == nullptr || devDev == nullptr || opcode == nullptr
             || theProgrammer == nullptr) {
-            LogText(4, "ID Checking: the device defines no ID codes !");
+            LogText(LOG_Error, "ID Checking: the device defines no ID codes !");
             MarkOperationFailed();
             return 0;
         }
@@ -99,16 +100,16 @@ int TMemGroup::CheckId(int16_t code)
         PutLe16(manDev->bytes, readId);
         devDev->bytes[0] = readByte;
         if (b && !(match1 && match2)) {
-            LogText(2, "Device ID Code unmatched !");
-            theSystemState.errorState = 1;
+            LogText(LOG_Status, "Device ID Code unmatched !");
+            theSystemState.errorState = ERR_Failure;
             const int width = bytesPerWord > 0 && bytesPerWord <= 8 ? bytesPerWord : 1;
-            if (opcode->bytes[0] == 0x9F)
-                LogMessage(1, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str(),
+            if (opcode->bytes[0] == SPI25_RDID)
+                LogMessage(LOG_Info, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str(),
                            BytesHexLastFirst(devDev->bytes, width).c_str());
-            else if (opcode->bytes[0] == 0x15)
-                LogMessage(1, "ManCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str());
+            else if (opcode->bytes[0] == SPI25_RDID15)
+                LogMessage(LOG_Info, "ManCode %s", BytesHexLastFirst(manDev->bytes, 2).c_str());
             else
-                LogMessage(1, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, width).c_str(),
+                LogMessage(LOG_Info, "ManCode %s DevCode %s", BytesHexLastFirst(manDev->bytes, width).c_str(),
                            BytesHexLastFirst(devDev->bytes, width).c_str());
             PublishOperationFlags();
         }
@@ -125,7 +126,7 @@ int TMemGroup::Unlock()
         return 0;
     SetBoundAddress(0);
     int f[4];
-    SectorFlags(5, f);
+    SectorFlags(SECT_Unlock, f);
     const int ok = NoLayout(sectorNormal, "sectorNormal set zero !")
                    || SectorNormalOperation("UnLock", KernelFunctionNumbers.UNLOCK, wordCount - 1, SystemWord(4), f[0],
                                             f[1], f[2], f[3]);
@@ -205,11 +206,11 @@ int TMemGroup::BlankCheckStep(uint64_t first, uint64_t last)
 int TMemGroup::EraseStep()
 {
     if (!KernelFunctionExists(KernelFunctionNumbers.ERASE)) {
-        LogText(4, "Funtion Erase not initialed yet");
+        LogText(LOG_Error, "Funtion Erase not initialed yet");
         MarkOperationFailed();
         return 0;
     }
-    if (OptionBit(2, 1) && !ProtectStep(0))
+    if (OptionBit(OPT_EraseUnprotect) && !ProtectStep(0))
         return 0;
     if (!operationError && !operationAbort && !Unlock())
         return 0;
@@ -224,7 +225,7 @@ int TMemGroup::EraseStep()
     if (!r)
         return 0;
     int f[4];
-    SectorFlags(1, f);
+    SectorFlags(SECT_Erase, f);
     const int ok = SectorNormalOperation("Erasing", KernelFunctionNumbers.ERASE, RangeNumber(3), SystemWord(0), f[0],
                                          f[1], f[2], f[3]);
     const int e = EndStep(nullptr, nullptr);
@@ -236,13 +237,13 @@ int TMemGroup::ProtectStep(int protect)
     int f[4];
     if (protect) {
         if (!KernelFunctionExists(KernelFunctionNumbers.PROTECT)) {
-            LogText(4, "Funtion MemProt not initialed yet or sectorConfig set zero !");
+            LogText(LOG_Error, "Funtion MemProt not initialed yet or sectorConfig set zero !");
             MarkOperationFailed();
             return 0;
         }
         if (!BeginStep("Writing configured protection option ...", 8, RangeNumber(0)))
             return 0;
-        SectorFlags(2, f);
+        SectorFlags(SECT_Protect, f);
         const int ok = SectorConfigOperation("Writing configured protection option", KernelFunctionNumbers.PROTECT,
                                              SystemWord(1), f[0], f[1], f[2], f[3]);
         const int e = EndStep(nullptr, nullptr);
@@ -253,14 +254,14 @@ int TMemGroup::ProtectStep(int protect)
     if (!BeginStep("UnProtecting ...", 11, RangeNumber(0)))
         return 0;
     if (KernelFunctionExists(KernelFunctionNumbers.PREUNPROTECT)) {
-        SectorFlags(3, f);
+        SectorFlags(SECT_PreUnprotect, f);
         if (!NoLayout(sectorConfig, "sectorConfig set zero !")
             && !SectorConfigOperation("PreUnProtect", KernelFunctionNumbers.PREUNPROTECT, SystemWord(2), f[0], f[1],
                                       f[2], f[3]))
             return 0;
     }
     if (!operationError) {
-        SectorFlags(4, f);
+        SectorFlags(SECT_Unprotect, f);
         if (!NoLayout(sectorConfig, "sectorConfig set zero !")
             && !SectorConfigOperation("UnProtect", KernelFunctionNumbers.UNPROTECT, SystemWord(3), f[0], f[1], f[2],
                                       f[3]))

@@ -8,12 +8,14 @@
 #include "core/system_state.h"
 #include "devlib/config_state.h"
 #include "engine/groups/operation_frame.h"
+#include "engine/groups/operation_options.h"
 #include "engine/kernel_services.h"
 #include "engine/rcode_interpreter.h"
 #include "hardware/cspi25xx.h"
 #include "hardware/link_checks.h"
 #include "hardware/speaker.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 #include "platform/events.h"
 #include "platform/sound/wave_player.h"
 
@@ -29,20 +31,6 @@ const char* const kKernelMessages[8] = {
     "Device code unmatched !",
     "The device has been secured !",
 };
-
-
-uint8_t IndicatorFor(uint8_t errorState, uint8_t old)
-{
-    const bool text = old >= 4;
-    switch (errorState) {
-    case 0: return text ? 5 : 1;
-    case 1:
-    case 2: return text ? 6 : 2;
-    case 3: return text ? 4 : 0;
-    case 5: return text ? 7 : 3;
-    default: return 8;
-    }
-}
 
 // The result sound, played to its end: the program's wave file on a sound device, else
 // the speaker's tones, else nothing.
@@ -69,56 +57,25 @@ int PrepareProgrammer()
         failed = "no programmer is attached";
     else if (theProgrammer->InitDevice() != 1)
         failed = "the link did not start";
-    else if (!ControllerCode(16) || !ResetSocketPins() || !ControllerCode(48))
+    else if (!ControllerCode(CTRL_GroundOff) || !ResetSocketPins() || !ControllerCode(CTRL_ModeRun))
         failed = "the controller did not answer";
-    else if (!SetIndicatorIf(1, 67))
+    else if (!SetIndicatorIf(1, IND_Busy))
         failed = "the indicator did not answer";
     else if (!ResetController())
         failed = "the controller did not reset";
     if (failed == nullptr)
         return 1;
-    LogMessage(4, "The programmer could not be prepared: %s !", failed);
+    LogMessage(LOG_Error, "The programmer could not be prepared: %s !", failed);
     return 0;
 }
 
 } // namespace
-
-int ControllerCode(uint8_t code)
-{
-    return theProgrammer != nullptr && theProgrammer->SendControllerCommand(code) == 1;
-}
 
 const char* KernelMessageText(int16_t index)
 {
     if (index < 0 || index > 7)
         index = 7;
     return kKernelMessages[index];
-}
-
-int ShowResultIndicator()
-{
-    const uint8_t s = theSystemState.indicatorState;
-    return SetIndicatorIf(s == 0 || s == 4, 65) && SetIndicatorIf(s == 1 || s == 5, 65)
-           && SetIndicatorIf(s == 2 || s == 6, 66) && SetIndicatorIf(s == 3 || s == 7, 64)
-           && SetIndicatorIf(s == 8, 64);
-}
-
-void SetOperationMasks()
-{
-    SystemState& ss = theSystemState;
-    ss.passMask = ss.errorState == 0 ? 1 : 0;
-    ss.failMask = ss.errorState == 0 ? 0x0E : 0x0F;
-}
-
-void MarkOperationFailed()
-{
-    SystemState& ss = theSystemState;
-    if (ss.errorState == 0 || ss.errorState == 3) {
-        ss.errorState = 1;
-        ss.failMask |= 1;
-        ss.passMask = static_cast<uint8_t>(~ss.failMask & 0x0F);
-    }
-    PublishOperationFlags();
 }
 
 int TProgramableDevGroup::BeginOperation(int16_t code)
@@ -131,30 +88,30 @@ int TProgramableDevGroup::BeginOperation(int16_t code)
     qv::CurrentEventPump().ClearKeys();
     ClearKernelStop();
     SelectOperation(code, 1, 0);
-    if (ss.indicatorState >= 8) {
-        ss.errorState = 4;
+    if (ss.indicatorState >= LAMP_Off) {
+        ss.errorState = ERR_NotStarted;
         ss.operationModuleMask = 0;
     } else {
-        ss.errorState = 0;
+        ss.errorState = ERR_None;
         ss.operationModuleMask = 1;
     }
     int ready = 1;
     const ConfigState* options = OperationOptions();
     if (ss.massProductionMode && !ss.massProductionLoop) {
-        WaitForInsertion(this, "Standard Mass Production Mode", ss.errorState == 0, 0);
+        WaitForInsertion(this, "Standard Mass Production Mode", ss.errorState == ERR_None, 0);
         if (ss.insertionIgnored)
             ss.operationModuleMask = ss.ignoreModuleMask;
         else
             ss.operationModuleMask &= ss.contactStatus == 0 ? 0xFE : 0x0F;
-    } else if (options != nullptr && (options->optionChecked[0] & 1)) {
-        ready = WaitForInsertion(this, "Insertion Test Report", 0, ss.errorState == 0);
+    } else if (options != nullptr && OptionChecked(*options, OPT_InsertionTest)) {
+        ready = WaitForInsertion(this, "Insertion Test Report", 0, ss.errorState == ERR_None);
     }
     SetOperationMasks();
     if (!ready)
-        LogText(4, "The programmer could not be prepared: the socket could not be checked !");
-    else if (ss.errorState == 4)
-        LogText(4, "The operation was not started: module 0 is switched off !");
-    if (!ready || ss.errorState != 0)
+        LogText(LOG_Error, "The programmer could not be prepared: the socket could not be checked !");
+    else if (ss.errorState == ERR_NotStarted)
+        LogText(LOG_Error, "The operation was not started: module 0 is switched off !");
+    if (!ready || ss.errorState != ERR_None)
         return 0;
     if (operationAbort)
         return 1;
@@ -167,22 +124,22 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     const char* word = name != nullptr ? name : "";
     qv::CurrentEventPump().ClearKeys();
     // The operator's abort shows the aborted indicator, never a pass.
-    if (operationAbort && ss.errorState == 0)
-        ss.errorState = 5;
-    int hwOk = ControllerCode(16);
+    if (operationAbort && ss.errorState == ERR_None)
+        ss.errorState = ERR_Aborted;
+    int hwOk = ControllerCode(CTRL_GroundOff);
     ResetSocketPins();
-    hwOk = ControllerCode(48) && hwOk;
+    hwOk = ControllerCode(CTRL_ModeRun) && hwOk;
     // A programmer that could not be set back, or whose indicator did not answer, fails
     // the run; the device view's lamp shows the failure.
     if (!hwOk && completed) {
-        LogText(4, "The programmer could not be set back after the operation !");
+        LogText(LOG_Error, "The programmer could not be set back after the operation !");
         MarkOperationFailed();
     }
     if (ss.operationModuleMask & 1)
         ss.indicatorState = IndicatorFor(ss.errorState, ss.indicatorState);
     const int indicatorOk = ShowResultIndicator();
     if (!indicatorOk && hwOk && completed) {
-        LogText(4, "The result indicator could not be set !");
+        LogText(LOG_Error, "The result indicator could not be set !");
         MarkOperationFailed();
         if (ss.operationModuleMask & 1)
             ss.indicatorState = IndicatorFor(ss.errorState, ss.indicatorState);
@@ -192,26 +149,26 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
         return 0;
     if (ss.kernelMessageIndex != 0) {
         // Text 2 names a module; only module 0 takes part.
-        LogMessage(4, KernelMessageText(ss.kernelMessageIndex), 0u);
+        LogMessage(LOG_Error, KernelMessageText(ss.kernelMessageIndex), 0u);
         ss.kernelMessageIndex = 0;
     }
     // A run the programmer did not finish cleanly is never reported or counted as good.
-    const bool failed = !ok || operationFailed || ss.errorState == 1 || ss.errorState == 2;
+    const bool failed = !ok || operationFailed || IsFailureState(ss.errorState);
     if (!failed) {
         if (operationAbort)
-            LogMessage(3, "%s Aborted !", word);
+            LogMessage(LOG_Warning, "%s Aborted !", word);
         else if (ss.passMask != 0)
-            LogMessage(2, "%s completed !", word);
+            LogMessage(LOG_Status, "%s completed !", word);
     } else {
         if (operationAbort)
-            LogMessage(3, "%s Aborted !", word);
-        LogMessage(4, "%s error found !", word);
+            LogMessage(LOG_Warning, "%s Aborted !", word);
+        LogMessage(LOG_Error, "%s error found !", word);
     }
     // An abort has no result to sound.
     if (failed || !operationAbort)
         SoundResult(!failed);
     if (!operationAbort) {
-        if (ss.errorState <= 2 || failed)
+        if (ss.errorState <= ERR_Failure2 || failed)
             ss.currentCount += 1;
         if (failed)
             ss.failureCount += 1;
@@ -259,14 +216,14 @@ int TProgramableDevGroup::RunMassProduction(int autoStop)
         // A cycle that could not start would only start again at once: stop instead.
         if (!Program()) {
             if (!operationAbort)
-                LogText(4, "Mass production stopped: the operation could not start !");
+                LogText(LOG_Error, "Mass production stopped: the operation could not start !");
             break;
         }
         if (autoStop && ss.statisticsEnabled && ss.currentCount >= ss.targetCount)
             operationAbort = 1;
     }
     ResetSocketPins();
-    const int ok = ControllerCode(49) && ShowResultIndicator();
+    const int ok = ControllerCode(CTRL_ModeScan) && ShowResultIndicator();
     ss.massProductionMode = 0;
     return ok;
 }

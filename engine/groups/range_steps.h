@@ -26,7 +26,7 @@ inline RangeWalk ByteWalk(const char* caption, uint64_t first, uint64_t last, in
 // A worker refused because the device lacks what it needs: one level-4 line, a failure.
 inline int MissingName(const char* name, const char* what)
 {
-    LogMessage(4, "%s: the device defines no %s !", name, what);
+    LogMessage(LOG_Error, "%s: the device defines no %s !", name, what);
     MarkOperationFailed();
     return 0;
 }

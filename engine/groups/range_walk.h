@@ -82,7 +82,7 @@ inline void EndWalk(const RangeWalk& walk, uint64_t reached)
 {
     walk.context.progress->End();
     if (*walk.context.abort)
-        LogMessage(1, "%s%sh", walk.breakText, HexText(reached).c_str());
+        LogMessage(LOG_Info, "%s%sh", walk.breakText, HexText(reached).c_str());
 }
 
 // Walks [first, first + count) in pieces; place(address) runs before the first piece and
@@ -254,7 +254,7 @@ public:
     }
     int PastTheEnd(const char* name) const override
     {
-        LogMessage(4, "%s: configuration table ends before address %sh !", name, HexText(device_).c_str());
+        LogMessage(LOG_Error, "%s: configuration table ends before address %sh !", name, HexText(device_).c_str());
         MarkOperationFailed();
         return 0;
     }
@@ -281,7 +281,8 @@ int WalkSectors(const RangeWalk& walk, uint16_t socketPins, bool dialog, SectorS
     while (ok && !walk.context.Stopped() && source.More()) {
         uint64_t words = 0;
         if (!sizes.Next(words)) {
-            LogMessage(4, "%s: sector table ends before address %sh !", walk.caption, HexText(BoundAddress()).c_str());
+            LogMessage(LOG_Error, "%s: sector table ends before address %sh !", walk.caption,
+                       HexText(BoundAddress()).c_str());
             MarkOperationFailed();
             ok = 0;
             break;

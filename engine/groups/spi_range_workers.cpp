@@ -12,6 +12,7 @@
 #include "engine/groups/operation_frame.h"
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
+#include "platform/spi25_opcodes.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ private:
 struct SpiParams {
     uint8_t opcode = 0;
     uint32_t addressBytes = 3;
-    uint8_t writeEnable = 0x06;
+    uint8_t writeEnable = SPI25_WREN;
 };
 
 } // namespace
@@ -84,14 +85,15 @@ namespace {
 int SpiParamsFor(const TMemGroup& group, const char* name, SpiParams& out)
 {
     if (group.bytesPerWord != 1) {
-        LogMessage(4, "%s: a word width of %d bytes is not supported on the SPI bus !", name, group.bytesPerWord);
+        LogMessage(LOG_Error, "%s: a word width of %d bytes is not supported on the SPI bus !", name,
+                   group.bytesPerWord);
         MarkOperationFailed();
         return 0;
     }
     const BufferVariable* opcode = group.buffers[TMemGroup::OpCode];
     const BufferVariable* addressCount = group.buffers[TMemGroup::SpiAddrCnt];
     if (opcode == nullptr || addressCount == nullptr || theProgrammer == nullptr) {
-        LogMessage(4, "%s: the device defines no SPI opcode or address length !", name);
+        LogMessage(LOG_Error, "%s: the device defines no SPI opcode or address length !", name);
         MarkOperationFailed();
         return 0;
     }
@@ -173,7 +175,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
     const int64_t pageValue = BoundKernel.page != nullptr ? *BoundKernel.page : 1;
     const uint64_t width = static_cast<uint64_t>(bytesPerWord);
     const uint64_t pageBytes = (width % 2 ? width : width / 2) * static_cast<uint64_t>(pageValue > 0 ? pageValue : 1);
-    const bool skipBlank = OptionBit(1, 1);
+    const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     RangeWalk walk;
     walk.caption = name;
     walk.first = first;
@@ -193,9 +195,9 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
         // Every write is followed by busy polling, whatever the page size.
         pacer.BeforeFirstPoll();
         for (int poll = 0; poll < kStatusPolls; ++poll) {
-            if (!SpiSendCommandRead(0x05, kStatusPollBytes, status))
+            if (!SpiSendCommandRead(SPI25_RDSR, kStatusPollBytes, status))
                 return StepFailed;
-            const bool ready = (status[kStatusPollBytes - 1] & 1) == 0;
+            const bool ready = (status[kStatusPollBytes - 1] & SPI25_SR_WIP) == 0;
             pacer.AfterPoll(poll, ready);
             if (ready)
                 return StepDone;
@@ -205,7 +207,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
         return reported ? StepStop : StepFailed;
     });
     if (ok)
-        ok = SpiSendCommand(0x04);
+        ok = SpiSendCommand(SPI25_WRDI);
     return ok;
 }
 
