@@ -38,12 +38,12 @@ CMainFrame::CMainFrame(QWidget* parent) : CPersistentFrame(parent) {
         addAction(Action(keys[i].id));
     UpdateCommandStates();
     // Dialogs and boxes with no open dialog to sit on open over this window.
-    dialogs::SetMainDialogOwner(this);
+    qv::dialogs::SetMainDialogOwner(this);
 }
 
 CMainFrame::~CMainFrame() {
-    if (dialogs::MainDialogOwner() == this)
-        dialogs::SetMainDialogOwner(nullptr);
+    if (qv::dialogs::MainDialogOwner() == this)
+        qv::dialogs::SetMainDialogOwner(nullptr);
     if (LogView == log_)
         LogView = nullptr;
     if (DeviceView == deviceView_)

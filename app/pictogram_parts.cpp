@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pictogram {
+namespace qv::pictogram {
 
 QPen Stroke(const QColor& colour, qreal width) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -136,4 +136,4 @@ void HexRows(QPainter& p, const QRectF& area, int rows) {
     p.restore();
 }
 
-} // namespace pictogram
+} // namespace qv::pictogram

@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace pictogram {
+namespace qv::pictogram {
 
 inline const QColor kChipBody{0x3b, 0x45, 0x52};
 inline const QColor kChipRim{0x5c, 0x68, 0x77};
@@ -54,4 +54,4 @@ QPainterPath Arrow(QPointF from, QPointF to, qreal width, qreal headLength, qrea
 // Rows of short dashes like hex bytes, inside the rectangle.
 void HexRows(QPainter& p, const QRectF& area, int rows);
 
-} // namespace pictogram
+} // namespace qv::pictogram

@@ -7,10 +7,10 @@
 void InstallProjectDialogs() {
     ProjectDialogCalls& dialogs = ProjectDialogs();
     dialogs.choosePath = [](const FileChoice& choice, std::string& path) {
-        return ChooseFile(choice, path, dialogs::DialogOwner());
+        return ChooseFile(choice, path, qv::dialogs::DialogOwner());
     };
     dialogs.describe = [](const std::string& path, std::string& description, std::string& author) {
-        return RunProjectDescription(path, description, author, dialogs::DialogOwner());
+        return RunProjectDescription(path, description, author, qv::dialogs::DialogOwner());
     };
 }
 

@@ -49,6 +49,6 @@ int ToButtonId(int pressed, BoxButtons buttons) {
 
 int QtMessageBoxSink::Show(BoxIcon icon, BoxButtons buttons, const std::string& text) {
     QMessageBox box(ToQtIcon(icon), QStringLiteral("Quorvex-R720"), QString::fromLocal8Bit(text.c_str()),
-                    ToQtButtons(buttons), dialogs::DialogOwner());
+                    ToQtButtons(buttons), qv::dialogs::DialogOwner());
     return ToButtonId(box.exec(), buttons);
 }

@@ -1,4 +1,4 @@
-// Message boxes as Qt dialogs captioned "Quorvex-R720", owned by dialogs::DialogOwner():
+// Message boxes as Qt dialogs captioned "Quorvex-R720", owned by qv::dialogs::DialogOwner():
 // the open modal dialog, else the main window.
 #pragma once
 #include "core/messages.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-using namespace pictogram;
+using namespace qv::pictogram;
 
 namespace {
 

@@ -29,9 +29,9 @@
 
 namespace {
 
-using bench::DataDir;
-using bench::Figure;
-using bench::Now;
+using qv::bench::DataDir;
+using qv::bench::Figure;
+using qv::bench::Now;
 
 constexpr uint64_t MiB = 1 << 20;
 

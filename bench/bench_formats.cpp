@@ -23,9 +23,9 @@
 
 namespace {
 
-using bench::DataDir;
-using bench::Figure;
-using bench::Now;
+using qv::bench::DataDir;
+using qv::bench::Figure;
+using qv::bench::Now;
 
 constexpr uint64_t MiB = 1 << 20;
 
@@ -73,17 +73,17 @@ int SaveFile(TBuffer& buffer, int format, const std::string& file, uint64_t coun
         FileIO io(p, buffer, 1, 8);
         ok = io.WriteBinary(out, 0);
     } else {
-        formats::BufferSource<TBuffer> source(buffer);
-        formats::WriteJob job;
+        qv::formats::BufferSource<TBuffer> source(buffer);
+        qv::formats::WriteJob job;
         job.source = &source;
         job.count = count;
-        using Writer = int (*)(std::FILE*, const formats::WriteJob&);
-        Writer w = format == FormatHp64000Abs ? formats::WriteHp64000Abs
-                 : format == FormatIntelHex   ? formats::WriteIntelHex
-                 : format == FormatMosHex     ? formats::WriteMosHex
-                 : format == FormatMotorolaS  ? formats::WriteMotorolaS
-                 : format == FormatTekHex     ? formats::WriteTekHex
-                 : format == FormatStraightHex ? formats::WriteStraightHex
+        using Writer = int (*)(std::FILE*, const qv::formats::WriteJob&);
+        Writer w = format == FormatHp64000Abs ? qv::formats::WriteHp64000Abs
+                 : format == FormatIntelHex   ? qv::formats::WriteIntelHex
+                 : format == FormatMosHex     ? qv::formats::WriteMosHex
+                 : format == FormatMotorolaS  ? qv::formats::WriteMotorolaS
+                 : format == FormatTekHex     ? qv::formats::WriteTekHex
+                 : format == FormatStraightHex ? qv::formats::WriteStraightHex
                                                : nullptr;
         ok = w ? w(out, job) : 0;
     }

@@ -19,7 +19,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-using qvbench::OpsSession;
+using qv::bench::OpsSession;
 
 namespace {
 
@@ -59,7 +59,7 @@ OpFigures Measure(OpsSession& s, const char* name, const std::function<int()>& c
     f.ok = s.Succeeded(name);
     if (!f.ok) {
         std::fprintf(stderr, "%s failed:\n", name);
-        for (const qvbench::LoggedLine& l : s.log.lines)
+        for (const qv::bench::LoggedLine& l : s.log.lines)
             std::fprintf(stderr, "  %s\n", l.text.c_str());
     }
     return f;
@@ -109,13 +109,13 @@ bool ChipAll(OpsSession& s, uint8_t value)
 
 int RunFigures()
 {
-    qvbench::DataDir dir;
-    if (!dir.Ok() || !qvbench::InitEngine())
+    qv::bench::DataDir dir;
+    if (!dir.Ok() || !qv::bench::InitEngine())
         return 2;
     OpsSession s("SIM25F128", {});
     if (!s.Ready())
         return 2;
-    using namespace qvbench;
+    using namespace qv::bench;
     const uint64_t size = s.chip->Memory().size();
     std::vector<uint8_t> image(size);
     std::mt19937_64 rng(720);
@@ -201,7 +201,7 @@ bool SeatContent(OpsSession& s, const std::vector<uint8_t>& content)
 }
 
 // A stuck-bit address must name a cell of the device (in buffer order).
-bool StuckCellFits(OpsSession& s, const qvbench::BenchFault& fault)
+bool StuckCellFits(OpsSession& s, const qv::bench::BenchFault& fault)
 {
     if (!fault.stuckBit || fault.chip.stuckAddress < s.ChipBytes())
         return true;
@@ -210,7 +210,7 @@ bool StuckCellFits(OpsSession& s, const qvbench::BenchFault& fault)
 }
 
 // The faults that act on the seated chip before the run.
-void PrepareChip(OpsSession& s, const qvbench::BenchFault& fault, bool read)
+void PrepareChip(OpsSession& s, const qv::bench::BenchFault& fault, bool read)
 {
     if (fault.protect)
         s.ProtectChip();
@@ -220,7 +220,7 @@ void PrepareChip(OpsSession& s, const qvbench::BenchFault& fault, bool read)
 
 // Runs `command` once; with link-lost, first a clean run counts the bridge calls, the chip
 // and the buffer are put back, and the faulted run loses the link at that share of them.
-bool RunSingle(OpsSession& s, const qvbench::BenchFault& fault, const char* name,
+bool RunSingle(OpsSession& s, const qv::bench::BenchFault& fault, const char* name,
                const std::function<int()>& command, const std::function<void()>& reset)
 {
     if (fault.linkLostPercent >= 0) {
@@ -242,11 +242,11 @@ bool RunSingle(OpsSession& s, const qvbench::BenchFault& fault, const char* name
 }
 
 int RunProgram(const std::string& device, const std::string& imagePath, const std::string& fillPath,
-               const std::string& dumpPrefix, const qvbench::BenchFault& fault)
+               const std::string& dumpPrefix, const qv::bench::BenchFault& fault)
 {
-    qvbench::DataDir dir;
+    qv::bench::DataDir dir;
     std::vector<uint8_t> image, fill;
-    if (!dir.Ok() || !qvbench::InitEngine() || !ReadFile(imagePath, image)
+    if (!dir.Ok() || !qv::bench::InitEngine() || !ReadFile(imagePath, image)
         || (!fillPath.empty() && !ReadFile(fillPath, fill)))
         return 2;
     OpsSession s(device, fault.chip);
@@ -275,9 +275,9 @@ int RunProgram(const std::string& device, const std::string& imagePath, const st
     load();
     // Erase where the device has one (an EEPROM is written over), and the ID check where
     // the device answers one.
-    const uint32_t general = s.AnswersId() ? qvbench::kGeneralIdCheck : 0;
-    s.SetOptions(general, (s.Erases() ? qvbench::kProgramErase : 0) | qvbench::kProgramProgram | qvbench::kProgramVerify,
-                 s.AnswersId() ? qvbench::kEraseIdCheck : 0);
+    const uint32_t general = s.AnswersId() ? qv::bench::kGeneralIdCheck : 0;
+    s.SetOptions(general, (s.Erases() ? qv::bench::kProgramErase : 0) | qv::bench::kProgramProgram | qv::bench::kProgramVerify,
+                 s.AnswersId() ? qv::bench::kEraseIdCheck : 0);
     const bool ok = RunSingle(s, fault, "Program", [&] { return s.group->Program(); }, load);
     // One socket: module 1 only. The dump holds every area in buffer order.
     const std::vector<uint8_t> dump = s.ChipImage();
@@ -287,11 +287,11 @@ int RunProgram(const std::string& device, const std::string& imagePath, const st
 }
 
 int RunRead(const std::string& device, const std::string& contentPath, const std::string& outPath,
-            const qvbench::BenchFault& fault)
+            const qv::bench::BenchFault& fault)
 {
-    qvbench::DataDir dir;
+    qv::bench::DataDir dir;
     std::vector<uint8_t> content;
-    if (!dir.Ok() || !qvbench::InitEngine() || !ReadFile(contentPath, content))
+    if (!dir.Ok() || !qv::bench::InitEngine() || !ReadFile(contentPath, content))
         return 2;
     OpsSession s(device, fault.chip);
     if (!s.Ready() || !StuckCellFits(s, fault))
@@ -315,7 +315,7 @@ int RunRead(const std::string& device, const std::string& contentPath, const std
         return 2;
     s.FillBuffer(0xFF);
     PrepareChip(s, fault, true);
-    s.SetOptions(s.AnswersId() ? qvbench::kGeneralIdCheck : 0, 0, 0);
+    s.SetOptions(s.AnswersId() ? qv::bench::kGeneralIdCheck : 0, 0, 0);
     const bool ok = RunSingle(s, fault, "Read", [&] { return s.group->Read(); }, load);
     const uint64_t size = s.ChipBytes();
     const std::vector<uint8_t> out = s.ReadBuffer(size);
@@ -342,7 +342,7 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     std::vector<std::string> positional;
     std::string fill, dump;
-    qvbench::BenchFault fault;
+    qv::bench::BenchFault fault;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -351,7 +351,7 @@ int main(int argc, char** argv)
         else if (a == "--dump" && hasValue && mode == "program")
             dump = argv[++i];
         else if (a == "--fault" && hasValue) {
-            if (!qvbench::ParseFault(argv[++i], fault))
+            if (!qv::bench::ParseFault(argv[++i], fault))
                 return 2;
         } else if (a.rfind("--", 0) == 0)
             return Usage();

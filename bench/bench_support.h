@@ -11,7 +11,7 @@
 
 #include <stdlib.h>
 
-namespace bench {
+namespace qv::bench {
 
 // Seconds on the program clock.
 inline double Now() { return static_cast<double>(GetMicroTicks()) * 1e-6; }
@@ -38,4 +38,4 @@ struct DataDir {
     DataDir& operator=(const DataDir&) = delete;
 };
 
-} // namespace bench
+} // namespace qv::bench

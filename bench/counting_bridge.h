@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace qvbench {
+namespace qv::bench {
 
 class CountingBridge {
 public:
@@ -41,4 +41,4 @@ private:
     bool dropped_ = false;
 };
 
-} // namespace qvbench
+} // namespace qv::bench

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <initializer_list>
 
-namespace qvbench {
+namespace qv::bench {
 
 namespace {
 
@@ -268,4 +268,4 @@ void OpsSession::HangChip()
     ChipFrame(*chip, {SPI25_WRR, static_cast<uint8_t>(chip->Status() & SPI25_SR_BP_MASK)});
 }
 
-} // namespace qvbench
+} // namespace qv::bench

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace qvbench {
+namespace qv::bench {
 
 // G.1 checks the ID; an erase, and a program with erase, check it only with E.0 too.
 constexpr uint32_t kGeneralIdCheck = 2, kEraseIdCheck = 1;
@@ -138,4 +138,4 @@ private:
     SampleDeviceEntry entry_{};
 };
 
-} // namespace qvbench
+} // namespace qv::bench

@@ -13,7 +13,7 @@
 // takes image byte skip + j*g + h into that buffer byte. So a write to image offset
 // skip + j*g + h goes to the buffer byte, a write to any other offset is never loaded,
 // and Finish grows the buffer to the span FileIO::LoadImage would give the image.
-class BufferImageSink : public formats::BlockImageSink {
+class BufferImageSink : public qv::formats::BlockImageSink {
 public:
     BufferImageSink(TBuffer& buffer, const FileIOParam& param, uint64_t skip);
     BufferImageSink(const BufferImageSink&) = delete;

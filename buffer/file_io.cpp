@@ -18,17 +18,17 @@
 
 namespace {
 
-using Reader = int (*)(std::FILE*, formats::ImageSink&, const formats::ReadParams&, uint64_t&);
-using Writer = int (*)(std::FILE*, const formats::WriteJob&);
+using Reader = int (*)(std::FILE*, qv::formats::ImageSink&, const qv::formats::ReadParams&, uint64_t&);
+using Writer = int (*)(std::FILE*, const qv::formats::WriteJob&);
 
 // By FileFormat code; Binary (0) is FileIO's own.
 const Reader kReaders[kFileFormatCount] = {
-    nullptr, formats::ReadHp64000Abs, formats::ReadIntelHex, formats::ReadMosHex,
-    formats::ReadMotorolaS, formats::ReadTekHex, formats::ReadStraightHex, formats::ReadMicrosoftBin,
+    nullptr, qv::formats::ReadHp64000Abs, qv::formats::ReadIntelHex, qv::formats::ReadMosHex,
+    qv::formats::ReadMotorolaS, qv::formats::ReadTekHex, qv::formats::ReadStraightHex, qv::formats::ReadMicrosoftBin,
 };
 const Writer kWriters[kFileFormatCount] = {
-    nullptr, formats::WriteHp64000Abs, formats::WriteIntelHex, formats::WriteMosHex,
-    formats::WriteMotorolaS, formats::WriteTekHex, formats::WriteStraightHex, nullptr,
+    nullptr, qv::formats::WriteHp64000Abs, qv::formats::WriteIntelHex, qv::formats::WriteMosHex,
+    qv::formats::WriteMotorolaS, qv::formats::WriteTekHex, qv::formats::WriteStraightHex, nullptr,
 };
 
 void SetLastDataDir(const char* path)
@@ -163,7 +163,7 @@ int FileIO::ReadTextFormat(std::FILE* in)
         return 0;
     // The reader writes the file image; kept in the buffer, the image needs no file.
     BufferImageSink image(*buffer, *param, ImageSkip());
-    formats::ReadParams rp;
+    qv::formats::ReadParams rp;
     rp.fromFileAddress = param->fromFileAddress;
     rp.blankIsOnes = blankIsOnes;
     uint64_t readerBase = 0;
@@ -237,8 +237,8 @@ int FileIO::WriteFormat(std::FILE* out)
         // A lane count of 0 writes nothing and succeeds; a work buffer failure does not.
         return source != nullptr && (asked == 0 || count == 0);
     }
-    formats::BufferSource<TBuffer> adapter(*source);
-    formats::WriteJob job;
+    qv::formats::BufferSource<TBuffer> adapter(*source);
+    qv::formats::WriteJob job;
     job.source = &adapter;
     job.sourceAddress = from - laneStart;
     job.fileAddress = from;

@@ -169,7 +169,7 @@ struct ByteCodeOpInfo {
     const char* layout = "";
 };
 
-namespace kernel_opcodes {
+namespace qv::kernel_opcodes {
 
 #define QV_KOP_OP_RC_ROW(e, n, name, trace, layout, b, bn) RcodeOpInfo{e, name, RcodeTrace::trace, layout},
 #define QV_KOP_RC_ROW(e, n, name, trace, layout) RcodeOpInfo{e, name, RcodeTrace::trace, layout},
@@ -210,7 +210,7 @@ static_assert(EachOnce(), "an opcode without its row, or with two");
 #undef QV_KOP_OP_BC_ROW
 #undef QV_KOP_BC_ROW
 
-} // namespace kernel_opcodes
+} // namespace qv::kernel_opcodes
 
 #undef QV_KOP_NONE
 #undef QV_KOP_RC_ENUM
@@ -221,11 +221,11 @@ static_assert(EachOnce(), "an opcode without its row, or with two");
 // The row of an RCODE or byte-code opcode; one with op 0 outside the instruction set.
 constexpr const RcodeOpInfo& RcodeInfo(int op)
 {
-    return kernel_opcodes::kRcode[op >= kRcodeFirstOp && op <= kRcodeLastOp ? op : 0];
+    return qv::kernel_opcodes::kRcode[op >= kRcodeFirstOp && op <= kRcodeLastOp ? op : 0];
 }
 constexpr const ByteCodeOpInfo& ByteCodeInfo(int op)
 {
-    return kernel_opcodes::kByteCode[op >= 1 && op <= kByteCodeLastOp ? op : 0];
+    return qv::kernel_opcodes::kByteCode[op >= 1 && op <= kByteCodeLastOp ? op : 0];
 }
 
 // Bytes and words of one layout letter.

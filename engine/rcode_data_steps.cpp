@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace rcode {
+namespace qv::rcode {
 
 namespace {
 
@@ -235,4 +235,4 @@ void Machine::DataStep(int op)
     }
 }
 
-} // namespace rcode
+} // namespace qv::rcode

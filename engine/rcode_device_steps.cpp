@@ -17,7 +17,7 @@ int operatorStop = 0;
 int KernelStoppedByOperator() { return operatorStop; }
 void ClearKernelStop() { operatorStop = 0; }
 
-namespace rcode {
+namespace qv::rcode {
 
 // Sleeps whole milliseconds (at least 1) in slices, pumping the window between them; the
 // run's time budget cuts a long delay short and fails the run, Escape stops it as the
@@ -169,4 +169,4 @@ void Machine::DeviceStep(int op)
     }
 }
 
-} // namespace rcode
+} // namespace qv::rcode

@@ -29,7 +29,7 @@ uint32_t addressUnit = 1;
 
 } // namespace
 
-namespace rcode {
+namespace qv::rcode {
 
 void Machine::Condition(uint64_t a, uint64_t b, int jumpWord)
 {
@@ -224,13 +224,13 @@ int RunFunction(KernelTables& tables, int16_t n, RunBudget& budget)
     return Execute(tables, f->program.data(), budget);
 }
 
-} // namespace rcode
+} // namespace qv::rcode
 
-using rcode::Execute;
-using rcode::GetBit;
-using rcode::RunBudget;
-using rcode::RunFunction;
-using rcode::SetBit;
+using qv::rcode::Execute;
+using qv::rcode::GetBit;
+using qv::rcode::RunBudget;
+using qv::rcode::RunFunction;
+using qv::rcode::SetBit;
 
 KernelRunLimits& CurrentKernelRunLimits()
 {

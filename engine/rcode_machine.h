@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace rcode {
+namespace qv::rcode {
 
 // One outermost run and the calls nested in it.
 struct RunBudget {
@@ -127,4 +127,4 @@ private:
     bool stop_ = false;
 };
 
-} // namespace rcode
+} // namespace qv::rcode

@@ -22,7 +22,7 @@ struct Bench {
     qv::ScopedClock scopedClock{clock};
     qv::sim::SimProgrammer sim;
     enginetest::SimulatedLink link{sim};
-    qvbc::BuiltFamily family = qvbc::BuildSpi25Family();
+    qv::bc::BuiltFamily family = qv::bc::BuildSpi25Family();
     bool open = false;
 
     Bench()

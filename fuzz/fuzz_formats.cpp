@@ -10,7 +10,7 @@
 namespace {
 
 // An image of at most 64 MiB; a write beyond it fails as a full disk would.
-class MemoryImage : public formats::ImageSink {
+class MemoryImage : public qv::formats::ImageSink {
 public:
     uint64_t Size() override { return bytes_.size(); }
     int Write(uint64_t offset, const uint8_t* data, size_t count) override
@@ -27,10 +27,10 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-using Reader = int (*)(std::FILE*, formats::ImageSink&, const formats::ReadParams&, uint64_t&);
+using Reader = int (*)(std::FILE*, qv::formats::ImageSink&, const qv::formats::ReadParams&, uint64_t&);
 const Reader kReaders[] = {
-    formats::ReadHp64000Abs, formats::ReadIntelHex, formats::ReadMosHex, formats::ReadMotorolaS,
-    formats::ReadTekHex,     formats::ReadStraightHex, formats::ReadMicrosoftBin,
+    qv::formats::ReadHp64000Abs, qv::formats::ReadIntelHex, qv::formats::ReadMosHex, qv::formats::ReadMotorolaS,
+    qv::formats::ReadTekHex,     qv::formats::ReadStraightHex, qv::formats::ReadMicrosoftBin,
 };
 constexpr size_t kReaderCount = sizeof kReaders / sizeof kReaders[0];
 
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     const uint8_t choice = data[0];
-    std::string path = qvfuzz::WriteScratch(data + 1, size - 1);
+    std::string path = qv::fuzz::WriteScratch(data + 1, size - 1);
     if (path.empty()) return 0;
     DetectFileFormat(path.c_str());
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return 0;
     MemoryImage image;
-    formats::ReadParams params;
+    qv::formats::ReadParams params;
     params.blankIsOnes = (choice >> 4) & 1;
     params.fromFileAddress = (choice & 0x20) ? 0x1000 : 0;
     uint64_t fileBase = 0;

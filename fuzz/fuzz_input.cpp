@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace qvfuzz {
+namespace qv::fuzz {
 
 std::string WriteScratch(const uint8_t* data, size_t size)
 {
@@ -26,4 +26,4 @@ std::string WriteScratch(const uint8_t* data, size_t size)
     return ok ? path : std::string();
 }
 
-} // namespace qvfuzz
+} // namespace qv::fuzz

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-namespace qvfuzz {
+namespace qv::fuzz {
 
 // Replaces the contents of this process's scratch file with the bytes; returns its path
 // (empty when it cannot be written).
 std::string WriteScratch(const uint8_t* data, size_t size);
 
-} // namespace qvfuzz
+} // namespace qv::fuzz

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = qvfuzz::WriteScratch(data, size);
+    std::string path = qv::fuzz::WriteScratch(data, size);
     if (path.empty()) return 0;
     ProjectDescription description{};
     ReadProjectDescription(path, description);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Pattern : public formats::ImageSource {
+class Pattern : public qv::formats::ImageSource {
 public:
     uint32_t Read(uint8_t* destination, uint64_t address, uint32_t count) override
     {
@@ -46,17 +46,17 @@ std::vector<uint8_t> ReadAll(const fs::path& path)
 
 void WriteFormats(const fs::path& dir)
 {
-    using Writer = int (*)(std::FILE*, const formats::WriteJob&);
+    using Writer = int (*)(std::FILE*, const qv::formats::WriteJob&);
     // The harness's reader number of each writer's format.
     const struct { const char* name; Writer write; uint8_t reader; } kinds[] = {
-        {"hp64000abs", formats::WriteHp64000Abs, 0}, {"intel", formats::WriteIntelHex, 1},
-        {"mos", formats::WriteMosHex, 2},            {"motorola", formats::WriteMotorolaS, 3},
-        {"tektronix", formats::WriteTekHex, 4},      {"straight", formats::WriteStraightHex, 5},
+        {"hp64000abs", qv::formats::WriteHp64000Abs, 0}, {"intel", qv::formats::WriteIntelHex, 1},
+        {"mos", qv::formats::WriteMosHex, 2},            {"motorola", qv::formats::WriteMotorolaS, 3},
+        {"tektronix", qv::formats::WriteTekHex, 4},      {"straight", qv::formats::WriteStraightHex, 5},
     };
     Pattern source;
     for (const auto& k : kinds)
         for (uint64_t fileAddress : {0x0ull, 0x12340ull}) {
-            formats::WriteJob job{&source, 0, fileAddress, 300};
+            qv::formats::WriteJob job{&source, 0, fileAddress, 300};
             fs::path tmp = dir / "tmp";
             std::FILE* f = std::fopen(tmp.c_str(), "wb");
             if (!f) continue;
@@ -101,11 +101,11 @@ void WriteProjects(const fs::path& dir)
 
 void WriteByteCode(const fs::path& dir)
 {
-    const qvbc::BuiltFamily families[] = {qvbc::BuildSpi25Family(), qvbc::BuildMicrowireFamily()};
+    const qv::bc::BuiltFamily families[] = {qv::bc::BuildSpi25Family(), qv::bc::BuildMicrowireFamily()};
     int n = 0;
-    for (const qvbc::BuiltFamily& family : families) {
+    for (const qv::bc::BuiltFamily& family : families) {
         std::unique_ptr<enginetest::Tables> k(enginetest::LoadFamily(family));
-        for (const qvbc::BuiltFunction& fn : family.functions) {
+        for (const qv::bc::BuiltFunction& fn : family.functions) {
             if (fn.row.size() > 4000) continue;
             Save(dir / ("row-" + std::to_string(n)), 0, true, fn.row);
             CompileResult r = TranslateByteCode(fn.row.data(), static_cast<uint32_t>(fn.row.size()), k->t);

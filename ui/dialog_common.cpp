@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace dialogs {
+namespace qv::dialogs {
 
 void SetPopupFlags(QDialog* dialog)
 {
@@ -76,4 +76,4 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* row) {
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
-} // namespace dialogs
+} // namespace qv::dialogs

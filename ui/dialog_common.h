@@ -10,7 +10,7 @@ class QGridLayout;
 class QLineEdit;
 class QWidget;
 
-namespace dialogs {
+namespace qv::dialogs {
 
 // Pop-up with a caption and no system menu.
 void SetPopupFlags(QDialog* dialog);
@@ -27,4 +27,4 @@ void ShowCounters(QWidget* dialog, int32_t current, int32_t target, int32_t fail
 // the dialog's accept and reject.
 void AddOkCancel(QDialog* dialog, QBoxLayout* row);
 
-} // namespace dialogs
+} // namespace qv::dialogs

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace dialogs {
+namespace qv::dialogs {
 
 namespace {
 
@@ -50,4 +50,4 @@ QWidget* ModelessDialogOwner(QWidget* mainWindow)
     return Shown(main) ? main : nullptr;
 }
 
-} // namespace dialogs
+} // namespace qv::dialogs

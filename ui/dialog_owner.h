@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace dialogs {
+namespace qv::dialogs {
 
 // The main window the owners fall back on; the main frame registers itself, null clears.
 void SetMainDialogOwner(QWidget* mainWindow);
@@ -21,4 +21,4 @@ QWidget* DialogOwner();
 // modeless window, which may be deleted while its child is still in use.
 QWidget* ModelessDialogOwner(QWidget* mainWindow);
 
-} // namespace dialogs
+} // namespace qv::dialogs

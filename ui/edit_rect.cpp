@@ -220,7 +220,7 @@ void CEditRect::mousePressEvent(QMouseEvent* event)
 void CEditRect::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), editcolors::kGrey);
+    painter.fillRect(rect(), qv::editcolors::kGrey);
     painting_ = true;
     OnPaint(painter);
     painting_ = false;

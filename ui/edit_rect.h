@@ -14,13 +14,13 @@
 
 class QPainter;
 
-namespace editcolors {
+namespace qv::editcolors {
 inline const QColor kBlack(0, 0, 0);
 inline const QColor kGrey(192, 192, 192);
 inline const QColor kYellow(255, 255, 0);
 inline const QColor kWhite(255, 255, 255);
 inline const QColor kGreen(0, 255, 0);
-} // namespace editcolors
+} // namespace qv::editcolors
 
 struct CellStyle {
     QColor text;

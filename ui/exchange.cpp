@@ -58,7 +58,7 @@ void ShowExchangeBox(ExchangeBox kind, const std::string& text)
     QMessageBox::Icon icon = kind == ExchangeBox::Plain ? QMessageBox::NoIcon : QMessageBox::Warning;
     QString caption = kind == ExchangeBox::CaptionedWarning ? QStringLiteral("Quorvex-R720")
                                                             : QApplication::applicationName();
-    QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok, dialogs::DialogOwner());
+    QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok, qv::dialogs::DialogOwner());
     box.exec();
 }
 
@@ -85,12 +85,12 @@ void Refuse(CDataExchange& dx, ExchangeBox kind, const std::string& text)
     dx.Fail();
 }
 
-void Refuse(CDataExchange& dx, exchange::Refusal r)
+void Refuse(CDataExchange& dx, qv::exchange::Refusal r)
 {
-    if (r == exchange::Refusal::Range)
-        Refuse(dx, ExchangeBox::Warning, exchange::Range32Message());
+    if (r == qv::exchange::Refusal::Range)
+        Refuse(dx, ExchangeBox::Warning, qv::exchange::Range32Message());
     else
-        Refuse(dx, ExchangeBox::Plain, exchange::kInvalidCharacters);
+        Refuse(dx, ExchangeBox::Plain, qv::exchange::kInvalidCharacters);
 }
 
 // A value with a unit: stored and shown again as typed (case folded) when accepted.
@@ -99,8 +99,8 @@ void ExchangeUnitField(CDataExchange& dx, QLineEdit* edit, int32_t& value, Parse
 {
     int32_t v = 0;
     std::string canonical;
-    exchange::Refusal r = parse(Text(edit, 31).toStdString(), v, canonical);
-    if (r != exchange::Refusal::None)
+    qv::exchange::Refusal r = parse(Text(edit, 31).toStdString(), v, canonical);
+    if (r != qv::exchange::Refusal::None)
         return Refuse(dx, r);
     value = v;
     edit->setText(QString::fromStdString(canonical));
@@ -116,12 +116,12 @@ void ExchangeNumberField(CDataExchange& dx, int id, uint64_t& value, int radix)
 
 void ExchangeNumberField(CDataExchange& dx, QLineEdit* field, uint64_t& value, int radix)
 {
-    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatNumber(value, radix); });
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return qv::exchange::FormatNumber(value, radix); });
     if (!edit)
         return;
     uint64_t v = 0;
-    if (!exchange::ParseNumber(Text(edit, 64).toStdString(), radix, v))
-        return Refuse(dx, ExchangeBox::Plain, exchange::kInvalidCharacters);
+    if (!qv::exchange::ParseNumber(Text(edit, 64).toStdString(), radix, v))
+        return Refuse(dx, ExchangeBox::Plain, qv::exchange::kInvalidCharacters);
     value = v;
 }
 
@@ -130,7 +130,7 @@ void ValidateRange64(CDataExchange& dx, uint64_t value, uint64_t minimum, uint64
     if (dx.failed || !dx.saveAndValidate)
         return;
     if (value < minimum || value > maximum)
-        Refuse(dx, ExchangeBox::Warning, exchange::RangeMessage(minimum, maximum));
+        Refuse(dx, ExchangeBox::Warning, qv::exchange::RangeMessage(minimum, maximum));
 }
 
 void ExchangeDecimalField(CDataExchange& dx, int id, uint32_t& value)
@@ -141,12 +141,12 @@ void ExchangeDecimalField(CDataExchange& dx, int id, uint32_t& value)
 
 void ExchangeDecimalField(CDataExchange& dx, QLineEdit* field, uint32_t& value)
 {
-    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatDecimal(value); });
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return qv::exchange::FormatDecimal(value); });
     if (!edit)
         return;
     uint32_t v = 0;
-    if (!exchange::ParseDecimal(Text(edit, 31).toStdString(), v))
-        return Refuse(dx, ExchangeBox::CaptionedWarning, exchange::kInvalidCharacters);
+    if (!qv::exchange::ParseDecimal(Text(edit, 31).toStdString(), v))
+        return Refuse(dx, ExchangeBox::CaptionedWarning, qv::exchange::kInvalidCharacters);
     value = v;
 }
 
@@ -158,9 +158,9 @@ void ExchangeVoltageField(CDataExchange& dx, int id, int32_t& millivolts)
 
 void ExchangeVoltageField(CDataExchange& dx, QLineEdit* field, int32_t& millivolts)
 {
-    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatVoltage(millivolts); });
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return qv::exchange::FormatVoltage(millivolts); });
     if (edit)
-        ExchangeUnitField(dx, edit, millivolts, exchange::ParseVoltage);
+        ExchangeUnitField(dx, edit, millivolts, qv::exchange::ParseVoltage);
 }
 
 void ExchangeTimeField(CDataExchange& dx, int id, int32_t& value, int32_t unit)
@@ -171,9 +171,9 @@ void ExchangeTimeField(CDataExchange& dx, int id, int32_t& value, int32_t unit)
 
 void ExchangeTimeField(CDataExchange& dx, QLineEdit* field, int32_t& value, int32_t unit)
 {
-    QLineEdit* edit = FieldToRead(dx, field, [&] { return exchange::FormatTime(value, unit); });
+    QLineEdit* edit = FieldToRead(dx, field, [&] { return qv::exchange::FormatTime(value, unit); });
     if (edit)
         ExchangeUnitField(dx, edit, value, [unit](const std::string& text, int32_t& v, std::string& canonical) {
-            return exchange::ParseTime(text, unit, v, canonical);
+            return qv::exchange::ParseTime(text, unit, v, canonical);
         });
 }

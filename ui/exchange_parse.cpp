@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace exchange {
+namespace qv::exchange {
 
 const char* const kInvalidCharacters = "Invalid characters found: ";
 
@@ -248,4 +248,4 @@ std::string Range32Message()
     return text;
 }
 
-} // namespace exchange
+} // namespace qv::exchange

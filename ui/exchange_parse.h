@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace exchange {
+namespace qv::exchange {
 
 extern const char* const kInvalidCharacters; // "Invalid characters found: "
 
@@ -40,4 +40,4 @@ std::string FormatTime(int32_t value, int unit); // 20/0 -> "20.us", 15/1 -> "1.
 // The range message of the 32-bit fields: "Value must be in the range %d to %d."
 std::string Range32Message();
 
-} // namespace exchange
+} // namespace qv::exchange

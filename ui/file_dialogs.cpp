@@ -125,7 +125,7 @@ void AddButtons(QDialog* dialog, QVBoxLayout* layout)
 {
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
-    dialogs::AddOkCancel(dialog, row);
+    qv::dialogs::AddOkCancel(dialog, row);
 }
 
 } // namespace
@@ -202,7 +202,7 @@ const QStringList& Filters()
 
 int Choose(const char* title, const char* folder, std::string& path, bool save)
 {
-    QFileDialog dialog(dialogs::DialogOwner(), QString::fromLatin1(title), QString::fromLocal8Bit(folder));
+    QFileDialog dialog(qv::dialogs::DialogOwner(), QString::fromLatin1(title), QString::fromLocal8Bit(folder));
     dialog.setNameFilters(Filters());
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -234,7 +234,7 @@ namespace {
 template <class Dialog>
 int EditParam(FileIOParam& param)
 {
-    Dialog dialog(dialogs::DialogOwner());
+    Dialog dialog(qv::dialogs::DialogOwner());
     dialog.SetParam(param);
     if (dialog.exec() != QDialog::Accepted)
         return 0;

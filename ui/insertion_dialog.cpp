@@ -58,7 +58,7 @@ CPoorDlgII::CPoorDlgII(int detailLayout, const std::string& caption, int countdo
       parentWindow(parent)
 {
     setObjectName(QStringLiteral("189"));
-    dialogs::SetPopupFlags(this);
+    qv::dialogs::SetPopupFlags(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     statusText = new CColorStatic;
@@ -80,7 +80,7 @@ CPoorDlgII::CPoorDlgII(int detailLayout, const std::string& caption, int countdo
     const char* labels[4] = {"Current Qty", "Tartget Qty", "Total Fail", "Max. Fail"};
     const int ids[4] = {1033, 1035, 1037, 1038};
     for (int i = 0; i < 4; ++i)
-        dialogs::AddCounterField(grid, 2 * i, labels[i], ids[i], true);
+        qv::dialogs::AddCounterField(grid, 2 * i, labels[i], ids[i], true);
     auto* timerLabel = new QLabel(QStringLiteral("Ins. Timer"));
     timerLabel->hide();
     grid->addWidget(timerLabel, 8, 0);
@@ -110,7 +110,7 @@ CPoorDlgII::CPoorDlgII(int detailLayout, const std::string& caption, int countdo
 CPoorDlgII::~CPoorDlgII()
 {
     if (created_)
-        theSystemState.insertionDialogRect = dialogs::WindowRect(this);
+        theSystemState.insertionDialogRect = qv::dialogs::WindowRect(this);
     if (InsertionDialog == this)
         InsertionDialog = nullptr;
 }
@@ -123,7 +123,7 @@ int CPoorDlgII::ShowModeless(QWidget* parent)
     }
     DoDataExchange();
     created_ = true;
-    dialogs::CentreOn(this, parentWindow);
+    qv::dialogs::CentreOn(this, parentWindow);
     show();
     setWindowTitle(QString::fromStdString(caption));
     continueButton->setFocus();
@@ -132,7 +132,7 @@ int CPoorDlgII::ShowModeless(QWidget* parent)
 
 void CPoorDlgII::DoDataExchange()
 {
-    dialogs::ShowCounters(this, currentCount, targetCount, failureCount, maxFailures);
+    qv::dialogs::ShowCounters(this, currentCount, targetCount, failureCount, maxFailures);
     timerText->setText(QString::number(timerStart));
     timerText->setEnabled(countdownEnabled != 0);
 }
@@ -208,7 +208,7 @@ void CInsertionDialogSink::OpenInsertion(int32_t layout, const std::string& titl
                                          int16_t countdown, uint16_t socketPins)
 {
     CloseInsertion();
-    QWidget* owner = dialogs::ModelessDialogOwner(mainWindow_);
+    QWidget* owner = qv::dialogs::ModelessDialogOwner(mainWindow_);
     InsertionDialog = new CPoorDlgII(layout, title, timerSwitch, countdown, socketPins, owner);
     InsertionDialog->ShowModeless(owner);
 }

@@ -69,7 +69,7 @@ extern CPoorDlgII* InsertionDialog;
 void RefreshInsertionDialog();
 
 // The insertion wait's entry points on InsertionDialog, opened on the open modal dialog, else
-// the main window (dialogs::ModelessDialogOwner). While no dialog is open the request flags
+// the main window (qv::dialogs::ModelessDialogOwner). While no dialog is open the request flags
 // are spare ones and the focus stays on Continue.
 class CInsertionDialogSink : public InsertionSink {
 public:

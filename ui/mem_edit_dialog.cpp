@@ -288,6 +288,6 @@ void RunBufferEditor(uint64_t& editorOffset, uint8_t blankValue, ChecksumRange* 
 {
     if (!theMainBuffer || !range)
         return;
-    CMemEditDialog dialog(&editorOffset, theMainBuffer, blankValue != 0, range, dialogs::DialogOwner(), size);
+    CMemEditDialog dialog(&editorOffset, theMainBuffer, blankValue != 0, range, qv::dialogs::DialogOwner(), size);
     dialog.exec();
 }

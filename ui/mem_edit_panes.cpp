@@ -4,7 +4,7 @@
 
 #include <functional>
 
-using namespace editcolors;
+using namespace qv::editcolors;
 
 namespace {
 

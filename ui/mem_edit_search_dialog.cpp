@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace editcolors;
+using namespace qv::editcolors;
 
 CMemEditSrhPane::CMemEditSrhPane(int id, BufferSearch& search, bool hex, QWidget* parent)
     : CEditRect(id, 2 * kSearchPatternShown, 1, parent), rules(search, hex)
@@ -54,7 +54,7 @@ CMemEditSrh::CMemEditSrh(BufferSearch& s, QWidget* parent) : QDialog(parent), se
     (search.forward ? forward_ : backward_)->setChecked(true);
 
     auto* buttons = new QHBoxLayout;
-    dialogs::AddOkCancel(this, buttons);
+    qv::dialogs::AddOkCancel(this, buttons);
     auto* help = new QPushButton(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("9"));
     help->setAutoDefault(false);

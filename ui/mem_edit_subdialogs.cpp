@@ -47,7 +47,7 @@ CMemEditNumbers::CMemEditNumbers(int id, const char* title, int radix, uint64_t 
         form->addRow(QString::fromLatin1(f.label), edit);
     }
     auto* buttons = new QHBoxLayout;
-    dialogs::AddOkCancel(this, buttons);
+    qv::dialogs::AddOkCancel(this, buttons);
     auto* help = new QPushButton(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("9"));
     help->setAutoDefault(false);
@@ -69,9 +69,9 @@ bool CMemEditNumbers::DoDataExchange(bool save)
             ValidateRange64(dx, v, 0, lastAddress_);
         } else if (QLineEdit* edit = dx.PrepareEditCtrl(f.id); edit && !dx.failed) {
             if (!save) {
-                edit->setText(QString::fromStdString(exchange::FormatNumber(v, radix_)));
-            } else if (!exchange::ParseNumber(edit->text().left(64).toStdString(), radix_, v)) {
-                ShowExchangeBox(ExchangeBox::Plain, exchange::kInvalidCharacters);
+                edit->setText(QString::fromStdString(qv::exchange::FormatNumber(v, radix_)));
+            } else if (!qv::exchange::ParseNumber(edit->text().left(64).toStdString(), radix_, v)) {
+                ShowExchangeBox(ExchangeBox::Plain, qv::exchange::kInvalidCharacters);
                 dx.Fail();
             } else if (f.kind == Kind::FillCode && v > 255) {
                 ShowExchangeBox(ExchangeBox::Warning, FillCodeRangeMessage());

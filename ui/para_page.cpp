@@ -83,7 +83,7 @@ void CParaPage::Build()
                 continue;
             const QPoint cell(n % 2 * columnStep, n / 2 * rowStep);
             const std::string name = DisplayName(names_, *v);
-            const std::string text = std::string("&") + para::Mnemonic(n) + "." + name;
+            const std::string text = std::string("&") + qv::para::Mnemonic(n) + "." + name;
             auto* l = new QLabel(QString::fromLatin1(text.c_str()), groupBox);
             l->setGeometry(QRect(labelAt + cell, label.size()));
             l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -94,13 +94,13 @@ void CParaPage::Build()
             l->setBuddy(e);
             l->show();
             e->show();
-            if (!para::Editable(*v)) {
+            if (!qv::para::Editable(*v)) {
                 // Its value could never pass a check: shown, not saved.
                 e->setReadOnly(true);
                 LogMessage(LOG_Warning, "Parameter %s cannot be edited: its %s %d is unknown !",
                            name.empty() ? ("#" + std::to_string(v->slot)).c_str() : name.c_str(),
-                           kind == para::Voltage ? "range mode" : "unit",
-                           kind == para::Voltage ? v->rangeMode : v->unit);
+                           kind == qv::para::Voltage ? "range mode" : "unit",
+                           kind == qv::para::Voltage ? v->rangeMode : v->unit);
             }
             edits_[static_cast<size_t>(j)] = e;
             labels_[static_cast<size_t>(j)] = l;
@@ -131,20 +131,20 @@ bool CParaPage::DoDataExchange(bool save)
     std::vector<std::pair<TFamVar*, int32_t>> accepted;
     for (const Field& f : FieldsInOrder()) {
         TFamVar& v = *f.var;
-        if (save && !para::Editable(v))
+        if (save && !qv::para::Editable(v))
             continue;
         int32_t raw = v.raw;
         uint32_t constant = static_cast<uint32_t>(v.raw);
         switch (v.kind) {
-        case para::Voltage: ExchangeVoltageField(dx, f.edit, raw); break;
-        case para::Timing: ExchangeTimeField(dx, f.edit, raw, v.unit); break;
+        case qv::para::Voltage: ExchangeVoltageField(dx, f.edit, raw); break;
+        case qv::para::Timing: ExchangeTimeField(dx, f.edit, raw, v.unit); break;
         default: ExchangeDecimalField(dx, f.edit, constant); break;
         }
         if (!save)
             continue;
-        const int64_t typed = v.kind == para::Constant ? int64_t{constant} : int64_t{raw};
+        const int64_t typed = v.kind == qv::para::Constant ? int64_t{constant} : int64_t{raw};
         if (!dx.failed) {
-            const std::string refusal = para::RangeRefusal(v, typed);
+            const std::string refusal = qv::para::RangeRefusal(v, typed);
             if (!refusal.empty()) {
                 ShowExchangeBox(ExchangeBox::Warning, refusal);
                 dx.Fail();

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace para {
+namespace qv::para {
 
 int32_t VoltageMaximum(int rangeMode)
 {
@@ -81,4 +81,4 @@ bool Editable(const TFamVar& var)
 
 char Mnemonic(int n) { return static_cast<char>(n < 9 ? '1' + n : 'a' + (n - 9)); }
 
-} // namespace para
+} // namespace qv::para

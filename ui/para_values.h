@@ -6,7 +6,7 @@
 
 class TFamVar;
 
-namespace para {
+namespace qv::para {
 
 enum Kind { Voltage = 0, Timing = 1, Constant = 2 };
 
@@ -32,4 +32,4 @@ bool Editable(const TFamVar& var);
 // The label mnemonic of the n-th variable of a box (from 0): "1" to "9", then "a", "b" ...
 char Mnemonic(int n);
 
-} // namespace para
+} // namespace qv::para

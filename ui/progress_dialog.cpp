@@ -36,7 +36,7 @@ CWorkDlgII::CWorkDlgII(const std::string& caption, uint16_t socketPins, QWidget*
       parentWindow(parent), socketPins(socketPins)
 {
     setObjectName(QStringLiteral("190"));
-    dialogs::SetPopupFlags(this);
+    qv::dialogs::SetPopupFlags(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     percentText = new CColorStatic;
@@ -60,7 +60,7 @@ CWorkDlgII::CWorkDlgII(const std::string& caption, uint16_t socketPins, QWidget*
     const char* labels[4] = {"Current Qty", "Target Qty", "Total Fail", "Max. Fail"};
     const int ids[4] = {1033, 1035, 1037, 1038};
     for (int i = 0; i < 4; ++i)
-        counterFields_[i] = dialogs::AddCounterField(grid, 2 * i, labels[i], ids[i], false);
+        counterFields_[i] = qv::dialogs::AddCounterField(grid, 2 * i, labels[i], ids[i], false);
 
     cancelButton = new QPushButton(QStringLiteral("Cancel"));
     cancelButton->setObjectName(QStringLiteral("2"));
@@ -102,7 +102,7 @@ int CWorkDlgII::ShowModeless()
 {
     OnInitDialog();
     created_ = true;
-    dialogs::CentreOn(this, parentWindow);
+    qv::dialogs::CentreOn(this, parentWindow);
     show();
     setWindowTitle(QString::fromStdString(caption));
     return 1;
@@ -111,7 +111,7 @@ int CWorkDlgII::ShowModeless()
 void CWorkDlgII::OnInitDialog()
 {
     if (socketPins)
-        dialogs::ShowCounters(this, currentCount, targetCount, failureCount, maxFailures);
+        qv::dialogs::ShowCounters(this, currentCount, targetCount, failureCount, maxFailures);
     setWindowTitle(QString::fromStdString(caption));
     lastPercent = 1;
     step = 1;
@@ -172,7 +172,7 @@ void CWorkDlgII::DestroyWindow()
         return;
     destroyed_ = true;
     if (created_ && socketPins)
-        theSystemState.progressDialogRect = dialogs::WindowRect(this);
+        theSystemState.progressDialogRect = qv::dialogs::WindowRect(this);
     hide();
 }
 
@@ -202,7 +202,7 @@ void CloseProgressDialog()
 void CProgressDialogSink::ShowProgressMessage(const std::string& caption, uint16_t socketPins)
 {
     if (!ProgressDialog) {
-        ProgressDialog = new CWorkDlgII(caption, socketPins, dialogs::ModelessDialogOwner(mainWindow_));
+        ProgressDialog = new CWorkDlgII(caption, socketPins, qv::dialogs::ModelessDialogOwner(mainWindow_));
         ProgressDialog->ShowModeless();
     } else {
         ProgressDialog->setWindowTitle(QString::fromStdString(caption));

@@ -74,7 +74,7 @@ extern CWorkDlgII* ProgressDialog;
 void CloseProgressDialog();
 
 // The progress entry points on ProgressDialog, opened on the open modal dialog, else the
-// main window (dialogs::ModelessDialogOwner). While no dialog is open they do nothing and
+// main window (qv::dialogs::ModelessDialogOwner). While no dialog is open they do nothing and
 // report no socket and no stop request.
 class CProgressDialogSink : public ProgressSink {
 public:

@@ -48,7 +48,7 @@ CPrjDescribeDlg::CPrjDescribeDlg(QWidget* parent) : QDialog(parent)
     descriptionEdit_ = AddField(layout, "&Description", 1082, kDescriptionLimit);
 
     auto* buttons = new QHBoxLayout;
-    dialogs::AddOkCancel(this, buttons);
+    qv::dialogs::AddOkCancel(this, buttons);
     layout->addLayout(buttons);
 }
 

@@ -61,7 +61,7 @@ CSTestDlg::CSTestDlg(const int32_t* cellStates, QWidget* parent)
     : QDialog(parent), parentWindow(parent), cellStates(cellStates)
 {
     setObjectName(QStringLiteral("151"));
-    dialogs::SetPopupFlags(this);
+    qv::dialogs::SetPopupFlags(this);
     // Between passes the command takes only this dialog's input.
     setWindowModality(Qt::ApplicationModal);
 
@@ -158,7 +158,7 @@ void CSTestDlg::DestroyWindow()
         return;
     destroyed_ = true;
     if (created_)
-        theSystemState.selfTestDialogRect = dialogs::WindowRect(this);
+        theSystemState.selfTestDialogRect = qv::dialogs::WindowRect(this);
     hide();
 }
 

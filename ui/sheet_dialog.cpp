@@ -49,7 +49,7 @@ COptionsDialog::COptionsDialog(const QString& caption, QWidget* parent) : QDialo
 {
     setWindowTitle(caption);
     auto* buttons = new QHBoxLayout;
-    dialogs::AddOkCancel(this, buttons);
+    qv::dialogs::AddOkCancel(this, buttons);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);

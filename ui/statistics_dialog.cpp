@@ -108,7 +108,7 @@ CSConfig::CSConfig(QWidget* parent) : QDialog(parent)
     reset->setObjectName(QStringLiteral("1034"));
     reset->setAutoDefault(false);
     buttons->addWidget(reset);
-    dialogs::AddOkCancel(this, buttons);
+    qv::dialogs::AddOkCancel(this, buttons);
     connect(reset, &QPushButton::clicked, this, &CSConfig::OnReset);
 
     auto* layout = new QVBoxLayout(this);
@@ -172,7 +172,7 @@ void CSConfig::accept()
 
 int RunStatisticsDialog(StatisticsValues& values)
 {
-    CSConfig dialog(dialogs::DialogOwner());
+    CSConfig dialog(qv::dialogs::DialogOwner());
     dialog.currentCount = static_cast<uint32_t>(values.currentCount);
     dialog.targetCount = static_cast<uint32_t>(values.targetCount);
     dialog.failureCount = static_cast<uint32_t>(values.failureCount);

@@ -32,7 +32,7 @@ int DetectFileFormat(const char* path)
     case ':': {
         // The line up to the next record must hold nothing but digits.
         size_t n = TextTo(text, length, 1, ':', 1025);
-        formats::DigitRun run = formats::ReadDigits(text + 1, n, formats::DigitFolded.v, nullptr, 0);
+        qv::formats::DigitRun run = qv::formats::ReadDigits(text + 1, n, qv::formats::DigitFolded.v, nullptr, 0);
         return !run.bad && run.count > 0 ? FormatIntelHex : FormatBinary;
     }
     case ';':

@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace formats {
+namespace qv::formats {
 namespace {
 
 constexpr size_t InputBlock = 1 << 20;
@@ -474,9 +474,9 @@ const uint8_t* SourceWindow::Take(size_t n)
     return p;
 }
 
-} // namespace formats
+} // namespace qv::formats
 
-namespace formats {
+namespace qv::formats {
 
 void LogRecordError(const RecordInfo& info)
 {
@@ -535,4 +535,4 @@ int NoteRecordsAfterEnd(TextInput& input, size_t limit, bool (*isRecord)(const c
     return 1;
 }
 
-} // namespace formats
+} // namespace qv::formats

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace formats {
+namespace qv::formats {
 
 // Digit values: 0..15, NotDigit for a character that is no hexadecimal digit, Skip for one
 // outside '!'..0x7F (removed by the text cleaning).
@@ -237,9 +237,9 @@ private:
 // Starts a writer's progress; closes nothing (the caller's dialog handling does).
 void StartWriteProgress(const char* text, uint64_t count, int step);
 
-} // namespace formats
+} // namespace qv::formats
 
-namespace formats {
+namespace qv::formats {
 // Logs why a record was refused (level 3).
 void LogRecordError(const RecordInfo& info);
 // The line after a record's error line: where the bad record is (level 3). A text
@@ -256,4 +256,4 @@ int InputFailed(const TextInput& input);
 // (`isRecord`) follow, says in one level-3 line that they were not read and how many.
 // Returns 1 for the reader's success, 0 when the input fails meanwhile.
 int NoteRecordsAfterEnd(TextInput& input, size_t limit, bool (*isRecord)(const char* text, size_t length));
-} // namespace formats
+} // namespace qv::formats

@@ -62,7 +62,7 @@ size_t FormatTekRecord(char* out, uint16_t address, const uint8_t* data, uint32_
 // never proposed; a file that cannot be opened is Binary).
 int DetectFileFormat(const char* path);
 
-namespace formats {
+namespace qv::formats {
 
 // Where a reader puts record data: the file image.
 class ImageSink {
@@ -175,4 +175,4 @@ int WriteMosHex(std::FILE* out, const WriteJob& job);
 int WriteTekHex(std::FILE* out, const WriteJob& job);
 int WriteStraightHex(std::FILE* out, const WriteJob& job);
 
-} // namespace formats
+} // namespace qv::formats

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace formats {
+namespace qv::formats {
 namespace {
 constexpr size_t kFirstBlock = 1 << 16;
 constexpr size_t kLargestBlock = 1 << 20;
@@ -125,4 +125,4 @@ int FileImageSink::Place(uint64_t offset, const uint8_t* data, size_t count)
     return 1;
 }
 
-} // namespace formats
+} // namespace qv::formats

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace formats {
+namespace qv::formats {
 int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, uint64_t& fileBase)
 {
     fileBase = 0;
@@ -71,4 +71,4 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
     return 1;
 }
 
-} // namespace formats
+} // namespace qv::formats

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace formats {
+namespace qv::formats {
 namespace {
 
 constexpr size_t LineLimit = 1024;
@@ -106,4 +106,4 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
     return InputFailed(input) ? 0 : 1;
 }
 
-} // namespace formats
+} // namespace qv::formats

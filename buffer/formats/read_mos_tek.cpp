@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace formats {
+namespace qv::formats {
 namespace {
 
 constexpr size_t RecordLimit = 515;
@@ -75,4 +75,4 @@ int ReadTekHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint64
     return ReadLeadRecords(in, image, params, '/', ParseTekRecord);
 }
 
-} // namespace formats
+} // namespace qv::formats

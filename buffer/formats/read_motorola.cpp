@@ -3,7 +3,7 @@
 
 #include "core/messages.h"
 
-namespace formats {
+namespace qv::formats {
 namespace {
 
 constexpr size_t LineLimit = 516;
@@ -59,4 +59,4 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
     return 1;
 }
 
-} // namespace formats
+} // namespace qv::formats

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace formats {
+namespace qv::formats {
 namespace {
 
 bool SeekTo(std::FILE* in, uint64_t offset) { return fseeko(in, static_cast<off_t>(offset), SEEK_SET) == 0; }
@@ -85,4 +85,4 @@ int ReadMicrosoftBin(std::FILE* in, ImageSink& image, const ReadParams& params, 
     }
 }
 
-} // namespace formats
+} // namespace qv::formats

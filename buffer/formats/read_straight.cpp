@@ -3,7 +3,7 @@
 
 #include "core/messages.h"
 
-namespace formats {
+namespace qv::formats {
 
 int ReadStraightHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint64_t& fileBase)
 {
@@ -41,4 +41,4 @@ int ReadStraightHex(std::FILE* in, ImageSink& image, const ReadParams& params, u
     return InputFailed(input) ? 0 : 1;
 }
 
-} // namespace formats
+} // namespace qv::formats

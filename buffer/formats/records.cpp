@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-using namespace formats;
+using namespace qv::formats;
 
 namespace {
 

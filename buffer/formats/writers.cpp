@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace formats {
+namespace qv::formats {
 namespace {
 
 constexpr uint64_t Limit4G = 0x100000000ull;
@@ -222,4 +222,4 @@ int WriteStraightHex(std::FILE* file, const WriteJob& job)
     return run.Finish();
 }
 
-} // namespace formats
+} // namespace qv::formats

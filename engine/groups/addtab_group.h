@@ -47,8 +47,8 @@ protected:
     // sector pass starts in its segment, a layout from its first sector when the start
     // is none of its boundaries.
     uint64_t FirstSector(const char* name, uint64_t address, uint64_t last) override;
-    std::unique_ptr<rangewalk::PieceSource> SectorSource(uint64_t first, uint64_t last) override;
-    std::unique_ptr<rangewalk::PieceSource> ConfigSource() override;
+    std::unique_ptr<qv::rangewalk::PieceSource> SectorSource(uint64_t first, uint64_t last) override;
+    std::unique_ptr<qv::rangewalk::PieceSource> ConfigSource() override;
 
     // The bus of the variant: a read of n bytes at a device byte address, and one page
     // write (the page of its segment, clipped to the segment); 1 on success.
@@ -59,11 +59,11 @@ protected:
     virtual int PrepareWalk(const char* name, int programming);
 
     // One step over n bytes at a device and a buffer byte address.
-    using SegmentStep = std::function<rangewalk::StepResult(uint64_t device, uint64_t buffer, uint64_t n)>;
+    using SegmentStep = std::function<qv::rangewalk::StepResult(uint64_t device, uint64_t buffer, uint64_t n)>;
     // Walks the words first..last segment by segment: the segment's kernel function, then
     // its bytes in chunks (or in the segment's pages when `pages`). 1 unless a kernel run
     // or a step failed.
-    int WalkSegments(rangewalk::RangeWalk walk, uint64_t first, uint64_t last, int16_t function, bool pages,
+    int WalkSegments(qv::rangewalk::RangeWalk walk, uint64_t first, uint64_t last, int16_t function, bool pages,
                      const SegmentStep& step);
 
 private:
@@ -80,7 +80,7 @@ public:
     void ReleaseDevice() override;
 
 protected:
-    std::unique_ptr<rangewalk::PieceSource> ConfigSource() override;
+    std::unique_ptr<qv::rangewalk::PieceSource> ConfigSource() override;
     int ReadDevice(uint64_t device, uint8_t* out, uint64_t n) override;
     int WritePage(const char* name, uint64_t device, uint64_t buffer, const uint8_t* data, uint64_t n,
                   uint64_t pageBytes) override;

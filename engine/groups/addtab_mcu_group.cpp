@@ -18,14 +18,14 @@ void TAddTabMCUGroup::ReleaseDevice()
 }
 
 // The configuration is the memory group's: consecutive words, "_BUF_BufAddress" unmoved.
-std::unique_ptr<rangewalk::PieceSource> TAddTabMCUGroup::ConfigSource() { return TMemGroup::ConfigSource(); }
+std::unique_ptr<qv::rangewalk::PieceSource> TAddTabMCUGroup::ConfigSource() { return TMemGroup::ConfigSource(); }
 
 int TAddTabMCUGroup::PrepareWalk(const char* name, int programming)
 {
     if (theProgrammer == nullptr || buffers[OpCode] == nullptr || buffers[SpiAddrCnt] == nullptr)
-        return rangewalk::MissingName(name, "I2C control byte or address length");
+        return qv::rangewalk::MissingName(name, "I2C control byte or address length");
     if (programming && writeTime == nullptr)
-        return rangewalk::MissingName(name, "_VAR_tW");
+        return qv::rangewalk::MissingName(name, "_VAR_tW");
     theProgrammer->SetI2cMode(1);
     return 1;
 }

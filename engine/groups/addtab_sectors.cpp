@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-using namespace rangewalk;
+using namespace qv::rangewalk;
 
 namespace {
 

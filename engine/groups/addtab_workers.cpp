@@ -10,7 +10,7 @@
 #include "hardware/cspi25xx.h"
 #include "platform/spi25_opcodes.h"
 
-using namespace rangewalk;
+using namespace qv::rangewalk;
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-using namespace rangewalk;
+using namespace qv::rangewalk;
 
 void SetProgrammerChipType(uint32_t type)
 {

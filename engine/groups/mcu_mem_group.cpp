@@ -12,7 +12,7 @@
 #include "hardware/cspi25xx.h"
 
 
-using namespace rangewalk;
+using namespace qv::rangewalk;
 
 TMCUMemGroup::TMCUMemGroup(DeviceSelection& sel, TResourceFile* file) : TMemGroup(sel, file)
 {

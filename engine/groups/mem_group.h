@@ -17,7 +17,7 @@
 #include <vector>
 
 class TMemDev;
-namespace rangewalk {
+namespace qv::rangewalk {
 class PieceSource;
 }
 
@@ -210,8 +210,8 @@ protected:
     int RefuseOffBoundary(const char* name, uint64_t address);
     // Where the pieces of the sector pass over words first..last and of the configuration
     // passes lie: consecutive device words here.
-    virtual std::unique_ptr<rangewalk::PieceSource> SectorSource(uint64_t first, uint64_t last);
-    virtual std::unique_ptr<rangewalk::PieceSource> ConfigSource();
+    virtual std::unique_ptr<qv::rangewalk::PieceSource> SectorSource(uint64_t first, uint64_t last);
+    virtual std::unique_ptr<qv::rangewalk::PieceSource> ConfigSource();
 
 private:
     const TMemDev* memDev = nullptr;

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <memory>
 
-using namespace rangewalk;
+using namespace qv::rangewalk;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace rangewalk {
+namespace qv::rangewalk {
 
 // Words first..last as a walk over their bytes.
 inline RangeWalk ByteWalk(const char* caption, uint64_t first, uint64_t last, int16_t bytesPerWord)
@@ -127,4 +127,4 @@ int VerifyWordRange(TMemGroup& g, const char* name, Read read, uint64_t first, u
         static_cast<uint64_t>(g.bytesPerWord));
 }
 
-} // namespace rangewalk
+} // namespace qv::rangewalk

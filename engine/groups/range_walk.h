@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace rangewalk {
+namespace qv::rangewalk {
 
 constexpr uint64_t kByteChunk = 0x8000;
 
@@ -300,4 +300,4 @@ int WalkSectors(const RangeWalk& walk, uint16_t socketPins, bool dialog, SectorS
     return ok;
 }
 
-} // namespace rangewalk
+} // namespace qv::rangewalk

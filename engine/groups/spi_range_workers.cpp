@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-using namespace rangewalk;
+using namespace qv::rangewalk;
 
 namespace {
 

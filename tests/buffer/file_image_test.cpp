@@ -10,7 +10,7 @@
 
 namespace {
 
-using Reader = int (*)(std::FILE*, formats::ImageSink&, const formats::ReadParams&, uint64_t&);
+using Reader = int (*)(std::FILE*, qv::formats::ImageSink&, const qv::formats::ReadParams&, uint64_t&);
 
 std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
 {
@@ -65,9 +65,9 @@ protected:
         std::FILE* in = std::fopen(path.c_str(), "rb");
         if (!in || !io.BuildFileImage())
             return 0;
-        formats::FileImageSink sink;
+        qv::formats::FileImageSink sink;
         EXPECT_EQ(sink.Open(io.imagePath), 1);
-        formats::ReadParams rp;
+        qv::formats::ReadParams rp;
         rp.fromFileAddress = io.param->fromFileAddress;
         rp.blankIsOnes = io.blankIsOnes;
         uint64_t base = 0;
@@ -87,11 +87,11 @@ protected:
 TEST_F(FileImageTest, InBufferImageMatchesImageFile)
 {
     const TextCase cases[] = {
-        {"straight", FormatStraightHex, formats::ReadStraightHex,
+        {"straight", FormatStraightHex, qv::formats::ReadStraightHex,
          "00 11 22 33 44 55 66 77 88 99\r\naa bb cc dd ee ff 01 02 03\r\n"},
-        {"intel", FormatIntelHex, formats::ReadIntelHex, IntelText(false)},
-        {"intel-broken", FormatIntelHex, formats::ReadIntelHex, IntelText(true)},
-        {"mos", FormatMosHex, formats::ReadMosHex, MosText()},
+        {"intel", FormatIntelHex, qv::formats::ReadIntelHex, IntelText(false)},
+        {"intel-broken", FormatIntelHex, qv::formats::ReadIntelHex, IntelText(true)},
+        {"mos", FormatMosHex, qv::formats::ReadMosHex, MosText()},
     };
     struct Limits {
         uint64_t from, to, size, initial;

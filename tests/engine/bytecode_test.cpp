@@ -8,7 +8,7 @@
 
 #include <memory>
 
-using namespace qvbc;
+using namespace qv::bc;
 using enginetest::Tables;
 
 namespace {

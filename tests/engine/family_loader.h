@@ -9,9 +9,9 @@
 
 namespace enginetest {
 
-inline Tables* LoadFamily(const qvbc::BuiltFamily& f)
+inline Tables* LoadFamily(const qv::bc::BuiltFamily& f)
 {
-    const qvbc::Declarations& d = f.names;
+    const qv::bc::Declarations& d = f.names;
     auto* k = new Tables(d.BufferCount(), d.VariableCount(), f.pinListCount, f.pinMapSize, d.FunctionCount());
     TPinCode pins;
     pins.pinCount = f.pinCount;
@@ -27,12 +27,12 @@ inline Tables* LoadFamily(const qvbc::BuiltFamily& f)
         k->t.familyVariables[r.slot] = v.get();
         k->vars.push_back(std::move(v));
     }
-    for (const qvbc::BuiltFunction& fn : f.functions)
+    for (const qv::bc::BuiltFunction& fn : f.functions)
         CompileKernelFunction(k->t, fn.number, fn.row.data(), static_cast<uint32_t>(fn.row.size()), 0);
     return k;
 }
 
-inline int FunctionNumber(const qvbc::BuiltFamily& f, const std::string& name)
+inline int FunctionNumber(const qv::bc::BuiltFamily& f, const std::string& name)
 {
     for (const auto& fn : f.functions)
         if (fn.name == name)

@@ -154,7 +154,7 @@ TEST_F(SectorOps, ConfigurationBitsWalkTheLayoutBoundaries)
 // operation's flags say.
 TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
 {
-    class Recording : public rangewalk::WalkProgress {
+    class Recording : public qv::rangewalk::WalkProgress {
     public:
         explicit Recording(int32_t& abort) : abort_(abort) {}
         void Begin(const char* caption, uint16_t, int64_t total, int) override
@@ -174,20 +174,20 @@ TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
     } recording(ownAbort);
     operationError = 1; // the operation's flags do not stop this walk
     operationAbort = 1;
-    rangewalk::RangeWalk walk;
+    qv::rangewalk::RangeWalk walk;
     walk.context = {theMainBuffer, &recording, &ownError, &ownAbort};
     walk.caption = "Reading";
     walk.first = 0x100;
     walk.count = 0x30;
     walk.piece = walk.progressStep = 0x10;
-    rangewalk::PieceBuffers b(walk, walk.piece);
+    qv::rangewalk::PieceBuffers b(walk, walk.piece);
     std::vector<uint64_t> pieces;
     auto read = [&](uint64_t a, uint8_t* out, uint64_t n) {
         pieces.push_back(a);
         std::fill_n(out, n, static_cast<uint8_t>(a >> 4));
         return 1;
     };
-    EXPECT_EQ(rangewalk::WalkRange(walk, 0, [&](uint64_t a, uint64_t n) { return rangewalk::ReadPiece(read, b, a, a, n); }),
+    EXPECT_EQ(qv::rangewalk::WalkRange(walk, 0, [&](uint64_t a, uint64_t n) { return qv::rangewalk::ReadPiece(read, b, a, a, n); }),
               1);
     EXPECT_EQ(pieces, (std::vector<uint64_t>{0x100, 0x110}));
     EXPECT_EQ(recording.lines, (std::vector<std::string>{"Reading 48", "+16", "+16", "end"}));

@@ -32,7 +32,7 @@ protected:
     enginetest::SimulatedLink simLink{sim};
     CSPI25XX& link = simLink.link;
     qvtest::MessageRecorder rec;
-    qvbc::BuiltFamily family = qvbc::BuildSpi25Family();
+    qv::bc::BuiltFamily family = qv::bc::BuildSpi25Family();
     std::unique_ptr<enginetest::Tables> k;
     SpiFlashChip* chip = nullptr;
 
@@ -234,7 +234,7 @@ TEST_F(Spi25OnSimulator, StuckBusyTimesOutAndReportsFailure)
 {
     ASSERT_EQ(Run("_FUN_POWERON"), 1);
     ASSERT_EQ(Run("_FUN_DEVINIT"), 1);
-    ASSERT_EQ(Var("_VAR_PollLimit").value, qvbc::kSpi25PollLimit);
+    ASSERT_EQ(Var("_VAR_PollLimit").value, qv::bc::kSpi25PollLimit);
     for (const char* name : {"_FUN_ERASE", "_FUN_PROTECT", "_FUN_UNPROTECT"}) {
         SCOPED_TRACE(name);
         Seat(MakeDefaultSpiFlash());
@@ -245,7 +245,7 @@ TEST_F(Spi25OnSimulator, StuckBusyTimesOutAndReportsFailure)
         const uint64_t elapsed = clock.PeekMicros() - start;
         EXPECT_EQ(Result(), 0x00);
         EXPECT_TRUE(chip->Busy());
-        EXPECT_GE(elapsed, uint64_t(qvbc::kSpi25PollLimit) * 1000); // one poll a millisecond
+        EXPECT_GE(elapsed, uint64_t(qv::bc::kSpi25PollLimit) * 1000); // one poll a millisecond
         EXPECT_LE(elapsed, uint64_t(10'000'000)) << elapsed;        // and the status reads
     }
 }

@@ -11,7 +11,7 @@
 #include <sstream>
 
 using namespace fmttest;
-using namespace formats;
+using namespace qv::formats;
 namespace fs = std::filesystem;
 
 namespace {

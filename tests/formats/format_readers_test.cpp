@@ -118,7 +118,7 @@ const std::vector<int> d4 = {0x11, 0x22, 0x33, 0x44};
 
 std::vector<Case> Cases()
 {
-    using namespace formats;
+    using namespace qv::formats;
     std::string ieof = ":00000001FF";
     std::string tooLongLine = ":" + std::string(1100, '0') + "\r\n";
     return {
@@ -273,8 +273,8 @@ TEST(ReaderFrame, GapsTakeTheBlankValueAndExistingImageBytesStay)
     qvtest::MessageRecorder rec;
     MemoryImage ones(2, 0x5A), zeros(2, 0x5A);
     std::string file = Ih(0, 4, d4) + ":00000001FF";
-    ASSERT_EQ(ReadString(formats::ReadIntelHex, file, ones, 0, 1).ok, 1);
-    ASSERT_EQ(ReadString(formats::ReadIntelHex, file, zeros, 0, 0).ok, 1);
+    ASSERT_EQ(ReadString(qv::formats::ReadIntelHex, file, ones, 0, 1).ok, 1);
+    ASSERT_EQ(ReadString(qv::formats::ReadIntelHex, file, zeros, 0, 0).ok, 1);
     EXPECT_EQ(ones.bytes, (std::vector<uint8_t>{0x5A, 0x5A, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0x44}));
     EXPECT_EQ(zeros.bytes, (std::vector<uint8_t>{0x5A, 0x5A, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44}));
 }
@@ -283,8 +283,8 @@ TEST(ReaderFrame, FileBaseIsSetByTheFirstDataRecordOnly)
 {
     qvtest::MessageRecorder rec;
     MemoryImage a, b;
-    EXPECT_EQ(ReadString(formats::ReadIntelHex, Ih(0, 0x200, d4), a, 0x200).fileBase, 0x200u);
-    EXPECT_EQ(ReadString(formats::ReadIntelHex, ":00000001FF", b, 0x200).fileBase, 0u);
+    EXPECT_EQ(ReadString(qv::formats::ReadIntelHex, Ih(0, 0x200, d4), a, 0x200).fileBase, 0x200u);
+    EXPECT_EQ(ReadString(qv::formats::ReadIntelHex, ":00000001FF", b, 0x200).fileBase, 0u);
 }
 
 } // namespace
@@ -301,9 +301,9 @@ TEST(ReaderInput, StreamsLoadLikeFiles)
     std::FILE* f = fmemopen(text.data(), text.size(), "rb");
     ASSERT_NE(f, nullptr);
     MemoryImage image;
-    formats::ReadParams p;
+    qv::formats::ReadParams p;
     uint64_t base = 0;
-    EXPECT_EQ(formats::ReadIntelHex(f, image, p, base), 0); // the MOS line is no Intel line
+    EXPECT_EQ(qv::formats::ReadIntelHex(f, image, p, base), 0); // the MOS line is no Intel line
     std::fclose(f);
     ASSERT_EQ(image.bytes.size(), 0x10000u);
     for (size_t i = 0; i < image.bytes.size(); i += 4) ASSERT_EQ(image.bytes[i], 0x11);
@@ -312,7 +312,7 @@ TEST(ReaderInput, StreamsLoadLikeFiles)
     std::string mos = Mos(2, d4) + std::string(700, ' ') + ";0000010001";
     f = fmemopen(mos.data(), mos.size(), "rb");
     MemoryImage image2;
-    EXPECT_EQ(formats::ReadMosHex(f, image2, p, base), 0); // over 515 characters before ';'
+    EXPECT_EQ(qv::formats::ReadMosHex(f, image2, p, base), 0); // over 515 characters before ';'
     std::fclose(f);
 }
 
@@ -322,7 +322,7 @@ TEST(ReaderInput, ControlCharactersInsideARecordAreDropped)
     MemoryImage image;
     std::string line = Ih(0, 0, {1, 2, 3, 4, 5, 6, 7, 8});
     line.insert(12, "\x13\t");
-    ASSERT_EQ(ReadString(formats::ReadIntelHex, line, image).ok, 1) << rec.AllText();
+    ASSERT_EQ(ReadString(qv::formats::ReadIntelHex, line, image).ok, 1) << rec.AllText();
     EXPECT_EQ(image.bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
@@ -342,7 +342,7 @@ const std::vector<int> d32(32, 0x5A);
 
 std::vector<LongFile> LongFiles()
 {
-    using namespace formats;
+    using namespace qv::formats;
     return {
         {"Intel", ReadIntelHex, [](uint32_t a) { return Ih(0, static_cast<int>(a & 0xFFFF), d32); }, ""},
         {"Motorola", ReadMotorolaS, [](uint32_t a) { return Sr(3, a, d32); }, ""},
@@ -379,7 +379,7 @@ TEST(ReaderProgress, StepsAlongAndStopsOnCancel)
         EXPECT_TRUE(rec.lines.empty() || rec.lines.back().level < 3) << f.name << rec.AllText();
         ASSERT_GE(image.bytes.size(), 32u) << f.name;
         EXPECT_EQ(image.bytes[0], 0x5A) << f.name;
-        if (f.reader == formats::ReadMotorolaS || f.reader == formats::ReadStraightHex || f.reader == formats::ReadHp64000Abs) {
+        if (f.reader == qv::formats::ReadMotorolaS || f.reader == qv::formats::ReadStraightHex || f.reader == qv::formats::ReadHp64000Abs) {
             EXPECT_LT(image.bytes.size(), text.size() / 2) << f.name; // the rest was never read
         }
     }

@@ -10,7 +10,7 @@
 
 namespace fmttest {
 
-class MemoryImage : public formats::ImageSink {
+class MemoryImage : public qv::formats::ImageSink {
 public:
     explicit MemoryImage(size_t size = 0, uint8_t fill = 0xEE) : bytes(size, fill) {}
     uint64_t Size() override { return bytes.size(); }
@@ -26,7 +26,7 @@ public:
     uint64_t capacity = 16u << 20; // a 16 MiB buffer
 };
 
-class MemorySource : public formats::ImageSource {
+class MemorySource : public qv::formats::ImageSource {
 public:
     explicit MemorySource(std::vector<uint8_t> b) : bytes(std::move(b)) {}
     uint32_t Read(uint8_t* destination, uint64_t address, uint32_t count) override
@@ -39,8 +39,8 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-using Reader = int (*)(std::FILE*, formats::ImageSink&, const formats::ReadParams&, uint64_t&);
-using Writer = int (*)(std::FILE*, const formats::WriteJob&);
+using Reader = int (*)(std::FILE*, qv::formats::ImageSink&, const qv::formats::ReadParams&, uint64_t&);
+using Writer = int (*)(std::FILE*, const qv::formats::WriteJob&);
 
 inline std::FILE* FileWith(const std::string& content)
 {
@@ -59,7 +59,7 @@ inline ReadOutcome ReadString(Reader reader, const std::string& content, MemoryI
                               uint64_t fromFileAddress = 0, int blankIsOnes = 1)
 {
     std::FILE* f = FileWith(content);
-    formats::ReadParams p;
+    qv::formats::ReadParams p;
     p.fromFileAddress = fromFileAddress;
     p.blankIsOnes = blankIsOnes;
     ReadOutcome r;
@@ -83,7 +83,7 @@ inline std::string FileText(std::FILE* f)
 inline int WriteString(Writer writer, const std::vector<uint8_t>& data, uint64_t address, std::string& text)
 {
     MemorySource src(data);
-    formats::WriteJob job;
+    qv::formats::WriteJob job;
     job.source = &src;
     job.sourceAddress = 0;
     job.fileAddress = address;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 using namespace fmttest;
-using namespace formats;
+using namespace qv::formats;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace exchange;
+using namespace qv::exchange;
 
 TEST(ExchangeParse, NumberTable)
 {

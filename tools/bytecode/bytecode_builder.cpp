@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-namespace qvbc {
+namespace qv::bc {
 
 namespace {
 
@@ -266,4 +266,4 @@ int RowBuilder::Finish(std::vector<uint8_t>& row, std::string& error) const
     return 1;
 }
 
-} // namespace qvbc
+} // namespace qv::bc

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace qvbc {
+namespace qv::bc {
 
 struct BufVar { uint8_t n; };   // buffer-variable number
 struct FamSlot { uint8_t n; };  // family-variable slot
@@ -140,4 +140,4 @@ private:
     std::string error_;
 };
 
-} // namespace qvbc
+} // namespace qv::bc

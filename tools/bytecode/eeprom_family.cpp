@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace qvbc {
+namespace qv::bc {
 
 namespace {
 
@@ -184,4 +184,4 @@ BuiltFamily BuildI2cIdPageFamily()
     return f;
 }
 
-} // namespace qvbc
+} // namespace qv::bc

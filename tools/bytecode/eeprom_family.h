@@ -4,7 +4,7 @@
 #pragma once
 #include "tools/bytecode/family_common.h"
 
-namespace qvbc {
+namespace qv::bc {
 
 // Logical pins (chip pin n is logical pin n - 1); ground on pin 4 and the supply on pin 8
 // as every sample part has them.
@@ -25,4 +25,4 @@ BuiltFamily BuildI2cFamily();
 // "_BUF_BufAddress".
 BuiltFamily BuildI2cIdPageFamily();
 
-} // namespace qvbc
+} // namespace qv::bc

@@ -11,16 +11,16 @@
 namespace {
 
 // The family of a kernel kind; false for a kind without one.
-bool BuildFamily(int16_t kernelKind, qvbc::BuiltFamily& f)
+bool BuildFamily(int16_t kernelKind, qv::bc::BuiltFamily& f)
 {
     switch (kernelKind) {
-    case 0: f = qvbc::BuildSpi25Family(); return true;
+    case 0: f = qv::bc::BuildSpi25Family(); return true;
     case 100:
-    case 110: f = qvbc::BuildMicrowireFamily(); return true;
+    case 110: f = qv::bc::BuildMicrowireFamily(); return true;
     case 200:
-    case 210: f = qvbc::BuildI2cFamily(); return true;
-    case 300: f = qvbc::BuildSpi25SecureFamily(); return true;
-    case 400: f = qvbc::BuildI2cIdPageFamily(); return true;
+    case 210: f = qv::bc::BuildI2cFamily(); return true;
+    case 300: f = qv::bc::BuildSpi25SecureFamily(); return true;
+    case 400: f = qv::bc::BuildI2cIdPageFamily(); return true;
     default: return false;
     }
 }
@@ -29,10 +29,10 @@ bool BuildFamily(int16_t kernelKind, qvbc::BuiltFamily& f)
 
 int FillFamilyAlgorithms(FamilyFileWriter& writer, int16_t kernelKind, TFamCode* const* codes, int codeCount)
 {
-    qvbc::BuiltFamily f;
+    qv::bc::BuiltFamily f;
     if (!BuildFamily(kernelKind, f) || !f.error.empty())
         return 0;
-    const qvbc::Declarations& d = f.names;
+    const qv::bc::Declarations& d = f.names;
 
     KernelHeader& h = writer.Header();
     if (h.pinMapSize < f.pinMapSize || h.pinListCount < f.pinListCount)
@@ -50,7 +50,7 @@ int FillFamilyAlgorithms(FamilyFileWriter& writer, int16_t kernelKind, TFamCode*
             return 0;
     }
 
-    for (const qvbc::BuiltFunction& fn : f.functions) {
+    for (const qv::bc::BuiltFunction& fn : f.functions) {
         const auto id = static_cast<uint16_t>(fn.number);
         if (!writer.AddWave(id, 0, fn.row))
             return 0;

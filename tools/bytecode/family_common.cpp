@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvbc {
+namespace qv::bc {
 
 namespace {
 
@@ -105,4 +105,4 @@ void FinishFamily(BuiltFamily& f)
         f.error = f.names.Error();
 }
 
-} // namespace qvbc
+} // namespace qv::bc

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qvbc {
+namespace qv::bc {
 
 struct BuiltFunction {
     std::string name;     // "_FUN_..."
@@ -70,4 +70,4 @@ private:
 // declarations' error when there is one.
 void FinishFamily(BuiltFamily& f);
 
-} // namespace qvbc
+} // namespace qv::bc

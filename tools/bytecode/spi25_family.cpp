@@ -2,7 +2,7 @@
 
 #include "tools/bytecode/spi25_rows.h"
 
-namespace qvbc {
+namespace qv::bc {
 
 BuiltFamily BuildSpi25Family()
 {
@@ -44,4 +44,4 @@ BuiltFamily BuildSpi25Family()
     return f;
 }
 
-} // namespace qvbc
+} // namespace qv::bc

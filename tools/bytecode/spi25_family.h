@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace qvbc {
+namespace qv::bc {
 
 // Logical pins of the part (chip pin n is logical pin n - 1).
 constexpr Pin kSpiCs{0}, kSpiSo{1}, kSpiWp{2}, kSpiGnd{3}, kSpiSi{4}, kSpiSck{5}, kSpiHold{6}, kSpiVcc{7};
@@ -34,4 +34,4 @@ BuiltFamily BuildSpi25Family();
 // register 2) as item bit 5.
 BuiltFamily BuildSpi25SecureFamily();
 
-} // namespace qvbc
+} // namespace qv::bc

@@ -3,7 +3,7 @@
 #include "tools/bytecode/spi25_family.h"
 #include "tools/bytecode/spi25_rows.h"
 
-namespace qvbc::spi25 {
+namespace qv::bc::spi25 {
 
 RowBuilder PowerOn(const Vars& v)
 {
@@ -93,4 +93,4 @@ RowBuilder SectorErase(const Vars& v, Func wait, const Func* before)
     return b;
 }
 
-} // namespace qvbc::spi25
+} // namespace qv::bc::spi25

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace qvbc::spi25 {
+namespace qv::bc::spi25 {
 
 constexpr uint64_t k3ByteLimit = 0x1000000; // bytes three address bytes reach
 
@@ -34,4 +34,4 @@ RowBuilder ReadConfig(const Vars& v, bool lock = false);         // the chip's b
 RowBuilder VerifyConfig(const Vars& v, bool lock = false);       // the chip's bits equal the configured ones
 RowBuilder BlankCheckConfig(const Vars& v, bool lock = false);   // no bit set
 
-} // namespace qvbc::spi25
+} // namespace qv::bc::spi25

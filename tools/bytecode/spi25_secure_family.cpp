@@ -4,7 +4,7 @@
 
 #include "tools/bytecode/spi25_rows.h"
 
-namespace qvbc {
+namespace qv::bc {
 
 namespace {
 
@@ -88,4 +88,4 @@ BuiltFamily BuildSpi25SecureFamily()
     return f;
 }
 
-} // namespace qvbc
+} // namespace qv::bc

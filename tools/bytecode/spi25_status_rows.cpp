@@ -3,7 +3,7 @@
 // lock, LB1 of status register 2 as item bit 5 too.
 #include "tools/bytecode/spi25_rows.h"
 
-namespace qvbc::spi25 {
+namespace qv::bc::spi25 {
 
 namespace {
 
@@ -135,4 +135,4 @@ RowBuilder BlankCheckConfig(const Vars& v, bool lock)
     return b;
 }
 
-} // namespace qvbc::spi25
+} // namespace qv::bc::spi25

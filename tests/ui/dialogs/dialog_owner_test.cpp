@@ -21,13 +21,13 @@ protected:
         main = std::make_unique<QWidget>();
         main->resize(600, 400);
         main->show();
-        dialogs::SetMainDialogOwner(main.get());
+        qv::dialogs::SetMainDialogOwner(main.get());
     }
     void TearDown() override
     {
         CloseProgressDialog();
         SetProgressSink(nullptr);
-        dialogs::SetMainDialogOwner(nullptr);
+        qv::dialogs::SetMainDialogOwner(nullptr);
         main.reset();
         dlgtest::DialogTest::TearDown();
     }
@@ -48,44 +48,44 @@ protected:
 TEST_F(DialogOwnerTest, TheMainWindowWithoutADialogAndNothingHiddenOrGone)
 {
     DropActivation();
-    EXPECT_EQ(dialogs::DialogOwner(), main.get());
-    EXPECT_EQ(dialogs::ModelessDialogOwner(nullptr), main.get());
+    EXPECT_EQ(qv::dialogs::DialogOwner(), main.get());
+    EXPECT_EQ(qv::dialogs::ModelessDialogOwner(nullptr), main.get());
 
     // An active window that is neither the main window nor a dialog.
     QWidget stray;
     stray.show();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), &stray);
-    EXPECT_EQ(dialogs::DialogOwner(), main.get());
+    EXPECT_EQ(qv::dialogs::DialogOwner(), main.get());
 
     main->hide();
-    EXPECT_EQ(dialogs::DialogOwner(), nullptr);
-    EXPECT_EQ(dialogs::ModelessDialogOwner(main.get()), nullptr);
+    EXPECT_EQ(qv::dialogs::DialogOwner(), nullptr);
+    EXPECT_EQ(qv::dialogs::ModelessDialogOwner(main.get()), nullptr);
     main->show();
     main.reset();
-    EXPECT_EQ(dialogs::MainDialogOwner(), nullptr);
-    EXPECT_EQ(dialogs::DialogOwner(), nullptr);
+    EXPECT_EQ(qv::dialogs::MainDialogOwner(), nullptr);
+    EXPECT_EQ(qv::dialogs::DialogOwner(), nullptr);
 }
 
 TEST_F(DialogOwnerTest, TheOpenModalDialogWhetherActiveOrNot)
 {
     QDialog editor(main.get());
     editor.open();
-    EXPECT_EQ(dialogs::DialogOwner(), &editor);
+    EXPECT_EQ(qv::dialogs::DialogOwner(), &editor);
     DropActivation();
-    EXPECT_EQ(dialogs::DialogOwner(), &editor);
-    EXPECT_EQ(dialogs::ModelessDialogOwner(main.get()), &editor);
+    EXPECT_EQ(qv::dialogs::DialogOwner(), &editor);
+    EXPECT_EQ(qv::dialogs::ModelessDialogOwner(main.get()), &editor);
 
     // A modal dialog opened over it, then closed again.
     QDialog fill(&editor);
     fill.setModal(true);
     fill.show();
-    EXPECT_EQ(dialogs::DialogOwner(), &fill);
+    EXPECT_EQ(qv::dialogs::DialogOwner(), &fill);
     fill.hide();
-    EXPECT_EQ(dialogs::DialogOwner(), &editor);
+    EXPECT_EQ(qv::dialogs::DialogOwner(), &editor);
 
     editor.hide();
-    EXPECT_EQ(dialogs::DialogOwner(), main.get());
+    EXPECT_EQ(qv::dialogs::DialogOwner(), main.get());
 }
 
 // A modeless dialog owns the boxes raised while it is the active window, but never the
@@ -96,11 +96,11 @@ TEST_F(DialogOwnerTest, AnActiveModelessDialogOnlyWhileShown)
     progress.show();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), &progress);
-    EXPECT_EQ(dialogs::DialogOwner(), &progress);
-    EXPECT_EQ(dialogs::ModelessDialogOwner(nullptr), main.get());
+    EXPECT_EQ(qv::dialogs::DialogOwner(), &progress);
+    EXPECT_EQ(qv::dialogs::ModelessDialogOwner(nullptr), main.get());
 
     progress.hide();
-    EXPECT_EQ(dialogs::DialogOwner(), main.get());
+    EXPECT_EQ(qv::dialogs::DialogOwner(), main.get());
 }
 
 TEST_F(DialogOwnerTest, TheProgressDialogOpensOnTheModalDialogElseTheMainWindow)

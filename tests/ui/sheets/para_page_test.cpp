@@ -38,9 +38,9 @@ struct Family {
         v->shown = shown;
         v->raw = raw;
         v->slot = static_cast<int16_t>(tables.familyVariables.size());
-        if (kind == para::Voltage)
+        if (kind == qv::para::Voltage)
             v->rangeMode = static_cast<int16_t>(unitOrMode);
-        if (kind == para::Timing)
+        if (kind == qv::para::Timing)
             v->unit = unitOrMode;
         names.names.push_back(name ? name : "");
         tables.familyVariables.push_back(v.get());
@@ -79,15 +79,15 @@ protected:
 TEST_F(ParaSheet, BoxesInKindOrderWithNumberedLabels)
 {
     Family f;
-    f.Add(para::Constant, "ClockRate", 30000000);
-    f.Add(para::Voltage, "VCC", 3300);
-    f.Add(para::Voltage, "VPP", 12000, 1, 2);
+    f.Add(qv::para::Constant, "ClockRate", 30000000);
+    f.Add(qv::para::Voltage, "VCC", 3300);
+    f.Add(qv::para::Voltage, "VPP", 12000, 1, 2);
     f.AddEmpty();
-    f.Add(para::Timing, "tWP", 50, 1, 1);
-    f.Add(para::Voltage, "Hidden", 1000, 0);
-    f.Add(para::Voltage, "NotOne", 1000, 2);
-    f.Add(para::Voltage, nullptr, 5000);
-    f.Add(para::Timing, "tW", 20, 1, 0);
+    f.Add(qv::para::Timing, "tWP", 50, 1, 1);
+    f.Add(qv::para::Voltage, "Hidden", 1000, 0);
+    f.Add(qv::para::Voltage, "NotOne", 1000, 2);
+    f.Add(qv::para::Voltage, nullptr, 5000);
+    f.Add(qv::para::Timing, "tW", 20, 1, 0);
     auto page = Page(f);
 
     EXPECT_EQ(Labels(*page, f), (std::vector<std::string>{"&1.ClockRate", "&1.VCC", "&2.VPP", "&1.tWP", "&3.", "&2.tW"}));
@@ -130,15 +130,15 @@ TEST_F(ParaSheet, BoxesInKindOrderWithNumberedLabels)
 TEST_F(ParaSheet, OnlyConstantsOrNothingShown)
 {
     Family constants;
-    constants.Add(para::Constant, "A", 1);
-    constants.Add(para::Constant, "B", 2);
+    constants.Add(qv::para::Constant, "A", 1);
+    constants.Add(qv::para::Constant, "B", 2);
     auto page = Page(constants);
     EXPECT_EQ(page->KindBox(0), nullptr);
     EXPECT_EQ(page->KindBox(1), nullptr);
     EXPECT_EQ(InPage(page->KindBox(2), page.get()).topLeft(), Proto({5, 8, 240, 28}).topLeft());
 
     Family hidden;
-    hidden.Add(para::Voltage, "VCC", 3300, 0);
+    hidden.Add(qv::para::Voltage, "VCC", 3300, 0);
     auto empty = Page(hidden);
     for (int kind = 0; kind < 3; ++kind)
         EXPECT_EQ(empty->KindBox(kind), nullptr);
@@ -156,8 +156,8 @@ TEST_F(ParaSheet, MnemonicsRunFromOneToNineThenLetters)
 {
     Family f;
     for (int i = 0; i < 11; ++i)
-        f.Add(para::Voltage, ("V" + std::to_string(i)).c_str(), 1000);
-    f.Add(para::Timing, "T", 10);
+        f.Add(qv::para::Voltage, ("V" + std::to_string(i)).c_str(), 1000);
+    f.Add(qv::para::Timing, "T", 10);
     auto page = Page(f);
     EXPECT_EQ(Str(page->Label(8)->text()), "&9.V8");
     EXPECT_EQ(Str(page->Label(9)->text()), "&a.V9");
@@ -176,26 +176,26 @@ TEST_F(ParaSheet, EachKindChecksItsRange)
         ExchangeBox box;         // shown when refused
         const char* message;
     } cases[] = {
-        {para::Voltage, 2, "19.76V", true, 19760, {}, ""},
-        {para::Voltage, 2, "19.77V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 19.76."},
-        {para::Voltage, 0, "6.V", true, 6000, {}, ""},
-        {para::Voltage, 1, "6.01V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 6.00."},
-        {para::Voltage, 3, "18.V", true, 18000, {}, ""},
-        {para::Voltage, 3, "18.01V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 18.00."},
-        {para::Voltage, 0, "-1V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 6.00."},
-        {para::Voltage, 0, "5", false, 0, ExchangeBox::Plain, invalid.c_str()},
-        {para::Voltage, 0, "5 V", false, 0, ExchangeBox::Plain, invalid.c_str()},
-        {para::Voltage, 0, "5.V", true, 5000, {}, ""},
-        {para::Voltage, 0, ".V", true, 0, {}, ""},
-        {para::Timing, 0, "999us", true, 999, {}, ""},
-        {para::Timing, 0, "1000us", false, 0, ExchangeBox::Warning, "Value must be in the range 0 to 999."},
-        {para::Timing, 1, "999.9ms", true, 9999, {}, ""},
-        {para::Timing, 1, "1000ms", false, 0, ExchangeBox::Warning, "Value must be in the range  0.0 to 999.9."},
-        {para::Timing, 2, "1s", true, 10, {}, ""},
-        {para::Timing, 1, "20", false, 0, ExchangeBox::Plain, invalid.c_str()},
-        {para::Constant, 0, "30000000", true, 30000000, {}, ""},
-        {para::Constant, 0, "30000001", false, 0, ExchangeBox::Warning, "Value must be in the range 0 to 30000000."},
-        {para::Constant, 0, "12a", false, 0, ExchangeBox::CaptionedWarning, invalid.c_str()},
+        {qv::para::Voltage, 2, "19.76V", true, 19760, {}, ""},
+        {qv::para::Voltage, 2, "19.77V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 19.76."},
+        {qv::para::Voltage, 0, "6.V", true, 6000, {}, ""},
+        {qv::para::Voltage, 1, "6.01V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 6.00."},
+        {qv::para::Voltage, 3, "18.V", true, 18000, {}, ""},
+        {qv::para::Voltage, 3, "18.01V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 18.00."},
+        {qv::para::Voltage, 0, "-1V", false, 0, ExchangeBox::Warning, "Value must be in the range 0.00 to 6.00."},
+        {qv::para::Voltage, 0, "5", false, 0, ExchangeBox::Plain, invalid.c_str()},
+        {qv::para::Voltage, 0, "5 V", false, 0, ExchangeBox::Plain, invalid.c_str()},
+        {qv::para::Voltage, 0, "5.V", true, 5000, {}, ""},
+        {qv::para::Voltage, 0, ".V", true, 0, {}, ""},
+        {qv::para::Timing, 0, "999us", true, 999, {}, ""},
+        {qv::para::Timing, 0, "1000us", false, 0, ExchangeBox::Warning, "Value must be in the range 0 to 999."},
+        {qv::para::Timing, 1, "999.9ms", true, 9999, {}, ""},
+        {qv::para::Timing, 1, "1000ms", false, 0, ExchangeBox::Warning, "Value must be in the range  0.0 to 999.9."},
+        {qv::para::Timing, 2, "1s", true, 10, {}, ""},
+        {qv::para::Timing, 1, "20", false, 0, ExchangeBox::Plain, invalid.c_str()},
+        {qv::para::Constant, 0, "30000000", true, 30000000, {}, ""},
+        {qv::para::Constant, 0, "30000001", false, 0, ExchangeBox::Warning, "Value must be in the range 0 to 30000000."},
+        {qv::para::Constant, 0, "12a", false, 0, ExchangeBox::CaptionedWarning, invalid.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -220,9 +220,9 @@ TEST_F(ParaSheet, EachKindChecksItsRange)
 TEST_F(ParaSheet, RefusedFieldLeavesEveryVariableAsItWas)
 {
     Family f;
-    TFamVar* vcc = f.Add(para::Voltage, "VCC", 3300);
-    TFamVar* twp = f.Add(para::Timing, "tWP", 50, 1, 1);
-    TFamVar* clock = f.Add(para::Constant, "ClockRate", 1000);
+    TFamVar* vcc = f.Add(qv::para::Voltage, "VCC", 3300);
+    TFamVar* twp = f.Add(qv::para::Timing, "tWP", 50, 1, 1);
+    TFamVar* clock = f.Add(qv::para::Constant, "ClockRate", 1000);
     auto act = [&](const char* clockText, bool cancel) {
         return [=](COptionsDialog& sheet) {
             auto* page = static_cast<CParaPage*>(sheet.Page(0));
@@ -251,9 +251,9 @@ TEST_F(ParaSheet, RefusedFieldLeavesEveryVariableAsItWas)
 TEST_F(ParaSheet, UnknownUnitOrRangeModeIsShownReadOnlyAndSkipped)
 {
     Family f;
-    TFamVar* bad = f.Add(para::Timing, "tX", 40, 1, 3);
-    TFamVar* odd = f.Add(para::Voltage, nullptr, 3300, 1, 5);
-    TFamVar* vcc = f.Add(para::Voltage, "VCC", 3300);
+    TFamVar* bad = f.Add(qv::para::Timing, "tX", 40, 1, 3);
+    TFamVar* odd = f.Add(qv::para::Voltage, nullptr, 3300, 1, 5);
+    TFamVar* vcc = f.Add(qv::para::Voltage, "VCC", 3300);
     auto page = Page(f);
     EXPECT_TRUE(page->Edit(0)->isReadOnly());
     EXPECT_TRUE(page->Edit(1)->isReadOnly());
