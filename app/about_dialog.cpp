@@ -14,7 +14,8 @@
 #include <ctime>
 
 AboutTexts BuildAboutTexts(int osLabelVariant, int year, const std::string& driverVersion,
-                           const std::string& machineInfo) {
+                           const std::string& machineInfo)
+{
     AboutTexts t;
     std::string product = ProductNameText();
     char line[128];
@@ -35,14 +36,16 @@ AboutTexts BuildAboutTexts(int osLabelVariant, int year, const std::string& driv
     return t;
 }
 
-void AddRunningSystem(AboutTexts& texts, const std::string& system, const std::string& bridge) {
+void AddRunningSystem(AboutTexts& texts, const std::string& system, const std::string& bridge)
+{
     if (!system.empty())
         texts.productLine += "\nRunning on " + system;
     const std::string used = bridge.empty() ? "USB bridge: none (demo mode)" : bridge;
     texts.driverVersion = texts.driverVersion.empty() ? used : texts.driverVersion + "\n" + used;
 }
 
-CAboutDlg::CAboutDlg(const AboutTexts& texts, QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(const AboutTexts& texts, QWidget* parent) : QDialog(parent)
+{
     setWindowTitle(QString::fromStdString(texts.title));
     auto* outer = new QHBoxLayout(this);
     auto* icon = new QLabel(this);
@@ -51,9 +54,8 @@ CAboutDlg::CAboutDlg(const AboutTexts& texts, QWidget* parent) : QDialog(parent)
     outer->addWidget(icon);
     auto* column = new QVBoxLayout;
     outer->addLayout(column);
-    const std::string* lines[] = {&texts.productLine, &texts.text2,         &texts.text3,      nullptr,
-                                  &texts.text4,       &texts.text5,         &texts.driverVersion,
-                                  &texts.machineInfo};
+    const std::string* lines[] = {&texts.productLine, &texts.text2, &texts.text3,         nullptr,
+                                  &texts.text4,       &texts.text5, &texts.driverVersion, &texts.machineInfo};
     const char* names[] = {"text1000", "text1241", "text1242", "text1243",
                            "text1244", "text1345", "text1246", "text1347"};
     for (size_t i = 0; i < 8; ++i) {
@@ -66,7 +68,8 @@ CAboutDlg::CAboutDlg(const AboutTexts& texts, QWidget* parent) : QDialog(parent)
     column->addWidget(buttons);
 }
 
-void RunAboutBox(QWidget* parent) {
+void RunAboutBox(QWidget* parent)
+{
     int year = 0;
     std::time_t now = std::time(nullptr);
     std::tm local{};

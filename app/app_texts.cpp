@@ -7,14 +7,18 @@
 
 namespace {
 
+// clang-format off
 const uint8_t kKeyHigh[50] = {
     0x4F, 0x06, 0x62, 0xE1, 0xEC, 0x2B, 0xF1, 0x10, 0xE6, 0xD8, 0x98, 0x9A, 0x9C, 0xB7, 0x9F, 0xE0, 0x7E,
     0xBB, 0x97, 0xFF, 0xEB, 0x81, 0xE0, 0x06, 0x54, 0x52, 0xEF, 0xE5, 0x7F, 0x4F, 0xA2, 0xC2, 0x90, 0x7E,
     0xD2, 0x9E, 0x9B, 0x18, 0x29, 0x68, 0x31, 0x68, 0x96, 0xF4, 0xD6, 0xBD, 0x40, 0x38, 0xF2, 0x49};
+// clang-format on
+// clang-format off
 const uint8_t kKeyLow[50] = {
     0x38, 0xEA, 0x1C, 0x9B, 0xB3, 0x80, 0x39, 0xD4, 0x19, 0xDB, 0x74, 0x93, 0x91, 0xED, 0x8F, 0x77, 0x2E,
     0x92, 0x21, 0x63, 0x9F, 0x47, 0x67, 0x1A, 0x29, 0x87, 0xB4, 0x4A, 0x4F, 0x63, 0xA5, 0x1E, 0x18, 0x77,
     0x5E, 0x37, 0x28, 0x8C, 0x5F, 0xC3, 0xA2, 0xD2, 0xC2, 0xB2, 0x1D, 0x6F, 0x0C, 0x04, 0xF1, 0xBD};
+// clang-format on
 
 struct StoredText {
     int start;
@@ -35,7 +39,8 @@ const StoredText kAbout[4] = {
          "420B67D48C2BB189D685FBAA20780B2730D3552A"},
 };
 
-int HexDigit(char c) {
+int HexDigit(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -45,7 +50,8 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::string Decipher(const StoredText& t) {
+std::string Decipher(const StoredText& t)
+{
     char buf[256];
     UnscrambleHexText(buf, sizeof buf, t.hex, t.start);
     return buf;
@@ -53,7 +59,8 @@ std::string Decipher(const StoredText& t) {
 
 } // namespace
 
-int UnscrambleHexText(char* out, size_t outSize, const char* hexText, int start) {
+int UnscrambleHexText(char* out, size_t outSize, const char* hexText, int start)
+{
     if (!out || outSize == 0)
         return 0;
     out[0] = 0;
@@ -85,19 +92,22 @@ int UnscrambleHexText(char* out, size_t outSize, const char* hexText, int start)
 std::string WindowTitleText() { return Decipher(kWindowTitle); }
 std::string ProductNameText() { return Decipher(kProductName); }
 
-std::string AboutStoredText(int number) {
+std::string AboutStoredText(int number)
+{
     if (number < 2 || number > 5)
         return std::string();
     return Decipher(kAbout[number - 2]);
 }
 
-void FormatMachineSerial(const uint8_t id[7], char serial[20]) {
+void FormatMachineSerial(const uint8_t id[7], char serial[20])
+{
     ProgrammerSerial s;
     std::memcpy(s.bytes, id, sizeof s.bytes);
     std::snprintf(serial, 20, "%s", ProgrammerSerialFileName(s).c_str());
 }
 
-std::string LogFileBase(const char* serial) {
+std::string LogFileBase(const char* serial)
+{
     std::string base(serial, strnlen(serial, 20));
     for (char& c : base)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -105,13 +115,15 @@ std::string LogFileBase(const char* serial) {
     return base;
 }
 
-std::string MainWindowTitle(const char* machineSerial) {
+std::string MainWindowTitle(const char* machineSerial)
+{
     if (!machineSerial || !machineSerial[0])
         return WindowTitleText();
     return std::string(machineSerial) + " - " + WindowTitleText();
 }
 
-void ForceProjectExtension(std::string& path) {
+void ForceProjectExtension(std::string& path)
+{
     if (path.empty())
         return;
     size_t nameStart = path.find_last_of('/');
@@ -128,7 +140,8 @@ void ForceProjectExtension(std::string& path) {
     path += ".prj";
 }
 
-int ForceProjectExtension(char* path, size_t cap) {
+int ForceProjectExtension(char* path, size_t cap)
+{
     if (!path)
         return 0;
     std::string s(path, strnlen(path, cap));

@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-std::string CommandLineProject(const QStringList& arguments) {
+std::string CommandLineProject(const QStringList& arguments)
+{
     bool options = true;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -24,7 +25,8 @@ std::string CommandLineProject(const QStringList& arguments) {
 }
 
 std::vector<std::string> CommandLineProjectCandidates(const std::string& text, const std::string& programDir,
-                                                      const std::string& lastProjectDir) {
+                                                      const std::string& lastProjectDir)
+{
     std::vector<std::string> paths;
     if (text.empty())
         return paths;
@@ -40,7 +42,8 @@ std::vector<std::string> CommandLineProjectCandidates(const std::string& text, c
 }
 
 std::string ResolveCommandLineProject(const std::string& text, const std::string& programDir,
-                                      const std::string& lastProjectDir) {
+                                      const std::string& lastProjectDir)
+{
     std::vector<std::string> paths = CommandLineProjectCandidates(text, programDir, lastProjectDir);
     if (paths.empty())
         return {};

@@ -50,6 +50,7 @@ const CommandInfo kCommands[] = {
     {ID_HELP, nullptr, "Display help for current task or command", "Help"},
 };
 
+// clang-format off
 const Accelerator kAccelerators[] = {
     {"Alt+X", ID_APP_EXIT},          {"Shift+F1", ID_CONTEXT_HELP},     {"F1", ID_HELP},
     {"Alt+S", ID_FILE_SAVE},         {"Alt+L", ID_FILE_LOAD},           {"Alt+F1", ID_PROJECT_SAVE},
@@ -63,33 +64,40 @@ const Accelerator kAccelerators[] = {
     {"Alt+2", ID_DIAG_KEY_2},        {"Alt+3", ID_DIAG_KEY_3},          {"Alt+4", ID_DIAG_KEY_4},
     {"Alt+9", ID_DIAG_KEY_9},
 };
+// clang-format on
 
+// clang-format off
 const uint16_t kToolbar[] = {
     ID_FILE_SAVE, ID_FILE_LOAD, 0, ID_DEVICE_CHANGE, ID_DEVICE_SELECT, 0, ID_DEVICE_EDIT, ID_DEVICE_EDIT_VIEW, 0,
     ID_DEVICE_MASS_PRODUCTION, ID_DEVICE_READ, ID_DEVICE_BLANK_CHECK, ID_DEVICE_PROGRAM, ID_DEVICE_VERIFY,
     ID_DEVICE_ERASE, ID_DEVICE_PROTECT, 0, ID_DEVICE_CONFIGURATION, ID_OPTIONS_OPERATION,
 };
+// clang-format on
 
 } // namespace
 
-const CommandInfo* CommandTable(size_t* count) {
+const CommandInfo* CommandTable(size_t* count)
+{
     *count = sizeof kCommands / sizeof kCommands[0];
     return kCommands;
 }
 
-const CommandInfo* FindCommand(uint16_t id) {
+const CommandInfo* FindCommand(uint16_t id)
+{
     for (const auto& c : kCommands)
         if (c.id == id)
             return &c;
     return nullptr;
 }
 
-const Accelerator* AcceleratorTable(size_t* count) {
+const Accelerator* AcceleratorTable(size_t* count)
+{
     *count = sizeof kAccelerators / sizeof kAccelerators[0];
     return kAccelerators;
 }
 
-std::vector<Accelerator> DesktopKeyAliases() {
+std::vector<Accelerator> DesktopKeyAliases()
+{
     static const Accelerator kAliases[] = {{"Ctrl+O", ID_FILE_LOAD}, {"Ctrl+S", ID_FILE_SAVE}, {"Ctrl+Q", ID_APP_EXIT}};
     std::vector<Accelerator> free;
     for (const Accelerator& alias : kAliases) {
@@ -102,12 +110,14 @@ std::vector<Accelerator> DesktopKeyAliases() {
     return free;
 }
 
-const uint16_t* ToolbarLayout(size_t* count) {
+const uint16_t* ToolbarLayout(size_t* count)
+{
     *count = sizeof kToolbar / sizeof kToolbar[0];
     return kToolbar;
 }
 
-bool CommandHasHandler(uint16_t id) {
+bool CommandHasHandler(uint16_t id)
+{
     switch (id) {
     case ID_DEVICE_SELECT:
     case ID_DEVICE_EDIT_VIEW:
@@ -119,17 +129,17 @@ bool CommandHasHandler(uint16_t id) {
     case ID_HELP_INDEX: // no help file
     case ID_CONTEXT_HELP:
     case ID_HELP:
-    case ID_DEFAULT_HELP:
-        return false;
+    case ID_DEFAULT_HELP: return false;
     default:
-        return FindCommand(id) != nullptr || (id >= ID_FILE_MRU_FIRST && id < ID_PROJECT_MRU_FIRST + 4) ||
-               id == ID_FILE_NEW || id == ID_FILE_OPEN;
+        return FindCommand(id) != nullptr || (id >= ID_FILE_MRU_FIRST && id < ID_PROJECT_MRU_FIRST + 4)
+               || id == ID_FILE_NEW || id == ID_FILE_OPEN;
     }
 }
 
 bool CommandRunsDuringOperation(uint16_t id) { return id == ID_APP_ABOUT || id == ID_OPTIONS_LAST_STATE; }
 
-bool CommandEnabled(uint16_t id, uint32_t capabilities, int hasConfiguration) {
+bool CommandEnabled(uint16_t id, uint32_t capabilities, int hasConfiguration)
+{
     if (!CommandHasHandler(id))
         return false;
     switch (id) {

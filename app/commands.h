@@ -44,7 +44,7 @@ enum CommandId : uint16_t {
     ID_PROJECT_LOAD_NAND = 32815,
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
-    ID_FILE_MRU_FIRST = 57624, // 57624..57627 data files
+    ID_FILE_MRU_FIRST = 57624,    // 57624..57627 data files
     ID_PROJECT_MRU_FIRST = 57628, // 57628..57631 projects
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,

@@ -26,7 +26,8 @@ namespace {
 int32_t* const kNoSupplyValue = nullptr;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
+std::string Format(const char* format, ...)
+{
     char buf[256];
     va_list args;
     va_start(args, format);
@@ -36,7 +37,8 @@ std::string Format(const char* format, ...) {
 }
 
 // A name field that may lack its terminator (a record read from a file).
-std::string FieldText(const char* field, size_t size) {
+std::string FieldText(const char* field, size_t size)
+{
     size_t n = 0;
     while (n < size && field[n])
         ++n;
@@ -49,8 +51,8 @@ enum : int { kLampFirst = 1033, kLampLast = 1036 };
 
 } // namespace
 
-CDevView::CDevView(QWidget* parent)
-    : QFrame(parent), vccSource(&kNoSupplyValue), vppSource(&kNoSupplyValue) {
+CDevView::CDevView(QWidget* parent) : QFrame(parent), vccSource(&kNoSupplyValue), vppSource(&kNoSupplyValue)
+{
     setObjectName(QStringLiteral("103"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
@@ -60,8 +62,7 @@ CDevView::CDevView(QWidget* parent)
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
     const QColor value = DevViewValueColour();
-    auto pair = [&](int row, int column, int span, const char* label, int labelId, int valueId,
-                    const QColor& colour) {
+    auto pair = [&](int row, int column, int span, const char* label, int labelId, int valueId, const QColor& colour) {
         grid->addWidget(AddLabel(labelId, label), row, column, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(AddValue(valueId, colour), row, column + 1, 1, span);
     };
@@ -88,12 +89,14 @@ CDevView::CDevView(QWidget* parent)
         AddValue(id, value)->hide();
 }
 
-CDevView::~CDevView() {
+CDevView::~CDevView()
+{
     if (DeviceView == this)
         DeviceView = nullptr;
 }
 
-CColorStatic* CDevView::AddValue(int id, const QColor& colour) {
+CColorStatic* CDevView::AddValue(int id, const QColor& colour)
+{
     auto* field = new CColorStatic(this);
     field->setObjectName(QString::number(id));
     field->textColour = colour;
@@ -106,7 +109,8 @@ CColorStatic* CDevView::AddValue(int id, const QColor& colour) {
     return field;
 }
 
-QLabel* CDevView::AddLabel(int id, const char* text) {
+QLabel* CDevView::AddLabel(int id, const char* text)
+{
     auto* label = new QLabel(QString::fromLatin1(text), this);
     label->setTextFormat(Qt::PlainText);
     if (id) {
@@ -116,17 +120,19 @@ QLabel* CDevView::AddLabel(int id, const char* text) {
     return label;
 }
 
-void CDevView::SetText(int id, const std::string& text) {
+void CDevView::SetText(int id, const std::string& text)
+{
     if (QLabel* control = controls_.value(id, nullptr))
         control->setText(QString::fromStdString(text));
 }
 
-void CDevView::SetDeviceInfo(const DeviceSelection* sel, const TDev* def) {
+void CDevView::SetDeviceInfo(const DeviceSelection* sel, const TDev* def)
+{
     selection = sel;
     definition = def;
     if (sel) {
-        deviceText = FieldText(sel->vendorName, sizeof sel->vendorName) + " " +
-                     FieldText(sel->deviceName, sizeof sel->deviceName);
+        deviceText = FieldText(sel->vendorName, sizeof sel->vendorName) + " "
+                     + FieldText(sel->deviceName, sizeof sel->deviceName);
         adapterText = TextOrEmpty(AdapterName(sel->adapterIndex));
         typeText = TextOrEmpty(DeviceTypeText(sel->deviceType));
         noteText = TextOrEmpty(ShortNote(sel->noteIndex));
@@ -150,18 +156,21 @@ void CDevView::SetDeviceInfo(const DeviceSelection* sel, const TDev* def) {
     update();
 }
 
-void CDevView::SetChecksum(uint32_t value) {
+void CDevView::SetChecksum(uint32_t value)
+{
     checksum = value;
     checksumText = Format("%08Xh", value);
 }
 
-void CDevView::SetSupplySources(int32_t* const* vcc, int32_t* const* vpp) {
+void CDevView::SetSupplySources(int32_t* const* vcc, int32_t* const* vpp)
+{
     vccSource = vcc ? vcc : &kNoSupplyValue;
     vppSource = vpp ? vpp : &kNoSupplyValue;
     sourceGroup_ = theDeviceGroup;
 }
 
-void CDevView::ForgetDeviceGroup() {
+void CDevView::ForgetDeviceGroup()
+{
     vccSource = &kNoSupplyValue;
     vppSource = &kNoSupplyValue;
     sourceGroup_ = nullptr;
@@ -169,14 +178,16 @@ void CDevView::ForgetDeviceGroup() {
     definition = nullptr;
 }
 
-int32_t CDevView::SupplyValue(int32_t* const* source) const {
+int32_t CDevView::SupplyValue(int32_t* const* source) const
+{
     // Sources bound by a group are valid only while that group is the current one.
     if (source != &kNoSupplyValue && (!sourceGroup_ || sourceGroup_ != theDeviceGroup))
         return 0;
     return source && *source ? **source : 0;
 }
 
-void CDevView::OnPaint() {
+void CDevView::OnPaint()
+{
     SetText(1179, deviceText);
     SetText(1180, adapterText);
     auto* file = static_cast<CColorStatic*>(Control(1171));
@@ -233,12 +244,14 @@ void CDevView::OnPaint() {
         lamp->SetBackColour(lampColour);
 }
 
-void CDevView::RedrawNow() {
+void CDevView::RedrawNow()
+{
     update();
     repaint();
 }
 
-void CDevView::paintEvent(QPaintEvent* event) {
+void CDevView::paintEvent(QPaintEvent* event)
+{
     OnPaint();
     QFrame::paintEvent(event);
 }

@@ -17,12 +17,14 @@ std::string shownFileName;
 
 } // namespace
 
-DeviceGroupCalls& GroupCalls() {
+DeviceGroupCalls& GroupCalls()
+{
     static DeviceGroupCalls calls;
     return calls;
 }
 
-int RunGroupCommand(uint16_t id, QWidget* parent) {
+int RunGroupCommand(uint16_t id, QWidget* parent)
+{
     TProgramableDevGroup* g = theDeviceGroup;
     if (!g)
         return 0;
@@ -53,12 +55,14 @@ int RunGroupCommand(uint16_t id, QWidget* parent) {
 
 int LoadGroupFile(int fromList, char* path) { return theDeviceGroup ? theDeviceGroup->LoadFile(fromList, path) : 0; }
 
-void SetGroupBufferName(const char* name) {
+void SetGroupBufferName(const char* name)
+{
     if (theDeviceGroup)
         theDeviceGroup->SetBufferName(name);
 }
 
-void DeleteDeviceGroup() {
+void DeleteDeviceGroup()
+{
     if (!theDeviceGroup)
         return;
     // The view holds pointers into the group's supply variables: drop them first.
@@ -71,24 +75,25 @@ uint32_t GroupCapabilityFlags() { return theDeviceGroup ? theDeviceGroup->Capabi
 
 bool GroupConfigurationExists() { return theDeviceGroup && theConfigState != nullptr; }
 
-int SelectDevice(const char* libraryPath, DeviceSelection& chosen, QWidget* parent) {
+int SelectDevice(const char* libraryPath, DeviceSelection& chosen, QWidget* parent)
+{
     if (!GroupCalls().selectDevice)
         return 0;
     return GroupCalls().selectDevice(libraryPath, chosen, parent);
 }
 
-int LoadDeviceDataFile(DeviceSelection& selection) {
+int LoadDeviceDataFile(DeviceSelection& selection)
+{
     // The load throws the current group away: the view lets go of it first.
     if (DeviceView)
         DeviceView->ForgetDeviceGroup();
     return GroupCalls().loadDeviceDataFile ? GroupCalls().loadDeviceDataFile(selection) : 0;
 }
 
-uint64_t DeviceDefinitionBufferSize(const DeviceSelection& selection) {
-    return DefinitionBufferSize(selection);
-}
+uint64_t DeviceDefinitionBufferSize(const DeviceSelection& selection) { return DefinitionBufferSize(selection); }
 
-void ShowCurrentDevice(DeviceSelection& selection) {
+void ShowCurrentDevice(DeviceSelection& selection)
+{
     // LoadDeviceDataFile has already made the view let go of the old group.
     if (!DeviceView || !theDeviceGroup)
         return;
@@ -101,7 +106,8 @@ void ShowCurrentDevice(DeviceSelection& selection) {
     RefreshDeviceView(1);
 }
 
-void RefreshDeviceView(int repaint) {
+void RefreshDeviceView(int repaint)
+{
     TMemGroup* g = MemGroup();
     if (!DeviceView || !g)
         return;
@@ -116,7 +122,8 @@ void RefreshDeviceView(int repaint) {
         DeviceView->RedrawNow();
 }
 
-int SaveGroupProjectState(GroupProjectState& state) {
+int SaveGroupProjectState(GroupProjectState& state)
+{
     TProgramableDevGroup* g = theDeviceGroup;
     if (!g || !g->kernel)
         return 0;
@@ -127,14 +134,16 @@ int SaveGroupProjectState(GroupProjectState& state) {
     return 1;
 }
 
-int LoadGroupProjectState(const GroupProjectState& state, int* parametersMatch) {
+int LoadGroupProjectState(const GroupProjectState& state, int* parametersMatch)
+{
     TProgramableDevGroup* g = theDeviceGroup;
     return g ? g->LoadProjectState(state.options, state.config, state.fileParam, static_cast<int>(state.records.size()),
                                    state.records.data(), parametersMatch, &state.nand)
              : 0;
 }
 
-void SetGroupEditorState(const ChecksumRange& range) {
+void SetGroupEditorState(const ChecksumRange& range)
+{
     if (theDeviceGroup)
         theDeviceGroup->SetEditorState(range);
 }
@@ -143,11 +152,13 @@ int SaveGroupBuffer(std::FILE* stream) { return theDeviceGroup ? theDeviceGroup-
 
 int LoadGroupBuffer(std::FILE* stream) { return theDeviceGroup ? theDeviceGroup->LoadBufferFromStream(stream) : 0; }
 
-int LoadGroupNandSettings(const uint8_t* settings, const uint8_t* properties) {
+int LoadGroupNandSettings(const uint8_t* settings, const uint8_t* properties)
+{
     return theDeviceGroup ? theDeviceGroup->LoadNandSettings(settings, properties) : 0;
 }
 
-int SaveGroupNandSettings(uint8_t* settings, uint8_t* properties) {
+int SaveGroupNandSettings(uint8_t* settings, uint8_t* properties)
+{
     if (!theDeviceGroup)
         return 0;
     theDeviceGroup->SaveNandSettings(settings, properties);

@@ -7,7 +7,8 @@
 #include "app/qvapp.h"
 #include "app/subsystems.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     QtMessageBoxSink boxes;
     SetMessageBoxSink(&boxes);

@@ -19,7 +19,8 @@
 
 namespace {
 
-QString MenuTextOnly(const std::string& text) {
+QString MenuTextOnly(const std::string& text)
+{
     QString s = QString::fromStdString(text);
     int tab = s.indexOf('\t');
     return tab < 0 ? s : s.left(tab);
@@ -27,7 +28,8 @@ QString MenuTextOnly(const std::string& text) {
 
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : CPersistentFrame(parent) {
+CMainFrame::CMainFrame(QWidget* parent) : CPersistentFrame(parent)
+{
     BuildToolBar();
     BuildStatusBar();
     BuildPanes();
@@ -41,7 +43,8 @@ CMainFrame::CMainFrame(QWidget* parent) : CPersistentFrame(parent) {
     qv::dialogs::SetMainDialogOwner(this);
 }
 
-CMainFrame::~CMainFrame() {
+CMainFrame::~CMainFrame()
+{
     if (qv::dialogs::MainDialogOwner() == this)
         qv::dialogs::SetMainDialogOwner(nullptr);
     if (LogView == log_)
@@ -50,7 +53,8 @@ CMainFrame::~CMainFrame() {
         DeviceView = nullptr;
 }
 
-QAction* CMainFrame::Action(uint16_t id) {
+QAction* CMainFrame::Action(uint16_t id)
+{
     auto it = actions_.find(id);
     if (it != actions_.end())
         return *it;
@@ -83,7 +87,8 @@ QAction* CMainFrame::Action(uint16_t id) {
     return action;
 }
 
-void CMainFrame::BuildToolBar() {
+void CMainFrame::BuildToolBar()
+{
     toolBar_ = addToolBar(QStringLiteral("Standard"));
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));
     toolBar_->setIconSize(QSize(32, 32));
@@ -101,7 +106,8 @@ void CMainFrame::BuildToolBar() {
     }
 }
 
-void CMainFrame::BuildStatusBar() {
+void CMainFrame::BuildStatusBar()
+{
     QStatusBar* bar = statusBar();
     demoSign_ = new QLabel(QStringLiteral("Demo mode"), bar);
     demoSign_->setObjectName(QStringLiteral("demoSign"));
@@ -122,7 +128,8 @@ void CMainFrame::SetDemoSign(bool on) { demoSign_->setVisible(on); }
 
 bool CMainFrame::DemoSignShown() const { return !demoSign_->isHidden(); }
 
-void CMainFrame::BuildPanes() {
+void CMainFrame::BuildPanes()
+{
     splitter_ = new QSplitter(Qt::Vertical, this);
     log_ = new CMsgLog(splitter_);
     deviceView_ = new CDevView(splitter_);
@@ -134,7 +141,8 @@ void CMainFrame::BuildPanes() {
     DeviceView = deviceView_;
 }
 
-void CMainFrame::SetMenu(const MenuModel& menu, const MenuState& state, int enableLastState) {
+void CMainFrame::SetMenu(const MenuModel& menu, const MenuState& state, int enableLastState)
+{
     menu_ = menu;
     state_ = state;
     enableLastState_ = enableLastState;
@@ -163,25 +171,29 @@ void CMainFrame::SetMenu(const MenuModel& menu, const MenuState& state, int enab
     UpdateCommandStates();
 }
 
-bool CMainFrame::Enabled(uint16_t id) const {
+bool CMainFrame::Enabled(uint16_t id) const
+{
     if (operationRunning_ && !CommandRunsDuringOperation(id))
         return false;
     return CommandEnabled(id, state_.capabilities, state_.hasConfiguration);
 }
 
-void CMainFrame::SetOperationRunning(bool running) {
+void CMainFrame::SetOperationRunning(bool running)
+{
     operationRunning_ = running;
     UpdateCommandStates();
 }
 
-void CMainFrame::UpdateCommandStates() {
+void CMainFrame::UpdateCommandStates()
+{
     for (auto it = actions_.begin(); it != actions_.end(); ++it)
         it.value()->setEnabled(Enabled(it.key()));
     if (QAction* last = actions_.value(ID_OPTIONS_LAST_STATE))
         last->setChecked(enableLastState_ != 0);
 }
 
-void CMainFrame::RunCommand(uint16_t id) {
+void CMainFrame::RunCommand(uint16_t id)
+{
     if (!Enabled(id))
         return;
     switch (id) {
@@ -194,7 +206,8 @@ void CMainFrame::RunCommand(uint16_t id) {
     UpdateCommandStates();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
     if (operationRunning_) {
         event->ignore();
         return;

@@ -25,7 +25,11 @@ public:
     // Shows the menu and applies the update rules for the family's state.
     void SetMenu(const MenuModel& menu, const MenuState& state, int enableLastState);
     void UpdateCommandStates();
-    void SetEnableLastState(int enabled) { enableLastState_ = enabled; UpdateCommandStates(); }
+    void SetEnableLastState(int enabled)
+    {
+        enableLastState_ = enabled;
+        UpdateCommandStates();
+    }
 
     QAction* Action(uint16_t id); // the one action of a command, made on first use
     CMsgLog* LogPane() const { return log_; }

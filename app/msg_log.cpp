@@ -13,7 +13,8 @@
 
 namespace {
 
-QFont LogFont() {
+QFont LogFont()
+{
     QFont font("Courier New", 10);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -29,7 +30,8 @@ QFont LogFont() {
 
 } // namespace
 
-CMsgLog::CMsgLog(QWidget* parent) : QAbstractScrollArea(parent), book_(theSystemState.dataDir) {
+CMsgLog::CMsgLog(QWidget* parent) : QAbstractScrollArea(parent), book_(theSystemState.dataDir)
+{
     normalFont_ = LogFont();
     boldFont_ = normalFont_;
     boldFont_.setWeight(QFont::Bold);
@@ -41,19 +43,22 @@ CMsgLog::CMsgLog(QWidget* parent) : QAbstractScrollArea(parent), book_(theSystem
     UpdateScrollBars();
 }
 
-CMsgLog::~CMsgLog() {
+CMsgLog::~CMsgLog()
+{
     if (LogView == this)
         LogView = nullptr;
 }
 
-int CMsgLog::Print(int16_t level, const std::string& text) {
+int CMsgLog::Print(int16_t level, const std::string& text)
+{
     book_.Print(level, text);
     KeepNewestInSight();
     viewport()->repaint();
     return 1;
 }
 
-void CMsgLog::KeepNewestInSight() {
+void CMsgLog::KeepNewestInSight()
+{
     int h = viewport()->height();
     int p = verticalScrollBar()->value();
     int t = charSize_.height() * static_cast<int>(book_.Lines().size());
@@ -63,7 +68,8 @@ void CMsgLog::KeepNewestInSight() {
     }
 }
 
-void CMsgLog::UpdateScrollBars() {
+void CMsgLog::UpdateScrollBars()
+{
     QSize client = viewport()->size();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
@@ -75,14 +81,16 @@ void CMsgLog::UpdateScrollBars() {
     v->setSingleStep(charSize_.height());
 }
 
-void CMsgLog::resizeEvent(QResizeEvent* event) {
+void CMsgLog::resizeEvent(QResizeEvent* event)
+{
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
 }
 
 void CMsgLog::scrollContentsBy(int, int) { viewport()->update(); }
 
-void CMsgLog::paintEvent(QPaintEvent*) {
+void CMsgLog::paintEvent(QPaintEvent*)
+{
     QPainter painter(viewport());
     const auto& lines = book_.Lines();
     int lineHeight = charSize_.height();
@@ -98,13 +106,14 @@ void CMsgLog::paintEvent(QPaintEvent*) {
         LogLineStyle style = LogLevelStyle(lines[i].level);
         painter.setFont(style.bold ? boldFont_ : normalFont_);
         painter.setPen(QColor(style.red, style.green, style.blue));
-        QString text = QString::fromLatin1(LogLinePrefix(i, lines.size())) +
-                       QString::fromLocal8Bit(lines[i].text.c_str());
+        QString text =
+            QString::fromLatin1(LogLinePrefix(i, lines.size())) + QString::fromLocal8Bit(lines[i].text.c_str());
         painter.drawText(x, y + ascent, text);
     }
 }
 
-void CMsgLog::keyPressEvent(QKeyEvent* event) {
+void CMsgLog::keyPressEvent(QKeyEvent* event)
+{
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     bool taller = totalSize_.height() > viewport()->height();

@@ -22,7 +22,8 @@ struct FileCloser {
 
 } // namespace
 
-NandFileResult ReadNandSettingBlocks(const std::string& path, NandSettingBlocks& blocks, std::string* problem) {
+NandFileResult ReadNandSettingBlocks(const std::string& path, NandSettingBlocks& blocks, std::string* problem)
+{
     blocks = NandSettingBlocks{};
     std::unique_ptr<std::FILE, FileCloser> in(qv::OpenRegularFile(path, problem));
     if (!in)
@@ -38,7 +39,8 @@ NandFileResult ReadNandSettingBlocks(const std::string& path, NandSettingBlocks&
     return NandFileResult::Read;
 }
 
-std::vector<uint8_t> EncodeNandSettingFile(const NandSettingBlocks& blocks) {
+std::vector<uint8_t> EncodeNandSettingFile(const NandSettingBlocks& blocks)
+{
     std::vector<uint8_t> out(kNandSettingFileSize, 0);
     std::memcpy(out.data(), kBanner, sizeof kBanner);
     PutLe16(out.data() + kBannerSize, kWrittenVersion);

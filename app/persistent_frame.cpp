@@ -14,14 +14,15 @@ QRect ToQRect(const ScreenRect& r) { return QRect(r.left, r.top, r.right - r.lef
 
 } // namespace
 
-QSettings* NewProfileSettings(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, "Veltronix Dedozuvod Corp.", "XQVR720",
-                         parent);
+QSettings* NewProfileSettings(QObject* parent)
+{
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, "Veltronix Dedozuvod Corp.", "XQVR720", parent);
 }
 
 CPersistentFrame::CPersistentFrame(QWidget* parent) : QMainWindow(parent) {}
 
-void CPersistentFrame::ActivateFrame() {
+void CPersistentFrame::ActivateFrame()
+{
     if (!firstActivation) {
         show();
         return;
@@ -52,7 +53,8 @@ void CPersistentFrame::ActivateFrame() {
     }
 }
 
-void CPersistentFrame::SavePlacement() {
+void CPersistentFrame::SavePlacement()
+{
     WindowPlacement placement;
     QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     placement.normal = ToScreenRect(normal);
@@ -65,7 +67,8 @@ void CPersistentFrame::SavePlacement() {
     delete settings;
 }
 
-void CPersistentFrame::closeEvent(QCloseEvent* event) {
+void CPersistentFrame::closeEvent(QCloseEvent* event)
+{
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         SavePlacement();

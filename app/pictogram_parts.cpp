@@ -6,14 +6,16 @@
 
 namespace qv::pictogram {
 
-QPen Stroke(const QColor& colour, qreal width) {
+QPen Stroke(const QColor& colour, qreal width)
+{
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 namespace {
 
 // Clears what a stroke of `width` and, with `fill`, the inside of the path would cover.
-void Clear(QPainter& p, const QPainterPath& path, qreal width, bool fill) {
+void Clear(QPainter& p, const QPainterPath& path, qreal width, bool fill)
+{
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Clear);
     p.setPen(Stroke(Qt::black, width));
@@ -26,11 +28,13 @@ void Clear(QPainter& p, const QPainterPath& path, qreal width, bool fill) {
 
 void ClearUnder(QPainter& p, const QPainterPath& shape, qreal margin) { Clear(p, shape, 2 * margin, true); }
 
-void ClearUnderLine(QPainter& p, const QPainterPath& line, qreal width, qreal margin) {
+void ClearUnderLine(QPainter& p, const QPainterPath& line, qreal width, qreal margin)
+{
     Clear(p, line, width + 2 * margin, false);
 }
 
-QPainterPath Polyline(std::initializer_list<QPointF> points) {
+QPainterPath Polyline(std::initializer_list<QPointF> points)
+{
     QPainterPath path;
     bool first = true;
     for (const QPointF& at : points) {
@@ -43,13 +47,15 @@ QPainterPath Polyline(std::initializer_list<QPointF> points) {
     return path;
 }
 
-QPainterPath Outline(std::initializer_list<QPointF> points) {
+QPainterPath Outline(std::initializer_list<QPointF> points)
+{
     QPainterPath path = Polyline(points);
     path.closeSubpath();
     return path;
 }
 
-void Chip(QPainter& p, const QRectF& body, int pinsPerSide, qreal pinLength) {
+void Chip(QPainter& p, const QRectF& body, int pinsPerSide, qreal pinLength)
+{
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(kPin);
@@ -70,13 +76,15 @@ void Chip(QPainter& p, const QRectF& body, int pinsPerSide, qreal pinLength) {
     p.restore();
 }
 
-QPainterPath ChipShape(const QRectF& body, qreal pinLength) {
+QPainterPath ChipShape(const QRectF& body, qreal pinLength)
+{
     QPainterPath shape;
     shape.addRect(body.adjusted(-pinLength, 0, pinLength, 0));
     return shape;
 }
 
-QPainterPath PageShape(const QRectF& r, qreal fold) {
+QPainterPath PageShape(const QRectF& r, qreal fold)
+{
     QPainterPath shape;
     shape.moveTo(r.topLeft());
     shape.lineTo(r.right() - fold, r.top());
@@ -87,7 +95,8 @@ QPainterPath PageShape(const QRectF& r, qreal fold) {
     return shape;
 }
 
-void Page(QPainter& p, const QRectF& r, qreal fold) {
+void Page(QPainter& p, const QRectF& r, qreal fold)
+{
     p.save();
     p.setPen(Stroke(kInk, 2));
     p.setBrush(kPaper);
@@ -101,7 +110,8 @@ void Page(QPainter& p, const QRectF& r, qreal fold) {
     p.restore();
 }
 
-QPainterPath Arrow(QPointF from, QPointF to, qreal width, qreal headLength, qreal headWidth) {
+QPainterPath Arrow(QPointF from, QPointF to, qreal width, qreal headLength, qreal headWidth)
+{
     const QPointF d = to - from;
     const qreal length = std::hypot(d.x(), d.y());
     const QPointF u = d / length;
@@ -119,7 +129,8 @@ QPainterPath Arrow(QPointF from, QPointF to, qreal width, qreal headLength, qrea
     return shape;
 }
 
-void HexRows(QPainter& p, const QRectF& area, int rows) {
+void HexRows(QPainter& p, const QRectF& area, int rows)
+{
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(kTextLine);

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::string InitialFolder(const char* last) {
+std::string InitialFolder(const char* last)
+{
     struct stat st {};
     if (last[0] && ::stat(last, &st) == 0 && S_ISDIR(st.st_mode))
         return last;
@@ -15,7 +16,8 @@ std::string InitialFolder(const char* last) {
 }
 
 FileChoice Choice(bool save, const char* title, const char* filter, const char* suffix, const char* folder,
-                  const std::string& fileName) {
+                  const std::string& fileName)
+{
     FileChoice c;
     c.save = save;
     c.title = title;
@@ -28,27 +30,32 @@ FileChoice Choice(bool save, const char* title, const char* filter, const char* 
 
 } // namespace
 
-ProjectDialogCalls& ProjectDialogs() {
+ProjectDialogCalls& ProjectDialogs()
+{
     static ProjectDialogCalls calls;
     return calls;
 }
 
-FileChoice ProjectFileChoice(bool save, const std::string& fileName) {
+FileChoice ProjectFileChoice(bool save, const std::string& fileName)
+{
     return Choice(save, save ? "Save A Project File" : "Load A Project File", "Project Files (*.PRJ)", "PRJ",
                   theSystemState.lastProjectDir, fileName);
 }
 
-FileChoice NandFileChoice(bool save, const std::string& fileName) {
-    return Choice(save, save ? "Save A NAND Setting File" : "Load A NAND Setting File",
-                  "NAND Setting Files (*.NSF)", "NSF", theSystemState.lastNsfDir, fileName);
+FileChoice NandFileChoice(bool save, const std::string& fileName)
+{
+    return Choice(save, save ? "Save A NAND Setting File" : "Load A NAND Setting File", "NAND Setting Files (*.NSF)",
+                  "NSF", theSystemState.lastNsfDir, fileName);
 }
 
-void RememberChosenFile(const std::string& path, char (&folder)[260], std::string& name) {
+void RememberChosenFile(const std::string& path, char (&folder)[260], std::string& name)
+{
     FolderOfPath(path.c_str(), folder, sizeof folder);
     name = FileNameOf(path);
 }
 
-std::string FileNameOf(const std::string& path) {
+std::string FileNameOf(const std::string& path)
+{
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

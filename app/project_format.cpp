@@ -26,25 +26,29 @@ struct FileCloser {
 bool Take(std::FILE* in, void* to, size_t size) { return std::fread(to, 1, size, in) == size; }
 
 // The text of a field: up to its first zero, never beyond the field.
-std::string FieldText(const char* field, size_t size, size_t limit) {
+std::string FieldText(const char* field, size_t size, size_t limit)
+{
     return std::string(field, std::min(strnlen(field, size), limit));
 }
 
 // A field without a zero loses its last byte to one.
-void EndWithinField(char* field, size_t size) {
+void EndWithinField(char* field, size_t size)
+{
     if (!std::memchr(field, 0, size))
         field[size - 1] = 0;
 }
 
 // 1 for either signature; `oldForm` tells which.
-int KnownSignature(const char (&field)[kProjectSignatureSize], bool& oldForm) {
+int KnownSignature(const char (&field)[kProjectSignatureSize], bool& oldForm)
+{
     const std::string text = FieldText(field, sizeof field, sizeof field);
     oldForm = text == kOldSignature;
     return oldForm || text == kSignature;
 }
 
 // 456 bytes of the older form widened to the current 584: the numbers from 32 to 64 bits.
-void WidenConfigState(const uint8_t* old, uint8_t* wide) {
+void WidenConfigState(const uint8_t* old, uint8_t* wide)
+{
     std::memset(wide, 0, kConfigStateBytes);
     std::memcpy(wide, old, 264);
     for (size_t i = 0; i < kConfigSlots; ++i) {
@@ -53,7 +57,8 @@ void WidenConfigState(const uint8_t* old, uint8_t* wide) {
     }
 }
 
-void DecodeFileParam(const uint8_t* b, bool oldForm, FileIOParam& p) {
+void DecodeFileParam(const uint8_t* b, bool oldForm, FileIOParam& p)
+{
     p = FileIOParam{};
     if (oldForm) {
         std::memcpy(p.path, b, strnlen(reinterpret_cast<const char*>(b), sizeof p.path));
@@ -74,7 +79,8 @@ void DecodeFileParam(const uint8_t* b, bool oldForm, FileIOParam& p) {
     EndWithinField(p.path, sizeof p.path);
 }
 
-void EncodeFileParam(const FileIOParam& p, uint8_t* b) {
+void EncodeFileParam(const FileIOParam& p, uint8_t* b)
+{
     std::memcpy(b, p.path, sizeof p.path);
     PutLe64(b + 1024, p.fromFileAddress);
     PutLe64(b + 1032, p.toBufferAddress);
@@ -85,7 +91,8 @@ void EncodeFileParam(const FileIOParam& p, uint8_t* b) {
     PutLe16(b + 1054, p.clearMode);
 }
 
-void DecodeRunFields(const uint8_t* b, ProjectRunFields& r) {
+void DecodeRunFields(const uint8_t* b, ProjectRunFields& r)
+{
     r.currentModule = GetLe16(b);
     r.moduleSelection = GetLe16(b + 2);
     r.targetCount = static_cast<int32_t>(GetLe32(b + 4));
@@ -95,7 +102,8 @@ void DecodeRunFields(const uint8_t* b, ProjectRunFields& r) {
     r.failureCount = static_cast<int32_t>(GetLe32(b + 18));
 }
 
-void EncodeRunFields(const ProjectRunFields& r, uint8_t* b) {
+void EncodeRunFields(const ProjectRunFields& r, uint8_t* b)
+{
     PutLe16(b, r.currentModule);
     PutLe16(b + 2, r.moduleSelection);
     PutLe32(b + 4, static_cast<uint32_t>(r.targetCount));
@@ -106,7 +114,8 @@ void EncodeRunFields(const ProjectRunFields& r, uint8_t* b) {
 }
 
 // The checksum range: 12 bytes (32-bit ends, sign-extended) in the older form, 20 now.
-bool TakeRange(std::FILE* in, bool oldForm, ChecksumRange& range) {
+bool TakeRange(std::FILE* in, bool oldForm, ChecksumRange& range)
+{
     uint8_t b[sizeof(ChecksumRange)];
     if (oldForm) {
         if (!Take(in, b, 12))
@@ -126,22 +135,26 @@ bool TakeRange(std::FILE* in, bool oldForm, ChecksumRange& range) {
 
 } // namespace
 
-std::string DescriptionText(const ProjectDescription& block) {
+std::string DescriptionText(const ProjectDescription& block)
+{
     return FieldText(block.description, sizeof block.description, kDescriptionLimit);
 }
 
-std::string AuthorText(const ProjectDescription& block) {
+std::string AuthorText(const ProjectDescription& block)
+{
     return FieldText(block.author, sizeof block.author, kAuthorLimit);
 }
 
-ProjectDescription MakeProjectDescription(const std::string& description, const std::string& author) {
+ProjectDescription MakeProjectDescription(const std::string& description, const std::string& author)
+{
     ProjectDescription block{};
     std::memcpy(block.description, description.data(), std::min(description.size(), kDescriptionLimit));
     std::memcpy(block.author, author.data(), std::min(author.size(), kAuthorLimit));
     return block;
 }
 
-int ReadProjectHead(std::FILE* in, ProjectHead& head, ProjectDescription& description) {
+int ReadProjectHead(std::FILE* in, ProjectHead& head, ProjectDescription& description)
+{
     description = ProjectDescription{};
     head = ProjectHead{};
     char signature[kProjectSignatureSize];
@@ -191,13 +204,15 @@ int ReadProjectHead(std::FILE* in, ProjectHead& head, ProjectDescription& descri
     return !head.hasRange || TakeRange(in, head.oldForm, head.range);
 }
 
-size_t ProjectNandBytes(uint16_t version) {
+size_t ProjectNandBytes(uint16_t version)
+{
     if (version <= 340)
         return 256;
     return version <= 351 ? 548 : sizeof(NandPropertyBlock);
 }
 
-int ReadProjectNandBlock(std::FILE* in, uint16_t version, NandPropertyBlock& block) {
+int ReadProjectNandBlock(std::FILE* in, uint16_t version, NandPropertyBlock& block)
+{
     block = NandPropertyBlock{};
     if (!Take(in, block.bytes, ProjectNandBytes(version)))
         return 0;
@@ -206,7 +221,8 @@ int ReadProjectNandBlock(std::FILE* in, uint16_t version, NandPropertyBlock& blo
     return 1;
 }
 
-void ConvertOldNandBlock(NandPropertyBlock& block) {
+void ConvertOldNandBlock(NandPropertyBlock& block)
+{
     uint8_t* b = block.bytes;
     const uint32_t t = GetLe32(b + 4);
     if (t < 2)
@@ -230,9 +246,10 @@ void ConvertOldNandBlock(NandPropertyBlock& block) {
 }
 
 std::vector<uint8_t> EncodeProjectHead(const ProjectDescription& description, const DeviceSelection& selection,
-                                       const ConfigState& options, const ConfigState& config,
-                                       const FileIOParam& param, const std::vector<VariableRecord>& records,
-                                       const ProjectRunFields& run, const ChecksumRange& range) {
+                                       const ConfigState& options, const ConfigState& config, const FileIOParam& param,
+                                       const std::vector<VariableRecord>& records, const ProjectRunFields& run,
+                                       const ChecksumRange& range)
+{
     std::vector<uint8_t> out(kProjectHeadFixedSize + records.size() * sizeof(VariableRecord), 0);
     uint8_t* b = out.data();
     std::memcpy(b, kSignature, sizeof kSignature);
@@ -254,13 +271,14 @@ std::vector<uint8_t> EncodeProjectHead(const ProjectDescription& description, co
     return out;
 }
 
-int ReadProjectDescription(const std::string& path, ProjectDescription& out) {
+int ReadProjectDescription(const std::string& path, ProjectDescription& out)
+{
     std::unique_ptr<std::FILE, FileCloser> in(qv::OpenRegularFile(path));
     char signature[kProjectSignatureSize];
     bool oldForm = false;
     ProjectDescription block{};
-    if (!in || !Take(in.get(), signature, sizeof signature) || !KnownSignature(signature, oldForm) ||
-        !Take(in.get(), &block, sizeof block))
+    if (!in || !Take(in.get(), signature, sizeof signature) || !KnownSignature(signature, oldForm)
+        || !Take(in.get(), &block, sizeof block))
         return 0;
     out = block;
     return 1;

@@ -77,9 +77,9 @@ void ConvertOldNandBlock(NandPropertyBlock& block);
 
 // The current form's head, version 550.
 std::vector<uint8_t> EncodeProjectHead(const ProjectDescription& description, const DeviceSelection& selection,
-                                       const ConfigState& options, const ConfigState& config,
-                                       const FileIOParam& param, const std::vector<VariableRecord>& records,
-                                       const ProjectRunFields& run, const ChecksumRange& range);
+                                       const ConfigState& options, const ConfigState& config, const FileIOParam& param,
+                                       const std::vector<VariableRecord>& records, const ProjectRunFields& run,
+                                       const ChecksumRange& range);
 
 // The description block of an existing project file: 1 when the file opens, begins with
 // either signature and holds the 100 bytes after it.

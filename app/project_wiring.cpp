@@ -4,7 +4,8 @@
 #include "ui/dialog_owner.h"
 #include "ui/project_desc_dialog.h"
 
-void InstallProjectDialogs() {
+void InstallProjectDialogs()
+{
     ProjectDialogCalls& dialogs = ProjectDialogs();
     dialogs.choosePath = [](const FileChoice& choice, std::string& path) {
         return ChooseFile(choice, path, qv::dialogs::DialogOwner());

@@ -6,7 +6,8 @@
 
 namespace {
 
-QMessageBox::Icon ToQtIcon(BoxIcon icon) {
+QMessageBox::Icon ToQtIcon(BoxIcon icon)
+{
     switch (icon) {
     case BoxIcon::Error: return QMessageBox::Critical;
     case BoxIcon::Warning: return QMessageBox::Warning;
@@ -15,7 +16,8 @@ QMessageBox::Icon ToQtIcon(BoxIcon icon) {
     }
 }
 
-QMessageBox::StandardButtons ToQtButtons(BoxButtons buttons) {
+QMessageBox::StandardButtons ToQtButtons(BoxButtons buttons)
+{
     switch (buttons) {
     case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -25,7 +27,8 @@ QMessageBox::StandardButtons ToQtButtons(BoxButtons buttons) {
     }
 }
 
-int ToButtonId(int pressed, BoxButtons buttons) {
+int ToButtonId(int pressed, BoxButtons buttons)
+{
     switch (pressed) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Cancel: return IDCANCEL;
@@ -47,7 +50,8 @@ int ToButtonId(int pressed, BoxButtons buttons) {
 
 } // namespace
 
-int QtMessageBoxSink::Show(BoxIcon icon, BoxButtons buttons, const std::string& text) {
+int QtMessageBoxSink::Show(BoxIcon icon, BoxButtons buttons, const std::string& text)
+{
     QMessageBox box(ToQtIcon(icon), QStringLiteral("Quorvex-R720"), QString::fromLocal8Bit(text.c_str()),
                     ToQtButtons(buttons), qv::dialogs::DialogOwner());
     return ToButtonId(box.exec(), buttons);

@@ -21,7 +21,8 @@ struct QuitState {
     std::function<void()> stopOperation;
     std::unique_ptr<QSocketNotifier> notifier;
     std::unique_ptr<QTimer> retry;
-    struct sigaction oldTerm {}, oldInt {};
+    struct sigaction oldTerm {
+    }, oldInt{};
     bool windowSet = false;
     bool requested = false;
 };

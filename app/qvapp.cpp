@@ -34,7 +34,8 @@ QVAPP theApp;
 
 namespace {
 
-void SetMachineIdentity(const ProgrammerSerial& serial) {
+void SetMachineIdentity(const ProgrammerSerial& serial)
+{
     std::memcpy(theSystemState.machineId, serial.bytes, sizeof theSystemState.machineId);
     FormatMachineSerial(theSystemState.machineId, theSystemState.machineSerial);
     std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
@@ -43,7 +44,8 @@ void SetMachineIdentity(const ProgrammerSerial& serial) {
 
 CMsgLog* LogPane() { return dynamic_cast<CMsgLog*>(LogView); }
 
-void LogStateWriteFailure(const std::string& path, int error) {
+void LogStateWriteFailure(const std::string& path, int error)
+{
     if (error != 0)
         LogMessage(LOG_Warning, "Cannot write state file : %s (%s) !", path.c_str(), std::strerror(error));
     else
@@ -51,7 +53,8 @@ void LogStateWriteFailure(const std::string& path, int error) {
 }
 
 // A state file in the data directory; "" while there is no data directory.
-std::string StateFilePath(const char* name) {
+std::string StateFilePath(const char* name)
+{
     const char* dir = theSystemState.dataDir;
     size_t len = strnlen(dir, sizeof theSystemState.dataDir);
     if (len == 0 || len == sizeof theSystemState.dataDir)
@@ -61,20 +64,23 @@ std::string StateFilePath(const char* name) {
 
 // Writing a state file that fails is logged with its reason (the errno the failed write
 // left, read first); reading one that is missing is not reported.
-void ReportStateWrite(int ok, const std::string& path) {
+void ReportStateWrite(int ok, const std::string& path)
+{
     const int error = errno;
     if (!ok && !path.empty())
         LogStateWriteFailure(path, error);
 }
 
 // The two outcomes of a search as the log shows them.
-void LogProgrammerFound() {
+void LogProgrammerFound()
+{
     LogMessage(LOG_Info, "Found %s - %s", ProductNameText().c_str(), theSystemState.machineSerial);
 }
 void LogDemoMode() { LogMessage(LOG_Error, "%s not found! System force to Demo mode!", ProductNameText().c_str()); }
 
 // What the bridge layer found: which bridge is in use, or why none could be opened.
-void LogBridgeNotices() {
+void LogBridgeNotices()
+{
     for (const qv::bridge::Notice& notice : qv::bridge::TakeNotices()) {
         LogText(static_cast<int16_t>(notice.level), notice.text);
         if (notice.text.rfind("USB bridge: ", 0) == 0)
@@ -90,7 +96,8 @@ QVAPP::QVAPP() = default;
 
 QVAPP::~QVAPP() = default;
 
-int QVAPP::InitInstance(const QStringList& arguments) {
+int QVAPP::InitInstance(const QStringList& arguments)
+{
     // The program directory is the current directory.
     std::error_code error;
     std::filesystem::path cwd = std::filesystem::current_path(error);
@@ -128,7 +135,8 @@ int QVAPP::InitInstance(const QStringList& arguments) {
     return 1;
 }
 
-void QVAPP::ConnectAtStartUp() {
+void QVAPP::ConnectAtStartUp()
+{
     // The programmer is opened only under the lock file, so no other copy opens it at
     // the same time; the lock is let go at once, the machine search takes it again.
     MachineSearchLock lock(theSystemState.lockFilePath);
@@ -140,7 +148,8 @@ void QVAPP::ConnectAtStartUp() {
 }
 
 // The main frame with its panes; the document it would open holds no data.
-int QVAPP::ProcessShellCommand() {
+int QVAPP::ProcessShellCommand()
+{
     frame_ = std::make_unique<CMainFrame>();
     frame_->onCommand = [this](uint16_t id) { OnCommand(id); };
     frame_->onClose = [this] { SaveLastState(); };
@@ -151,7 +160,8 @@ int QVAPP::ProcessShellCommand() {
     return 1;
 }
 
-void QVAPP::OnSearchMachine() {
+void QVAPP::OnSearchMachine()
+{
     MachineSearchLock lock(theSystemState.lockFilePath);
     if (!lock.Held()) {
         if (frame_)
@@ -197,7 +207,8 @@ void QVAPP::OnSearchMachine() {
     // Leaving the scope deletes the lock file and lets go of it.
 }
 
-void QVAPP::LogSearchResult() {
+void QVAPP::LogSearchResult()
+{
     if (!theSystemState.demoMode) {
         LogProgrammerFound();
         if (theSystemState.noDeviceData)
@@ -207,7 +218,8 @@ void QVAPP::LogSearchResult() {
     }
 }
 
-void QVAPP::RestoreLastState() {
+void QVAPP::RestoreLastState()
+{
     ReadStateFiles();
     int loaded = 0;
     if (!commandLineText_.empty())
@@ -219,7 +231,8 @@ void QVAPP::RestoreLastState() {
     ReadRecentFiles();
 }
 
-void QVAPP::SaveLastState() {
+void QVAPP::SaveLastState()
+{
     if (CMsgLog* log = LogPane())
         log->WriteSummary();
     WriteEnableLastState();
@@ -231,14 +244,16 @@ void QVAPP::SaveLastState() {
     }
 }
 
-void QVAPP::StopRunningOperation() {
+void QVAPP::StopRunningOperation()
+{
     if (!frame_ || !frame_->OperationRunning())
         return;
     RequestProgressAbort(); // what Cancel does: every chunk from now on ends the run
     operationAbort = 1;
 }
 
-int QVAPP::ExitInstance(int exitCode) {
+int QVAPP::ExitInstance(int exitCode)
+{
     frame_.reset();
     SetStatusViewRedraw(nullptr);
     if (theProgrammer)
@@ -251,7 +266,8 @@ int QVAPP::ExitInstance(int exitCode) {
 
 // The project named on the command line, reported as Load Project reports it (the recent
 // list stays as it is).
-int QVAPP::OpenCommandLineProject() {
+int QVAPP::OpenCommandLineProject()
+{
     const std::string path =
         ResolveCommandLineProject(commandLineText_, ProgramDirectory(), theSystemState.lastProjectDir);
     ProjectDescription description{};
@@ -261,13 +277,15 @@ int QVAPP::OpenCommandLineProject() {
     return 1;
 }
 
-std::string QVAPP::LastStateProjectPath() const {
+std::string QVAPP::LastStateProjectPath() const
+{
     const SystemState& s = theSystemState;
     return StateFilePath(s.demoMode ? kDemoLastStateName : (LogFileBase(s.machineSerial) + ".dat").c_str());
 }
 
 // The last state loads silently; a missing file is no error.
-int QVAPP::OpenLastStateProject() {
+int QVAPP::OpenLastStateProject()
+{
     const std::string path = LastStateProjectPath();
     ProjectDescription description{};
     if (path.empty() || !FileExists(path.c_str()) || !ReadProjectFile(path, description))
@@ -277,7 +295,8 @@ int QVAPP::OpenLastStateProject() {
 }
 
 // A missing or damaged state file is skipped: what it would fill keeps its value.
-void QVAPP::ReadStateFiles() {
+void QVAPP::ReadStateFiles()
+{
     std::string folders = StateFilePath(kFolderFileName);
     if (!folders.empty())
         ReadFolderFile(folders, theSystemState);
@@ -286,19 +305,22 @@ void QVAPP::ReadStateFiles() {
         ReadLastStateFile(lastState, enableLastState);
 }
 
-void QVAPP::ReadRecentFiles() {
+void QVAPP::ReadRecentFiles()
+{
     std::string path = StateFilePath(kRecentFileName);
     if (!path.empty() && ReadRecentFile(path, recentFiles, recentProjects))
         UpdateRecentMenus();
 }
 
-void QVAPP::WriteEnableLastState() {
+void QVAPP::WriteEnableLastState()
+{
     std::string path = StateFilePath(kLastStateFileName);
     if (!path.empty())
         ReportStateWrite(WriteLastStateFile(path, enableLastState), path);
 }
 
-void QVAPP::WriteFoldersAndRecentFiles() {
+void QVAPP::WriteFoldersAndRecentFiles()
+{
     std::string folders = StateFilePath(kFolderFileName);
     if (!folders.empty())
         ReportStateWrite(WriteFolderFile(folders, theSystemState), folders);
@@ -306,7 +328,8 @@ void QVAPP::WriteFoldersAndRecentFiles() {
     if (!recent.empty())
         ReportStateWrite(WriteRecentFile(recent, recentFiles, recentProjects), recent);
 }
-void QVAPP::WriteLastStateProject() {
+void QVAPP::WriteLastStateProject()
+{
     const std::string path = LastStateProjectPath();
     int error = 0;
     if (!path.empty() && !WriteProjectFile(path, MakeProjectDescription("Last status !", "System"), &error))

@@ -19,7 +19,8 @@
 namespace {
 
 // A path as an item text: its '&' is no mnemonic.
-std::string RecentItemText(const std::string& path) {
+std::string RecentItemText(const std::string& path)
+{
     std::string text;
     for (char c : path) {
         text += c;
@@ -29,7 +30,8 @@ std::string RecentItemText(const std::string& path) {
     return text;
 }
 
-void AppendRecentItems(MenuDrop& drop, const RecentList& list, uint16_t first) {
+void AppendRecentItems(MenuDrop& drop, const RecentList& list, uint16_t first)
+{
     if (list.entries.empty())
         return;
     drop.items.push_back(SeparatorItem());
@@ -39,7 +41,8 @@ void AppendRecentItems(MenuDrop& drop, const RecentList& list, uint16_t first) {
 
 } // namespace
 
-void QVAPP::OnCommand(uint16_t id) {
+void QVAPP::OnCommand(uint16_t id)
+{
     SystemState& s = theSystemState;
     if (frame_ && frame_->OperationRunning() && !CommandRunsDuringOperation(id))
         return; // the running operation pumps the window's events: nothing else may start
@@ -132,14 +135,16 @@ void QVAPP::OnCommand(uint16_t id) {
     LogMessage(LOG_Warning, "%s : not implemented yet", info && info->toolTip ? info->toolTip : "This command");
 }
 
-void QVAPP::RunGroupOperation(uint16_t id) {
+void QVAPP::RunGroupOperation(uint16_t id)
+{
     if (!theDeviceGroup || (frame_ && frame_->OperationRunning()))
         return;
     RunningOperation running(frame_.get());
     RunGroupCommand(id, frame_.get());
 }
 
-void QVAPP::LoadDataFile(int fromList, const std::string& listed) {
+void QVAPP::LoadDataFile(int fromList, const std::string& listed)
+{
     if (!theDeviceGroup || (frame_ && frame_->OperationRunning()))
         return;
     char path[1024] = {};
@@ -153,7 +158,8 @@ void QVAPP::LoadDataFile(int fromList, const std::string& listed) {
         AddRecentFile(path);
 }
 
-void QVAPP::RunGuardedOperation(uint16_t id) {
+void QVAPP::RunGuardedOperation(uint16_t id)
+{
     SystemState& s = theSystemState;
     if (!theDeviceGroup)
         return;
@@ -179,7 +185,8 @@ void QVAPP::RunGuardedOperation(uint16_t id) {
 // Operation options, configuration and statistics, then the loop, whatever the dialogs
 // returned: Cancel keeps the previous settings. The window stays locked from the first
 // sheet to the end of the loop.
-void QVAPP::OnMassProduction() {
+void QVAPP::OnMassProduction()
+{
     if (frame_ && frame_->OperationRunning())
         return;
     RunningOperation running(frame_.get());
@@ -190,7 +197,8 @@ void QVAPP::OnMassProduction() {
     RunGroupCommand(ID_DEVICE_MASS_PRODUCTION, frame_.get());
 }
 
-void QVAPP::OnChangeDevice() {
+void QVAPP::OnChangeDevice()
+{
     std::string path = DeviceLibraryPath();
     if (!FileExists(path.c_str())) {
         // Nothing else happens, but say where the library was looked for.
@@ -208,7 +216,8 @@ void QVAPP::OnChangeDevice() {
 
 void QVAPP::OnAppAbout() { RunAboutBox(frame_.get()); }
 
-void QVAPP::RebuildMenu() {
+void QVAPP::RebuildMenu()
+{
     MenuState state{capabilities, hasConfiguration};
     ::RebuildMenu(menu, state, theDeviceGroup != nullptr, GroupCapabilityFlags(), GroupConfigurationExists());
     capabilities = state.capabilities;
@@ -218,7 +227,8 @@ void QVAPP::RebuildMenu() {
 }
 
 // Data files can be loaded only into a device group: their items show while one exists.
-MenuModel QVAPP::MenuWithRecentItems() const {
+MenuModel QVAPP::MenuWithRecentItems() const
+{
     MenuModel shown = menu;
     if (theDeviceGroup && shown.drops.size() > kMenuFile)
         AppendRecentItems(shown.drops[kMenuFile], recentFiles, ID_FILE_MRU_FIRST);
@@ -227,17 +237,20 @@ MenuModel QVAPP::MenuWithRecentItems() const {
     return shown;
 }
 
-void QVAPP::UpdateRecentMenus() {
+void QVAPP::UpdateRecentMenus()
+{
     if (frame_)
         frame_->SetMenu(MenuWithRecentItems(), MenuState{capabilities, hasConfiguration}, enableLastState);
 }
 
-void QVAPP::AddRecentFile(const std::string& path) {
+void QVAPP::AddRecentFile(const std::string& path)
+{
     if (AddRecentPath(recentFiles, path))
         UpdateRecentMenus();
 }
 
-void QVAPP::AddRecentProject(const std::string& path) {
+void QVAPP::AddRecentProject(const std::string& path)
+{
     if (AddRecentPath(recentProjects, path))
         UpdateRecentMenus();
 }

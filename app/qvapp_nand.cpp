@@ -9,7 +9,8 @@
 #include "core/system_state.h"
 #include "platform/atomic_file.h"
 
-int QVAPP::ReadNandSettingFile(const std::string& path) {
+int QVAPP::ReadNandSettingFile(const std::string& path)
+{
     NandSettingBlocks blocks;
     std::string problem;
     switch (ReadNandSettingBlocks(path, blocks, &problem)) {
@@ -30,7 +31,8 @@ int QVAPP::ReadNandSettingFile(const std::string& path) {
     return 1;
 }
 
-void QVAPP::OnSaveNandSetting() {
+void QVAPP::OnSaveNandSetting()
+{
     const ProjectDialogCalls& dialogs = ProjectDialogs();
     std::string path;
     if (!theDeviceGroup || !dialogs.choosePath || !dialogs.choosePath(NandFileChoice(true, ""), path))
@@ -52,7 +54,8 @@ void QVAPP::OnSaveNandSetting() {
     LogMessage(LOG_Info, "Save NAND setting to : %s !", FileNameOf(path).c_str());
 }
 
-void QVAPP::OnLoadNandSetting() {
+void QVAPP::OnLoadNandSetting()
+{
     const ProjectDialogCalls& dialogs = ProjectDialogs();
     std::string path;
     if (!theDeviceGroup || !dialogs.choosePath || !dialogs.choosePath(NandFileChoice(false, lastNsfName), path))

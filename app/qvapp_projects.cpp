@@ -38,7 +38,8 @@ public:
 
 // The device of a project in the device library: 1 found (attributes filled), 0 not
 // found, -1 no library; the two failures after their box.
-int LookUpProjectDevice(DeviceSelection& selection) {
+int LookUpProjectDevice(DeviceSelection& selection)
+{
     const std::string library = DeviceLibraryPath();
     std::string problem = qv::RegularFileProblem(library);
     auto* stream = problem.empty() ? new fpstream(library.c_str(), 0) : nullptr;
@@ -59,7 +60,8 @@ int LookUpProjectDevice(DeviceSelection& selection) {
     return found;
 }
 
-ProjectRunFields RunFieldsOf(const SystemState& s) {
+ProjectRunFields RunFieldsOf(const SystemState& s)
+{
     ProjectRunFields r;
     r.currentModule = s.currentModule;
     r.moduleSelection = s.moduleSelection;
@@ -72,7 +74,8 @@ ProjectRunFields RunFieldsOf(const SystemState& s) {
 }
 
 // A module number beyond the four modules becomes 0; the selection keeps the four bits.
-void ApplyRunFields(const ProjectRunFields& r, SystemState& s) {
+void ApplyRunFields(const ProjectRunFields& r, SystemState& s)
+{
     s.currentModule = r.currentModule <= 3 ? r.currentModule : 0;
     s.moduleSelection = r.moduleSelection & 15;
     s.targetCount = r.targetCount;
@@ -85,12 +88,14 @@ void ApplyRunFields(const ProjectRunFields& r, SystemState& s) {
 constexpr char kCutImage[] = "the file ends before its buffer image does";
 
 // "Wrong file format or file is corrupt !" with the file and what is wrong with it; 0.
-int ReportCorruptProject(const std::string& path, const char* reason) {
+int ReportCorruptProject(const std::string& path, const char* reason)
+{
     ShowError("Wrong file format or file is corrupt !\n%s", FileReasonLine(path, reason).c_str());
     return 0;
 }
 
-void ReportIncompatible(uint16_t version) {
+void ReportIncompatible(uint16_t version)
+{
     const double v = version / 100.0;
     ShowWarning("The project file, originally created by Ver.%1.2f is incompatible with the current version "
                 "Please reset all the Options, then save as a new project file.",
@@ -99,7 +104,8 @@ void ReportIncompatible(uint16_t version) {
     LogMessage(LOG_Warning, "Please reset all the Options, then save as a new project file.");
 }
 
-void ReportParametersDiffer() {
+void ReportParametersDiffer()
+{
     ShowWarning("The Algorithm Parameters load from project file are different with default setting "
                 "Please make sure they are correct !");
     LogMessage(LOG_Warning, "The Algorithm Parameters load from project file are different with default setting.");
@@ -108,7 +114,8 @@ void ReportParametersDiffer() {
 
 } // namespace
 
-int QVAPP::ReadProjectFile(const std::string& path, ProjectDescription& description) {
+int QVAPP::ReadProjectFile(const std::string& path, ProjectDescription& description)
+{
     // The image load pumps the window's events: nothing else may start meanwhile.
     RunningOperation running(frame_.get());
     LoadingProject loading;
@@ -156,7 +163,8 @@ int QVAPP::ReadProjectFile(const std::string& path, ProjectDescription& descript
 }
 
 // 0 after the box when the NAND block or the buffer image is cut short.
-int QVAPP::ApplyProject(std::FILE* in, const ProjectHead& head) {
+int QVAPP::ApplyProject(std::FILE* in, const ProjectHead& head)
+{
     GroupProjectState state;
     // The family's own flags decide whether the file holds a NAND block.
     if ((GroupCapabilityFlags() & kNandCapability) && !ReadProjectNandBlock(in, head.version, state.nand))
@@ -176,16 +184,17 @@ int QVAPP::ApplyProject(std::FILE* in, const ProjectHead& head) {
     return LoadGroupBuffer(in);
 }
 
-int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& description, int* error) {
+int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& description, int* error)
+{
     if (error)
         *error = 0;
     RunningOperation running(frame_.get());
     GroupProjectState state;
     if (!SaveGroupProjectState(state))
         return 0;
-    const std::vector<uint8_t> head = EncodeProjectHead(description, deviceSelection, state.options, state.config,
-                                                        state.fileParam, state.records,
-                                                        RunFieldsOf(theSystemState), state.range);
+    const std::vector<uint8_t> head =
+        EncodeProjectHead(description, deviceSelection, state.options, state.config, state.fileParam, state.records,
+                          RunFieldsOf(theSystemState), state.range);
     qv::AtomicFile out(path);
     if (!out.IsOpen()) {
         if (error)
@@ -213,7 +222,8 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
     return 1;
 }
 
-void QVAPP::ReportLoadedProject(const std::string& path, const ProjectDescription& description) {
+void QVAPP::ReportLoadedProject(const std::string& path, const ProjectDescription& description)
+{
     RebuildMenu();
     if (DeviceView) {
         DeviceView->fileName = path;
@@ -225,7 +235,8 @@ void QVAPP::ReportLoadedProject(const std::string& path, const ProjectDescriptio
     LogMessage(LOG_Info, "Author       : %s", AuthorText(description).c_str());
 }
 
-void QVAPP::OnSaveProject() {
+void QVAPP::OnSaveProject()
+{
     if (!theDeviceGroup)
         return;
     const ProjectDialogCalls& dialogs = ProjectDialogs();
@@ -246,7 +257,8 @@ void QVAPP::OnSaveProject() {
     AddRecentProject(path);
 }
 
-void QVAPP::OnLoadProject() {
+void QVAPP::OnLoadProject()
+{
     const ProjectDialogCalls& dialogs = ProjectDialogs();
     std::string path;
     if (!dialogs.choosePath || !dialogs.choosePath(ProjectFileChoice(false, lastProjectName), path))
@@ -259,7 +271,8 @@ void QVAPP::OnLoadProject() {
     AddRecentProject(path);
 }
 
-void QVAPP::OpenRecentProject(const std::string& path) {
+void QVAPP::OpenRecentProject(const std::string& path)
+{
     ProjectDescription description{};
     if (ReadProjectFile(path, description))
         ReportLoadedProject(path, description);

@@ -6,13 +6,15 @@
 
 class RunningOperation {
 public:
-    explicit RunningOperation(CMainFrame* frame) : frame_(frame) {
+    explicit RunningOperation(CMainFrame* frame) : frame_(frame)
+    {
         if (frame_) {
             wasRunning_ = frame_->OperationRunning();
             frame_->SetOperationRunning(true);
         }
     }
-    ~RunningOperation() {
+    ~RunningOperation()
+    {
         if (frame_)
             frame_->SetOperationRunning(wasRunning_);
     }

@@ -4,7 +4,8 @@
 
 MachineSearchLock::MachineSearchLock(const char* path) : path_(path ? path : ""), lock_(path) {}
 
-MachineSearchLock::~MachineSearchLock() {
+MachineSearchLock::~MachineSearchLock()
+{
     if (lock_.Held())
         std::remove(path_.c_str());
 }

@@ -24,16 +24,19 @@ constexpr char kRecentHeader[kRecentHeaderSize] = "Recent File";
 // The longest "RecentFile.dat": the header and eight entries of full length.
 constexpr size_t kRecentFileMax = kRecentHeaderSize + 2 * kRecentEntries * (2 + kRecentPathMax);
 
-int ReadBounded(const std::string& path, size_t limit, std::vector<unsigned char>& out) {
+int ReadBounded(const std::string& path, size_t limit, std::vector<unsigned char>& out)
+{
     return qv::ReadRegularFile(path, limit, out);
 }
 
 // Creates or replaces the file with the bytes, whole or not at all; 0 when any step fails.
-int WriteWhole(const std::string& path, const std::vector<unsigned char>& bytes) {
+int WriteWhole(const std::string& path, const std::vector<unsigned char>& bytes)
+{
     return qv::SaveWholeFile(path, bytes.data(), bytes.size());
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -50,13 +53,15 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 // One folder field: the text, then zeros to the end of the field (the text keeps room
 // for its terminator).
-void PutFolder(std::vector<unsigned char>& out, const char* field) {
+void PutFolder(std::vector<unsigned char>& out, const char* field)
+{
     size_t len = strnlen(field, kFolderField - 1);
     out.insert(out.end(), field, field + len);
     out.insert(out.end(), kFolderField - len, 0);
 }
 
-void PutList(std::vector<unsigned char>& out, const RecentList& list) {
+void PutList(std::vector<unsigned char>& out, const RecentList& list)
+{
     for (size_t k = kRecentEntries; k-- > 0;) {
         const std::string* text = k < list.entries.size() ? &list.entries[k] : nullptr;
         size_t len = text ? std::min(text->size(), kRecentPathMax) : 0;
@@ -68,7 +73,8 @@ void PutList(std::vector<unsigned char>& out, const RecentList& list) {
 }
 
 // Four entries from `pos` on, oldest first; 0 when the bytes do not hold them.
-int GetList(const std::vector<unsigned char>& in, size_t& pos, std::vector<std::string>& oldestFirst) {
+int GetList(const std::vector<unsigned char>& in, size_t& pos, std::vector<std::string>& oldestFirst)
+{
     for (size_t k = 0; k < kRecentEntries; ++k) {
         if (in.size() - pos < 2)
             return 0;
@@ -87,7 +93,8 @@ int GetList(const std::vector<unsigned char>& in, size_t& pos, std::vector<std::
 
 } // namespace
 
-int IsOwnDataFileName(const std::string& name) {
+int IsOwnDataFileName(const std::string& name)
+{
     for (const char* own : {kFolderFileName, kLastStateFileName, kRecentFileName, kDemoLastStateName, "SelDev.dat"})
         if (name == own)
             return 1;
@@ -103,7 +110,8 @@ int IsOwnDataFileName(const std::string& name) {
     return 1;
 }
 
-int AddRecentPath(RecentList& list, const std::string& path) {
+int AddRecentPath(RecentList& list, const std::string& path)
+{
     if (path.empty() || path.size() > kRecentPathMax)
         return 0;
     auto& e = list.entries;
@@ -119,7 +127,8 @@ int AddRecentPath(RecentList& list, const std::string& path) {
     return 1;
 }
 
-void PromoteRecentEntry(RecentList& list, size_t k) {
+void PromoteRecentEntry(RecentList& list, size_t k)
+{
     auto& e = list.entries;
     if (k >= e.size())
         return;
@@ -131,7 +140,8 @@ void PromoteRecentEntry(RecentList& list, size_t k) {
     }
 }
 
-int ReadFolderFile(const std::string& path, SystemState& state) {
+int ReadFolderFile(const std::string& path, SystemState& state)
+{
     std::vector<unsigned char> in;
     if (!ReadBounded(path, kFolderFileSize, in) || in.size() != kFolderFileSize)
         return 0;
@@ -144,7 +154,8 @@ int ReadFolderFile(const std::string& path, SystemState& state) {
     return 1;
 }
 
-int WriteFolderFile(const std::string& path, const SystemState& state) {
+int WriteFolderFile(const std::string& path, const SystemState& state)
+{
     std::vector<unsigned char> out;
     out.reserve(kFolderFileSize);
     PutFolder(out, state.lastDataDir);
@@ -153,7 +164,8 @@ int WriteFolderFile(const std::string& path, const SystemState& state) {
     return WriteWhole(path, out);
 }
 
-int ReadLastStateFile(const std::string& path, int32_t& enableLastState) {
+int ReadLastStateFile(const std::string& path, int32_t& enableLastState)
+{
     std::vector<unsigned char> in;
     if (!ReadBounded(path, 4, in) || in.size() != 4)
         return 0;
@@ -161,16 +173,18 @@ int ReadLastStateFile(const std::string& path, int32_t& enableLastState) {
     return 1;
 }
 
-int WriteLastStateFile(const std::string& path, int32_t enableLastState) {
+int WriteLastStateFile(const std::string& path, int32_t enableLastState)
+{
     std::vector<unsigned char> out(4);
     PutLe32(out.data(), static_cast<uint32_t>(enableLastState));
     return WriteWhole(path, out);
 }
 
-int ReadRecentFile(const std::string& path, RecentList& files, RecentList& projects) {
+int ReadRecentFile(const std::string& path, RecentList& files, RecentList& projects)
+{
     std::vector<unsigned char> in;
-    if (!ReadBounded(path, kRecentFileMax, in) || in.size() < kRecentHeaderSize ||
-        std::memcmp(in.data(), kRecentHeader, kRecentHeaderSize) != 0)
+    if (!ReadBounded(path, kRecentFileMax, in) || in.size() < kRecentHeaderSize
+        || std::memcmp(in.data(), kRecentHeader, kRecentHeaderSize) != 0)
         return 0;
     size_t pos = kRecentHeaderSize;
     std::vector<std::string> fileTexts, projectTexts;
@@ -185,7 +199,8 @@ int ReadRecentFile(const std::string& path, RecentList& files, RecentList& proje
     return 1;
 }
 
-int WriteRecentFile(const std::string& path, const RecentList& files, const RecentList& projects) {
+int WriteRecentFile(const std::string& path, const RecentList& files, const RecentList& projects)
+{
     std::vector<unsigned char> out(kRecentHeader, kRecentHeader + kRecentHeaderSize);
     PutList(out, files);
     PutList(out, projects);

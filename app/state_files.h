@@ -12,8 +12,8 @@
 class SystemState;
 
 constexpr size_t kRecentEntries = 4;
-constexpr size_t kRecentPathMax = 255;  // characters of a listed path
-constexpr size_t kFolderField = 260;    // one folder in "FileDir.dat"
+constexpr size_t kRecentPathMax = 255; // characters of a listed path
+constexpr size_t kFolderField = 260;   // one folder in "FileDir.dat"
 constexpr size_t kFolderFileSize = 3 * kFolderField;
 constexpr size_t kRecentHeaderSize = 12; // "Recent File" and its zero
 

@@ -31,7 +31,8 @@ std::unique_ptr<QtEventPump> eventPump;
 
 } // namespace
 
-void InstallSubsystems() {
+void InstallSubsystems()
+{
     DeviceGroupCalls& calls = GroupCalls();
     calls.selectDevice = SelectDeviceFromLibrary;
     calls.loadDeviceDataFile = [](DeviceSelection& selection) {
@@ -68,14 +69,16 @@ void InstallSubsystems() {
     InstallFileIODialogs();
 }
 
-void SetSubsystemsMainWindow(QWidget* mainWindow) {
+void SetSubsystemsMainWindow(QWidget* mainWindow)
+{
     if (progressSink)
         progressSink->SetMainWindow(mainWindow);
     if (insertionSink)
         insertionSink->SetMainWindow(mainWindow);
 }
 
-void RemoveSubsystems() {
+void RemoveSubsystems()
+{
     CloseProgressDialog();
     SetProgressSink(nullptr);
     progressSink.reset();

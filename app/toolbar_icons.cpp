@@ -25,7 +25,8 @@ const int kSizes[] = {16, 24, 32, 48, 64, 96};
 
 // The style's disabled picture, faded, so that a grey picture (a theme's gear) still looks
 // disabled.
-QIcon WithPaleDisabledMode(const QIcon& icon) {
+QIcon WithPaleDisabledMode(const QIcon& icon)
+{
     if (icon.isNull())
         return icon;
     QIcon shown;
@@ -49,14 +50,16 @@ QIcon WithPaleDisabledMode(const QIcon& icon) {
 
 } // namespace
 
-QIcon ToolbarIcon(uint16_t commandId) {
+QIcon ToolbarIcon(uint16_t commandId)
+{
     for (const auto& t : kThemeNames)
         if (t.id == commandId)
             return WithPaleDisabledMode(QIcon::fromTheme(QString::fromLatin1(t.name), DrawnToolbarIcon(commandId)));
     return WithPaleDisabledMode(DrawnToolbarIcon(commandId));
 }
 
-QIcon DrawnToolbarIcon(uint16_t commandId) {
+QIcon DrawnToolbarIcon(uint16_t commandId)
+{
     QIcon icon;
     for (int size : kSizes) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);

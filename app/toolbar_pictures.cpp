@@ -15,7 +15,8 @@ namespace {
 // The chip the device commands share; their emblem sits at the bottom right.
 const QRectF kDeviceChip(6, 4, 16, 18);
 
-void FloppyDisk(QPainter& p) {
+void FloppyDisk(QPainter& p)
+{
     const QPainterPath body = Outline({{5, 5}, {23, 5}, {27, 9}, {27, 27}, {5, 27}});
     p.setPen(Stroke(kDarkBlue, 2));
     p.setBrush(kBlue);
@@ -32,7 +33,8 @@ void FloppyDisk(QPainter& p) {
     p.drawRect(QRectF(10, 23, 8, 1.5));
 }
 
-void OpenFolder(QPainter& p) {
+void OpenFolder(QPainter& p)
+{
     const QPainterPath back = Outline({{5, 7}, {12, 7}, {14, 9}, {27, 9}, {27, 25}, {5, 25}});
     p.setPen(Stroke(kDarkAmber, 2));
     p.setBrush(QColor(0xd9, 0x92, 0x0f));
@@ -43,7 +45,8 @@ void OpenFolder(QPainter& p) {
 }
 
 // A square plate for a small drawing at the bottom right; returns its inside.
-QRectF EmblemPlate(QPainter& p) {
+QRectF EmblemPlate(QPainter& p)
+{
     const QRectF plate(15, 15, 14, 14);
     QPainterPath shape;
     shape.addRoundedRect(plate, 1.5, 1.5);
@@ -55,7 +58,8 @@ QRectF EmblemPlate(QPainter& p) {
     return plate.adjusted(1, 1, -1, -1);
 }
 
-void SwapArrows(QPainter& p) {
+void SwapArrows(QPainter& p)
+{
     const QPainterPath there = Arrow({16, 19}, {30, 19}, 2.5, 5, 8);
     const QPainterPath back = Arrow({30, 27}, {16, 27}, 2.5, 5, 8);
     ClearUnder(p, there, 1.5);
@@ -66,7 +70,8 @@ void SwapArrows(QPainter& p) {
     p.drawPath(back);
 }
 
-void ListWithSelection(QPainter& p) {
+void ListWithSelection(QPainter& p)
+{
     const QRectF inside = EmblemPlate(p);
     p.setBrush(kBlue);
     p.drawRect(QRectF(inside.left(), 20, inside.width(), 4));
@@ -76,7 +81,8 @@ void ListWithSelection(QPainter& p) {
     }
 }
 
-void Pencil(QPainter& p) {
+void Pencil(QPainter& p)
+{
     p.save();
     p.translate(16, 29);
     p.rotate(-45);
@@ -98,7 +104,8 @@ void Pencil(QPainter& p) {
     p.restore();
 }
 
-void Eye(QPainter& p) {
+void Eye(QPainter& p)
+{
     QPainterPath almond;
     almond.moveTo(16, 23);
     almond.quadTo(23, 13, 30, 23);
@@ -115,22 +122,26 @@ void Eye(QPainter& p) {
     p.drawEllipse(QPointF(23, 23), 1.5, 1.5);
 }
 
-void BufferPage(QPainter& p) {
+void BufferPage(QPainter& p)
+{
     Page(p, QRectF(5, 3, 20, 26), 6);
     HexRows(p, QRectF(8, 10, 16, 18), 5);
 }
 
-void EditPage(QPainter& p) {
+void EditPage(QPainter& p)
+{
     BufferPage(p);
     Pencil(p);
 }
 
-void ViewPage(QPainter& p) {
+void ViewPage(QPainter& p)
+{
     BufferPage(p);
     Eye(p);
 }
 
-void ChipStack(QPainter& p) {
+void ChipStack(QPainter& p)
+{
     const QPointF corners[] = {{16, 4}, {10, 10}, {4, 16}};
     for (const QPointF& c : corners) {
         const QRectF body(c, QSizeF(12, 14));
@@ -139,7 +150,8 @@ void ChipStack(QPainter& p) {
     }
 }
 
-void PageWithArrow(QPainter& p) {
+void PageWithArrow(QPainter& p)
+{
     const QRectF page(17, 13, 12, 16);
     ClearUnder(p, PageShape(page, 4), 2);
     Page(p, page, 4);
@@ -153,7 +165,8 @@ void PageWithArrow(QPainter& p) {
     p.drawPath(arrow);
 }
 
-void Magnifier(QPainter& p) {
+void Magnifier(QPainter& p)
+{
     const QPointF centre(21, 21);
     const qreal radius = 6;
     const QPainterPath handle = Polyline({{25.5, 25.5}, {28, 28}});
@@ -168,7 +181,8 @@ void Magnifier(QPainter& p) {
     p.drawEllipse(centre, radius, radius);
 }
 
-void LightningBolt(QPainter& p) {
+void LightningBolt(QPainter& p)
+{
     const QPainterPath bolt = Outline({{24, 12}, {16, 23}, {22, 23}, {19, 31}, {29, 19}, {23, 19}, {27, 12}});
     ClearUnder(p, bolt, 1.5);
     p.setPen(Stroke(kDarkAmber, 1.5));
@@ -176,7 +190,8 @@ void LightningBolt(QPainter& p) {
     p.drawPath(bolt);
 }
 
-void CheckMark(QPainter& p) {
+void CheckMark(QPainter& p)
+{
     const QPainterPath tick = Polyline({{17, 23}, {21, 27}, {29, 17}});
     ClearUnderLine(p, tick, 4, 2);
     p.setPen(Stroke(kGreen, 4));
@@ -184,7 +199,8 @@ void CheckMark(QPainter& p) {
     p.drawPath(tick);
 }
 
-void Eraser(QPainter& p) {
+void Eraser(QPainter& p)
+{
     p.save();
     p.translate(22, 22);
     p.rotate(-45);
@@ -202,7 +218,8 @@ void Eraser(QPainter& p) {
     p.restore();
 }
 
-void Padlock(QPainter& p) {
+void Padlock(QPainter& p)
+{
     QPainterPath shackle;
     shackle.moveTo(19, 22);
     shackle.lineTo(19, 18);
@@ -224,7 +241,8 @@ void Padlock(QPainter& p) {
     p.drawRect(QRectF(22.25, 25, 1.5, 3));
 }
 
-void Sliders(QPainter& p) {
+void Sliders(QPainter& p)
+{
     const qreal tracks[] = {19, 27};
     const qreal knobs[] = {20, 26};
     QPainterPath lines;
@@ -246,7 +264,8 @@ void Sliders(QPainter& p) {
         p.drawEllipse(QPointF(knobs[i], tracks[i]), 3, 3);
 }
 
-void Gear(QPainter& p) {
+void Gear(QPainter& p)
+{
     const QPointF centre(16, 16);
     const int teeth = 8;
     const qreal outer = 13, root = 10;
@@ -299,7 +318,8 @@ const struct {
 
 } // namespace
 
-bool PaintToolbarPicture(QPainter& p, uint16_t commandId) {
+bool PaintToolbarPicture(QPainter& p, uint16_t commandId)
+{
     for (const auto& picture : kPictures) {
         if (picture.id != commandId)
             continue;

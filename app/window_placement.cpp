@@ -17,25 +17,26 @@ namespace {
 int32_t Width(const ScreenRect& r) { return r.right - r.left; }
 int32_t Height(const ScreenRect& r) { return r.bottom - r.top; }
 
-int64_t OverlapArea(const ScreenRect& a, const ScreenRect& b) {
+int64_t OverlapArea(const ScreenRect& a, const ScreenRect& b)
+{
     int64_t w = int64_t(std::min(a.right, b.right)) - std::max(a.left, b.left);
     int64_t h = int64_t(std::min(a.bottom, b.bottom)) - std::max(a.top, b.top);
     return w > 0 && h > 0 ? w * h : 0;
 }
 
-QString Key(const std::string& section, const char* value) {
-    return QString::fromStdString(section) + "/" + value;
-}
+QString Key(const std::string& section, const char* value) { return QString::fromStdString(section) + "/" + value; }
 
 } // namespace
 
-std::string FormatPlacementRect(const ScreenRect& r) {
+std::string FormatPlacementRect(const ScreenRect& r)
+{
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d %04d %04d %04d", r.left, r.top, r.right, r.bottom);
     return buf;
 }
 
-int ParsePlacementRect(const std::string& text, ScreenRect& r) {
+int ParsePlacementRect(const std::string& text, ScreenRect& r)
+{
     long v[4];
     const char* p = text.c_str();
     for (long& x : v) {
@@ -63,14 +64,16 @@ int ParsePlacementRect(const std::string& text, ScreenRect& r) {
     return 1;
 }
 
-ScreenRect ChoosePlacementRect(const std::string& section, const std::string& rectText) {
+ScreenRect ChoosePlacementRect(const std::string& section, const std::string& rectText)
+{
     ScreenRect r{0, 0, 720, 560};
     if (!rectText.empty() && !section.empty() && section[0] == 'A')
         ParsePlacementRect(rectText, r);
     return r;
 }
 
-WindowShow PlacementShowCommand(int icon, int max, bool* restoreToMaximized) {
+WindowShow PlacementShowCommand(int icon, int max, bool* restoreToMaximized)
+{
     bool restore = false;
     WindowShow show = WindowShow::Normal;
     if (icon) {
@@ -85,7 +88,8 @@ WindowShow PlacementShowCommand(int icon, int max, bool* restoreToMaximized) {
     return show;
 }
 
-void PlacementFlags(bool minimized, bool maximized, bool restoresToMaximized, int* icon, int* max) {
+void PlacementFlags(bool minimized, bool maximized, bool restoresToMaximized, int* icon, int* max)
+{
     if (minimized) {
         *icon = 1;
         *max = restoresToMaximized ? 1 : 0;
@@ -95,7 +99,8 @@ void PlacementFlags(bool minimized, bool maximized, bool restoresToMaximized, in
     }
 }
 
-ScreenRect ClampToScreens(const ScreenRect& r, const std::vector<ScreenRect>& availableAreas) {
+ScreenRect ClampToScreens(const ScreenRect& r, const std::vector<ScreenRect>& availableAreas)
+{
     if (availableAreas.empty())
         return r;
     const ScreenRect* best = &availableAreas.front();
@@ -115,13 +120,15 @@ ScreenRect ClampToScreens(const ScreenRect& r, const std::vector<ScreenRect>& av
     return ScreenRect{left, top, left + w, top + h};
 }
 
-std::string PlacementSection() {
+std::string PlacementSection()
+{
     if (!WindowPlacementSection[0])
         std::snprintf(WindowPlacementSection, sizeof WindowPlacementSection, "%s", "Window size");
     return WindowPlacementSection;
 }
 
-WindowPlacement ReadWindowPlacement(QSettings& settings, const std::string& section) {
+WindowPlacement ReadWindowPlacement(QSettings& settings, const std::string& section)
+{
     WindowPlacement p;
     std::string text = settings.value(Key(section, "Rect"), QString()).toString().toStdString();
     p.normal = ChoosePlacementRect(section, text);
@@ -130,7 +137,8 @@ WindowPlacement ReadWindowPlacement(QSettings& settings, const std::string& sect
     return p;
 }
 
-void WriteWindowPlacement(QSettings& settings, const std::string& section, const WindowPlacement& p) {
+void WriteWindowPlacement(QSettings& settings, const std::string& section, const WindowPlacement& p)
+{
     settings.setValue(Key(section, "Rect"), QString::fromStdString(FormatPlacementRect(p.normal)));
     settings.setValue(Key(section, "icon"), p.icon);
     settings.setValue(Key(section, "max"), p.max);

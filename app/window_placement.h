@@ -15,8 +15,8 @@ extern char WindowPlacementSection[256];
 
 struct WindowPlacement {
     ScreenRect normal{0, 0, 720, 560}; // the restored rectangle
-    int icon = 0;                       // 1 when minimised
-    int max = 0;                        // 1 when maximised, or minimised from maximised
+    int icon = 0;                      // 1 when minimised
+    int max = 0;                       // 1 when maximised, or minimised from maximised
 };
 
 enum class WindowShow { Normal, Maximized, MinimizedNoActivate };

@@ -35,9 +35,6 @@ using qv::bench::Now;
 
 constexpr uint64_t MiB = 1 << 20;
 
-
-
-
 // Random contents: one random 64 MiB block over and over.
 void FillRandom(TBuffer& buffer)
 {
@@ -113,7 +110,7 @@ void PageSteps(TBuffer& buffer)
             [&] { Press(hex, Qt::Key_PageDown); },
             [&] { Press(hex, Qt::Key_PageUp); },
             [&] { Press(hex, 0, Qt::NoModifier, QStringLiteral("A")); }, // the page becomes dirty
-            [&] { Press(hex, Qt::Key_Down); },                          // and is committed on a move
+            [&] { Press(hex, Qt::Key_Down); },                           // and is committed on a move
             [&] { bar->setSliderPosition(static_cast<int>(rng() % static_cast<uint64_t>(bar->maximum() + 1))); },
             [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
             [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); },

@@ -34,20 +34,18 @@ struct FormatName {
     uint16_t code;
 };
 const FormatName kFormats[] = {
-    {"binary", FormatBinary},   {"hp64000abs", FormatHp64000Abs}, {"intel", FormatIntelHex},
-    {"mos", FormatMosHex},      {"motorola", FormatMotorolaS},    {"tektronix", FormatTekHex},
+    {"binary", FormatBinary},        {"hp64000abs", FormatHp64000Abs}, {"intel", FormatIntelHex},
+    {"mos", FormatMosHex},           {"motorola", FormatMotorolaS},    {"tektronix", FormatTekHex},
     {"straight", FormatStraightHex}, {"msbin", FormatMicrosoftBin},
 };
 
 int FormatCode(const char* name)
 {
     for (const FormatName& f : kFormats)
-        if (std::strcmp(f.name, name) == 0) return f.code;
+        if (std::strcmp(f.name, name) == 0)
+            return f.code;
     return -1;
 }
-
-
-
 
 // Loads a file into `buffer` from file and buffer address 0, every byte.
 int LoadFile(TBuffer& buffer, int format, const std::string& file)
@@ -65,7 +63,8 @@ int LoadFile(TBuffer& buffer, int format, const std::string& file)
 int SaveFile(TBuffer& buffer, int format, const std::string& file, uint64_t count)
 {
     std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) return 0;
+    if (!out)
+        return 0;
     int ok;
     if (format == FormatBinary) {
         FileIOParam p;
@@ -78,16 +77,17 @@ int SaveFile(TBuffer& buffer, int format, const std::string& file, uint64_t coun
         job.source = &source;
         job.count = count;
         using Writer = int (*)(std::FILE*, const qv::formats::WriteJob&);
-        Writer w = format == FormatHp64000Abs ? qv::formats::WriteHp64000Abs
-                 : format == FormatIntelHex   ? qv::formats::WriteIntelHex
-                 : format == FormatMosHex     ? qv::formats::WriteMosHex
-                 : format == FormatMotorolaS  ? qv::formats::WriteMotorolaS
-                 : format == FormatTekHex     ? qv::formats::WriteTekHex
-                 : format == FormatStraightHex ? qv::formats::WriteStraightHex
-                                               : nullptr;
+        Writer w = format == FormatHp64000Abs    ? qv::formats::WriteHp64000Abs
+                   : format == FormatIntelHex    ? qv::formats::WriteIntelHex
+                   : format == FormatMosHex      ? qv::formats::WriteMosHex
+                   : format == FormatMotorolaS   ? qv::formats::WriteMotorolaS
+                   : format == FormatTekHex      ? qv::formats::WriteTekHex
+                   : format == FormatStraightHex ? qv::formats::WriteStraightHex
+                                                 : nullptr;
         ok = w ? w(out, job) : 0;
     }
-    if (std::fclose(out) != 0) ok = 0;
+    if (std::fclose(out) != 0)
+        ok = 0;
     return ok;
 }
 
@@ -96,7 +96,8 @@ void FillRandom(TBuffer& buffer, uint64_t count)
     std::mt19937_64 rng(720);
     std::vector<uint64_t> chunk(MiB / 8);
     for (uint64_t at = 0; at < count; at += MiB) {
-        for (auto& w : chunk) w = rng();
+        for (auto& w : chunk)
+            w = rng();
         buffer.Write(chunk.data(), at, static_cast<uint32_t>(std::min<uint64_t>(MiB, count - at)));
     }
     buffer.Flush();
@@ -155,7 +156,8 @@ void FormatFigures(const std::string& dir)
 {
     const uint64_t size = 64 * MiB;
     for (const FormatName& f : kFormats) {
-        if (f.code == FormatMicrosoftBin) continue;
+        if (f.code == FormatMicrosoftBin)
+            continue;
         // The 16-bit formats hold 64 KiB: measure them over repeated images just below it.
         bool small = f.code == FormatMosHex || f.code == FormatTekHex;
         uint64_t image = small ? 0xFF00 : size;
@@ -164,13 +166,15 @@ void FormatFigures(const std::string& dir)
         FillRandom(buffer, image);
         std::string file = dir + "bench." + f.name;
         double t0 = Now();
-        for (int i = 0; i < rounds; ++i) SaveFile(buffer, f.code, file, image);
+        for (int i = 0; i < rounds; ++i)
+            SaveFile(buffer, f.code, file, image);
         double save = Now() - t0;
         double load = 0;
         for (int i = 0; i < rounds; ++i) {
             TBuffer fresh(0, (std::string("load_") + f.name + std::to_string(i % 2)).c_str());
             t0 = Now();
-            if (!LoadFile(fresh, f.code, file)) std::fprintf(stderr, "%s: load failed\n", f.name);
+            if (!LoadFile(fresh, f.code, file))
+                std::fprintf(stderr, "%s: load failed\n", f.name);
             load += Now() - t0;
         }
         double mb = static_cast<double>(image * rounds) / MiB;
@@ -221,10 +225,14 @@ void PeakRss()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "load") == 0) return RunLoad(argv[2], argv[3]);
-    if (argc == 6 && std::strcmp(argv[1], "convert") == 0) return RunConvert(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 4 && std::strcmp(argv[1], "load") == 0)
+        return RunLoad(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "convert") == 0)
+        return RunConvert(argv[2], argv[3], argv[4], argv[5]);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_formats [load <format> <file> | convert <in-format> <in-file> <out-format> <out-file>]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_formats [load <format> <file> | convert <in-format> <in-file> <out-format> <out-file>]\n");
         return 2;
     }
     DataDir dir;

@@ -220,8 +220,8 @@ void PrepareChip(OpsSession& s, const qv::bench::BenchFault& fault, bool read)
 
 // Runs `command` once; with link-lost, first a clean run counts the bridge calls, the chip
 // and the buffer are put back, and the faulted run loses the link at that share of them.
-bool RunSingle(OpsSession& s, const qv::bench::BenchFault& fault, const char* name,
-               const std::function<int()>& command, const std::function<void()>& reset)
+bool RunSingle(OpsSession& s, const qv::bench::BenchFault& fault, const char* name, const std::function<int()>& command,
+               const std::function<void()>& reset)
 {
     if (fault.linkLostPercent >= 0) {
         const uint64_t calls0 = s.bridge.Calls();
@@ -276,9 +276,11 @@ int RunProgram(const std::string& device, const std::string& imagePath, const st
     // Erase where the device has one (an EEPROM is written over), and the ID check where
     // the device answers one.
     const uint32_t general = s.AnswersId() ? qv::bench::kGeneralIdCheck : 0;
-    s.SetOptions(general, (s.Erases() ? qv::bench::kProgramErase : 0) | qv::bench::kProgramProgram | qv::bench::kProgramVerify,
+    s.SetOptions(general,
+                 (s.Erases() ? qv::bench::kProgramErase : 0) | qv::bench::kProgramProgram | qv::bench::kProgramVerify,
                  s.AnswersId() ? qv::bench::kEraseIdCheck : 0);
-    const bool ok = RunSingle(s, fault, "Program", [&] { return s.group->Program(); }, load);
+    const bool ok = RunSingle(
+        s, fault, "Program", [&] { return s.group->Program(); }, load);
     // One socket: module 1 only. The dump holds every area in buffer order.
     const std::vector<uint8_t> dump = s.ChipImage();
     if (!dumpPrefix.empty() && !WriteFile(dumpPrefix + "1.bin", dump.data(), dump.size()))
@@ -316,7 +318,8 @@ int RunRead(const std::string& device, const std::string& contentPath, const std
     s.FillBuffer(0xFF);
     PrepareChip(s, fault, true);
     s.SetOptions(s.AnswersId() ? qv::bench::kGeneralIdCheck : 0, 0, 0);
-    const bool ok = RunSingle(s, fault, "Read", [&] { return s.group->Read(); }, load);
+    const bool ok = RunSingle(
+        s, fault, "Read", [&] { return s.group->Read(); }, load);
     const uint64_t size = s.ChipBytes();
     const std::vector<uint8_t> out = s.ReadBuffer(size);
     if (!WriteFile(outPath, out.data(), size))

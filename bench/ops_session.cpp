@@ -102,8 +102,9 @@ bool ParseFault(const std::string& text, BenchFault& fault)
             return false;
         }
     } else {
-        std::fprintf(stderr, "unknown fault %s (stuck-busy, wrong-id, protected, stuck-bit:ADDRESS, "
-                             "link-lost:PERCENT)\n",
+        std::fprintf(stderr,
+                     "unknown fault %s (stuck-busy, wrong-id, protected, stuck-bit:ADDRESS, "
+                     "link-lost:PERCENT)\n",
                      text.c_str());
         return false;
     }

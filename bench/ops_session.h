@@ -54,11 +54,11 @@ private:
 
 // What --fault asks for.
 struct BenchFault {
-    std::string name;                // as given, empty for none
-    qv::sim::SimChipFaults chip;     // neverReady, wrongId, the stuck cell (a buffer address)
-    bool protect = false;            // block-protect bits set before the run
-    bool stuckBit = false;           // the image gets bit 0 clear at chip.stuckAddress
-    double linkLostPercent = -1;     // below 0: the link stays up
+    std::string name;            // as given, empty for none
+    qv::sim::SimChipFaults chip; // neverReady, wrongId, the stuck cell (a buffer address)
+    bool protect = false;        // block-protect bits set before the run
+    bool stuckBit = false;       // the image gets bit 0 clear at chip.stuckAddress
+    double linkLostPercent = -1; // below 0: the link stays up
 };
 // Parses a --fault value; false, with a line on stderr, when it is not one.
 bool ParseFault(const std::string& text, BenchFault& fault);

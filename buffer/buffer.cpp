@@ -15,10 +15,7 @@ namespace {
 
 uint32_t defaultSegmentSize = TBuffer::kSegmentSize;
 
-bool ValidSegmentSize(uint32_t s)
-{
-    return s >= 4096 && (s & (s - 1)) == 0;
-}
+bool ValidSegmentSize(uint32_t s) { return s >= 4096 && (s & (s - 1)) == 0; }
 
 void SegmentFileName(char* out, size_t cap, const char* path, uint32_t index)
 {
@@ -27,10 +24,7 @@ void SegmentFileName(char* out, size_t cap, const char* path, uint32_t index)
 
 } // namespace
 
-void TBuffer::SetDefaultSegmentSize(uint32_t s)
-{
-    defaultSegmentSize = ValidSegmentSize(s) ? s : kSegmentSize;
-}
+void TBuffer::SetDefaultSegmentSize(uint32_t s) { defaultSegmentSize = ValidSegmentSize(s) ? s : kSegmentSize; }
 
 uint32_t TBuffer::DefaultSegmentSize() { return defaultSegmentSize; }
 
@@ -41,8 +35,8 @@ TBuffer::TBuffer(uint64_t newSize, const char* name, uint32_t segSize)
     std::snprintf(path, sizeof path, "%s%s", theSystemState.dataDir, name ? name : "");
     lastRange = new ChecksumRange;
     if (newSize > kMaxSize) {
-        LogMessage(LOG_Error, "Buffer size %llXh exceeds the limit %llXh !",
-                   static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
+        LogMessage(LOG_Error, "Buffer size %llXh exceeds the limit %llXh !", static_cast<unsigned long long>(newSize),
+                   static_cast<unsigned long long>(kMaxSize));
         newSize = 0;
     }
     size = newSize;
@@ -121,8 +115,8 @@ int TBuffer::Reach(uint64_t newSize)
 int TBuffer::SetSize(uint64_t newSize)
 {
     if (newSize > kMaxSize) {
-        LogMessage(LOG_Error, "Buffer size %llXh exceeds the limit %llXh !",
-                   static_cast<unsigned long long>(newSize), static_cast<unsigned long long>(kMaxSize));
+        LogMessage(LOG_Error, "Buffer size %llXh exceeds the limit %llXh !", static_cast<unsigned long long>(newSize),
+                   static_cast<unsigned long long>(kMaxSize));
         return 0;
     }
     // A growth the disk refuses fails, but the buffer stays usable at its old size.
@@ -206,10 +200,7 @@ uint32_t TBuffer::Write(const void* source, uint64_t address, uint32_t count, in
     return WriteRaw(source, address, count) ? count : 0;
 }
 
-int TBuffer::Flush()
-{
-    return open_;
-}
+int TBuffer::Flush() { return open_; }
 
 uint8_t* TBuffer::WorkArea()
 {
@@ -268,7 +259,4 @@ int TBuffer::Rename(const char* name)
     return 1;
 }
 
-int RenameMainBuffer(const char* name)
-{
-    return theMainBuffer ? theMainBuffer->Rename(name) : 0;
-}
+int RenameMainBuffer(const char* name) { return theMainBuffer ? theMainBuffer->Rename(name) : 0; }

@@ -16,8 +16,8 @@
 #pragma pack(push, 1)
 struct ChecksumRange {
     uint64_t from = 0;
-    uint64_t to = 0;       // inclusive
-    uint32_t options = 0;  // bit 0: checksum is the sum of [from, to]; bit 1: user may change bit 0
+    uint64_t to = 0;      // inclusive
+    uint32_t options = 0; // bit 0: checksum is the sum of [from, to]; bit 1: user may change bit 0
 };
 #pragma pack(pop)
 static_assert(sizeof(ChecksumRange) == 20);

@@ -23,12 +23,24 @@ using Writer = int (*)(std::FILE*, const qv::formats::WriteJob&);
 
 // By FileFormat code; Binary (0) is FileIO's own.
 const Reader kReaders[kFileFormatCount] = {
-    nullptr, qv::formats::ReadHp64000Abs, qv::formats::ReadIntelHex, qv::formats::ReadMosHex,
-    qv::formats::ReadMotorolaS, qv::formats::ReadTekHex, qv::formats::ReadStraightHex, qv::formats::ReadMicrosoftBin,
+    nullptr,
+    qv::formats::ReadHp64000Abs,
+    qv::formats::ReadIntelHex,
+    qv::formats::ReadMosHex,
+    qv::formats::ReadMotorolaS,
+    qv::formats::ReadTekHex,
+    qv::formats::ReadStraightHex,
+    qv::formats::ReadMicrosoftBin,
 };
 const Writer kWriters[kFileFormatCount] = {
-    nullptr, qv::formats::WriteHp64000Abs, qv::formats::WriteIntelHex, qv::formats::WriteMosHex,
-    qv::formats::WriteMotorolaS, qv::formats::WriteTekHex, qv::formats::WriteStraightHex, nullptr,
+    nullptr,
+    qv::formats::WriteHp64000Abs,
+    qv::formats::WriteIntelHex,
+    qv::formats::WriteMosHex,
+    qv::formats::WriteMotorolaS,
+    qv::formats::WriteTekHex,
+    qv::formats::WriteStraightHex,
+    nullptr,
 };
 
 void SetLastDataDir(const char* path)
@@ -191,8 +203,10 @@ int FileIO::Save()
     // A named pipe, a device or a folder is never written over.
     if (IsNonRegularFile(param->path))
         return LogCannotOpen(param->path, qv::RegularFileProblem(param->path));
-    if (FileExists(param->path) &&
-        AskUser(static_cast<uint16_t>(AskIconQuestion) | static_cast<uint16_t>(AskOkCancel), "File already exists, overwrite OK ?") != IDOK)
+    if (FileExists(param->path)
+        && AskUser(static_cast<uint16_t>(AskIconQuestion) | static_cast<uint16_t>(AskOkCancel),
+                   "File already exists, overwrite OK ?")
+               != IDOK)
         return 0;
     FileIOParam edited = *param;
     if (!dialogs->EditSaveParam(edited))

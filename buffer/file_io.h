@@ -31,8 +31,7 @@ public:
     int BuildFileImage();
     int ClearBuffer(uint16_t mode);
     // The buffer a text writer reads: the buffer itself (mode 0) or a lane work buffer.
-    int MakeLaneBuffer(TBuffer*& laneBuffer, int& owned, uint64_t& count, uint64_t address,
-                       uint64_t& laneStart);
+    int MakeLaneBuffer(TBuffer*& laneBuffer, int& owned, uint64_t& count, uint64_t address, uint64_t& laneStart);
 
     FileIOParam* param;
     TBuffer* buffer;
@@ -54,8 +53,7 @@ protected:
 
 class RecentFileIn : public FileIO {
 public:
-    RecentFileIn(FileIOParam& param, TBuffer& buffer, int blankIsOnes, int16_t dataWidth,
-                 const char* presetPath);
+    RecentFileIn(FileIOParam& param, TBuffer& buffer, int blankIsOnes, int16_t dataWidth, const char* presetPath);
     // interactive 0 skips the dialog and allows the Microsoft BIN image format.
     int Load(int interactive = 1) override;
 

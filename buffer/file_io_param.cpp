@@ -18,15 +18,9 @@ FileIODialogs* dialogs = nullptr;
 
 } // namespace
 
-LaneShape LaneOf(uint16_t mode)
-{
-    return mode < kLaneModeCount ? kLanes[mode] : kLanes[0];
-}
+LaneShape LaneOf(uint16_t mode) { return mode < kLaneModeCount ? kLanes[mode] : kLanes[0]; }
 
-const char* LaneModeText(int mode)
-{
-    return mode >= 0 && mode < kLaneModeCount ? kLaneTexts[mode] : "";
-}
+const char* LaneModeText(int mode) { return mode >= 0 && mode < kLaneModeCount ? kLaneTexts[mode] : ""; }
 
 const char* FileFormatText(int format, int saveDialog)
 {
@@ -37,8 +31,8 @@ const char* FileFormatText(int format, int saveDialog)
 
 int ValidFileIOParam(const FileIOParam& p)
 {
-    if (p.fileFormat < kFileFormatCount && p.fromFileMode < kLaneModeCount &&
-        p.toBufferMode < kLaneModeCount && p.clearMode < kClearModeCount)
+    if (p.fileFormat < kFileFormatCount && p.fromFileMode < kLaneModeCount && p.toBufferMode < kLaneModeCount
+        && p.clearMode < kClearModeCount)
         return 1;
     LogMessage(LOG_Error, "Invalid file settings (format %u, file mode %u, buffer mode %u, clear mode %u) !",
                p.fileFormat, p.fromFileMode, p.toBufferMode, p.clearMode);

@@ -30,10 +30,7 @@ void ReportCount(int (*box)(const char*, ...), const char* low, const char* high
         box(low, text.c_str(), static_cast<unsigned>(value));
 }
 
-bool IsAddressFormat(uint16_t format)
-{
-    return format == 1 || format == 2 || format == 4 || format == 7;
-}
+bool IsAddressFormat(uint16_t format) { return format == 1 || format == 2 || format == 4 || format == 7; }
 
 // A work area of `bytes` (at most one chunk), left uninitialised.
 std::unique_ptr<uint8_t[]> WorkChunk(uint64_t bytes)
@@ -76,10 +73,7 @@ void ReportLeftOut(uint64_t bytes)
                    static_cast<unsigned long long>(bytes));
 }
 
-uint64_t FileIO::ImageSkip() const
-{
-    return IsAddressFormat(param->fileFormat) ? 0 : param->fromFileAddress;
-}
+uint64_t FileIO::ImageSkip() const { return IsAddressFormat(param->fileFormat) ? 0 : param->fromFileAddress; }
 
 int FileIO::LoadImage(std::FILE* in, int report)
 {
@@ -167,8 +161,8 @@ int FileIO::LoadImage(std::FILE* in, int report)
         return 0;
     ReportLeftOut(fileLaneBytes); // the lane bytes past the span
     if (report && param->fileFormat == 0)
-        ReportCount(ShowInfo, "Read completed, %s (%Xh) bytes read !",
-                    "Read completed, %s (%X%08Xh) bytes read !", span);
+        ReportCount(ShowInfo, "Read completed, %s (%Xh) bytes read !", "Read completed, %s (%X%08Xh) bytes read !",
+                    span);
     return 1;
 }
 
@@ -292,8 +286,7 @@ int FileIO::ClearBuffer(uint16_t mode)
     return ok;
 }
 
-int FileIO::MakeLaneBuffer(TBuffer*& laneBuffer, int& owned, uint64_t& count, uint64_t address,
-                           uint64_t& laneStart)
+int FileIO::MakeLaneBuffer(TBuffer*& laneBuffer, int& owned, uint64_t& count, uint64_t address, uint64_t& laneStart)
 {
     laneBuffer = buffer;
     owned = 0;
@@ -306,8 +299,8 @@ int FileIO::MakeLaneBuffer(TBuffer*& laneBuffer, int& owned, uint64_t& count, ui
     }
     const LaneShape lane = LaneOf(param->toBufferMode);
     const uint64_t laneBytes = count > lane.index ? (count - lane.index - 1) / lane.stride + 1 : 0;
-    std::string name = theSystemState.demoMode ? std::string("workBuf")
-                                               : std::string(theSystemState.machineSerial) + "_work";
+    std::string name =
+        theSystemState.demoMode ? std::string("workBuf") : std::string(theSystemState.machineSerial) + "_work";
     auto* work = new TBuffer(count / lane.stride + 4, name.c_str(), buffer->segmentSize);
     int ok = work->IsOpen();
     std::unique_ptr<uint8_t[]> chunk = WorkChunk(ok ? count : 0);

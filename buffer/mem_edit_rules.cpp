@@ -146,7 +146,8 @@ bool TMemEditAddressPane::OnChar(uint32_t code)
     digits[static_cast<size_t>(caretColumn)] = static_cast<char>(upper);
     uint64_t value = 0;
     for (char c : digits)
-        value = value * static_cast<uint64_t>(data.radix) + static_cast<uint64_t>(HexDigitValue(static_cast<uint8_t>(c)));
+        value =
+            value * static_cast<uint64_t>(data.radix) + static_cast<uint64_t>(HexDigitValue(static_cast<uint8_t>(c)));
     caretColumn = std::min(15, caretColumn + 1);
     data.GoTo(value - rowOffset);
     return true;
@@ -191,8 +192,7 @@ bool TMemEditHexPane::OnChar(uint32_t code)
     if (digit < 0)
         return false;
     uint8_t& byte = data.page[data.cursor];
-    byte = highDigit ? static_cast<uint8_t>((byte & 0x0F) | (digit << 4))
-                     : static_cast<uint8_t>((byte & 0xF0) | digit);
+    byte = highDigit ? static_cast<uint8_t>((byte & 0x0F) | (digit << 4)) : static_cast<uint8_t>((byte & 0xF0) | digit);
     data.dirty = 1;
     OnKey(EditKey::Right, 1);
     return true;
@@ -232,7 +232,4 @@ bool TMemEditTextPane::OnChar(uint32_t code)
     return true;
 }
 
-void TMemEditTextPane::OnClick(int column, int row)
-{
-    data.cursor = column + row * 16;
-}
+void TMemEditTextPane::OnClick(int column, int row) { data.cursor = column + row * 16; }

@@ -45,7 +45,7 @@ ptrdiff_t FindFirst(const uint8_t* data, size_t count, const uint8_t* pattern, s
     if (count < n)
         return -1;
     const Anchor a = ChooseAnchor(data, count, pattern, n);
-    const uint8_t* p = data + a.index;        // anchor of the first possible start
+    const uint8_t* p = data + a.index; // anchor of the first possible start
     const uint8_t* end = data + count - n + a.index + 1;
     for (size_t budget = a.dense ? 0 : Budget(count); budget > 0 && p < end; --budget) {
         p = static_cast<const uint8_t*>(std::memchr(p, pattern[a.index], static_cast<size_t>(end - p)));

@@ -19,8 +19,7 @@ constexpr size_t kFillChunk = 0x100000;
 
 } // namespace
 
-TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, const char* fileName)
-    : owner(owner_), base(base_)
+TBufferSegment::TBufferSegment(TBuffer* owner_, uint64_t base_, const char* fileName) : owner(owner_), base(base_)
 {
     // Segment 0 carries the lock of the whole buffer: one user of a name at a time.
     int f = OpenFile(fileName, base == 0);

@@ -182,8 +182,7 @@ uint32_t TBuffer::Checksum()
         }
         if (checksumDirty || rangeChanged) {
             if (range->options & 1) {
-                checksum = size == 0 ? 0
-                                     : Sum(std::min(range->from, size - 1), std::min(range->to, size - 1));
+                checksum = size == 0 ? 0 : Sum(std::min(range->from, size - 1), std::min(range->to, size - 1));
             } else {
                 totals();
                 checksum = total;
@@ -274,7 +273,7 @@ int TBuffer::SwapBytes(BufferRange& swap, const BufferProgress& progress)
     // Set before the first chunk: a read failure later leaves chunks already written.
     checksumDirty = 1;
     int ok = 1;
-    for (uint64_t done = 0; done < whole && ok; ) {
+    for (uint64_t done = 0; done < whole && ok;) {
         size_t n = static_cast<size_t>(std::min(chunk, whole - done));
         uint64_t at = swap.from + done;
         if (!ReadRaw(work, at, n))

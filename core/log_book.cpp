@@ -2,11 +2,11 @@
 
 #include "core/system_state.h"
 
-
 namespace {
 
 // Creates an empty file; with `exclusive`, only when no file of that name exists yet.
-bool CreateEmpty(const std::string& path, bool exclusive) {
+bool CreateEmpty(const std::string& path, bool exclusive)
+{
     std::FILE* f = std::fopen(path.c_str(), exclusive ? "wbx" : "wb");
     if (!f)
         return false;
@@ -16,7 +16,8 @@ bool CreateEmpty(const std::string& path, bool exclusive) {
 
 } // namespace
 
-LogLineStyle LogLevelStyle(int16_t level) {
+LogLineStyle LogLevelStyle(int16_t level)
+{
     switch (level) {
     case LOG_Info: return {false, 0, 0, 0};
     case LOG_Status: return {true, 50, 0, 50};
@@ -25,22 +26,26 @@ LogLineStyle LogLevelStyle(int16_t level) {
     }
 }
 
-MsgLogBook::MsgLogBook(const std::string& dataDir) : dataDir_(dataDir) {
+MsgLogBook::MsgLogBook(const std::string& dataDir) : dataDir_(dataDir)
+{
     logPath_ = dataDir_ + "Message.log";
     CreateEmpty(logPath_, false);
 }
 
-MsgLogBook::~MsgLogBook() {
+MsgLogBook::~MsgLogBook()
+{
     FlushAll();
     CloseFile();
 }
 
-int MsgLogBook::Print(int16_t level, const std::string& text) {
+int MsgLogBook::Print(int16_t level, const std::string& text)
+{
     Append(level, text);
     return 1;
 }
 
-void MsgLogBook::Append(int16_t level, const std::string& text) {
+void MsgLogBook::Append(int16_t level, const std::string& text)
+{
     WriteToFile(text);
     lines_.push_back(CMsgLine{level, text});
     if (lines_.size() > kMaxLines) {
@@ -49,18 +54,18 @@ void MsgLogBook::Append(int16_t level, const std::string& text) {
     }
 }
 
-void MsgLogBook::FlushAll() {
+void MsgLogBook::FlushAll()
+{
     if (file_)
         std::fflush(file_);
     lines_.clear();
     lines_.shrink_to_fit();
 }
 
-int MsgLogBook::SwitchLogFile(const std::string& baseName) {
-    return SwitchLogFileAt(baseName, std::time(nullptr));
-}
+int MsgLogBook::SwitchLogFile(const std::string& baseName) { return SwitchLogFileAt(baseName, std::time(nullptr)); }
 
-int MsgLogBook::SwitchLogFileAt(const std::string& baseName, std::time_t when) {
+int MsgLogBook::SwitchLogFileAt(const std::string& baseName, std::time_t when)
+{
     char stamp[32] = "00000000000000";
     std::tm local{};
     if (localtime_r(&when, &local))
@@ -85,7 +90,8 @@ int MsgLogBook::SwitchLogFileAt(const std::string& baseName, std::time_t when) {
     return 1;
 }
 
-void MsgLogBook::WriteSummary() {
+void MsgLogBook::WriteSummary()
+{
     char buf[64];
     Append(LOG_Trace, "\nCurrent Summary");
     Append(LOG_Trace, "===================");
@@ -100,7 +106,8 @@ void MsgLogBook::WriteSummary() {
     Append(LOG_Trace, "===================");
 }
 
-void MsgLogBook::WriteToFile(const std::string& text) {
+void MsgLogBook::WriteToFile(const std::string& text)
+{
     if (!file_ && !openFailed_) {
         file_ = std::fopen(logPath_.c_str(), "ab");
         openFailed_ = file_ == nullptr;
@@ -120,7 +127,8 @@ void MsgLogBook::WriteToFile(const std::string& text) {
     std::fflush(file_);
 }
 
-void MsgLogBook::CloseFile() {
+void MsgLogBook::CloseFile()
+{
     if (file_)
         std::fclose(file_);
     file_ = nullptr;

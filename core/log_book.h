@@ -24,9 +24,7 @@ struct LogLineStyle {
 LogLineStyle LogLevelStyle(int16_t level);
 
 // The mark in front of line `index` of `count` lines: ">>" for the newest, else two blanks.
-inline const char* LogLinePrefix(size_t index, size_t count) {
-    return index + 1 == count ? ">>" : "  ";
-}
+inline const char* LogLinePrefix(size_t index, size_t count) { return index + 1 == count ? ">>" : "  "; }
 
 class MsgLogBook {
 public:

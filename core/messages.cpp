@@ -14,7 +14,8 @@ MessageBoxSink* boxSink = nullptr;
 ProgressSink* progressSink = nullptr;
 int progressCancelled = 0;
 
-std::string FormatV(size_t cap, const char* format, va_list args) {
+std::string FormatV(size_t cap, const char* format, va_list args)
+{
     char buf[512];
     if (cap > sizeof buf)
         cap = sizeof buf;
@@ -24,7 +25,8 @@ std::string FormatV(size_t cap, const char* format, va_list args) {
     return std::string(buf);
 }
 
-int DefaultButton(BoxButtons b) {
+int DefaultButton(BoxButtons b)
+{
     switch (b) {
     case BoxButtons::YesNo:
     case BoxButtons::YesNoCancel: return IDYES;
@@ -33,7 +35,8 @@ int DefaultButton(BoxButtons b) {
     }
 }
 
-int Box(BoxIcon icon, BoxButtons buttons, const std::string& text) {
+int Box(BoxIcon icon, BoxButtons buttons, const std::string& text)
+{
     if (boxSink)
         return boxSink->Show(icon, buttons, text);
     std::fprintf(stderr, "Quorvex-R720: %s\n", text.c_str());
@@ -42,7 +45,8 @@ int Box(BoxIcon icon, BoxButtons buttons, const std::string& text) {
 
 } // namespace
 
-BoxIcon AskFlagsIcon(uint16_t flags) {
+BoxIcon AskFlagsIcon(uint16_t flags)
+{
     switch (flags & 3) {
     case 0: return BoxIcon::Error;
     case 1: return BoxIcon::Warning;
@@ -51,7 +55,8 @@ BoxIcon AskFlagsIcon(uint16_t flags) {
     }
 }
 
-BoxButtons AskFlagsButtons(uint16_t flags) {
+BoxButtons AskFlagsButtons(uint16_t flags)
+{
     switch (flags & ~uint16_t(3)) {
     case AskYesNo: return BoxButtons::YesNo;
     case AskYesNoCancel: return BoxButtons::YesNoCancel;
@@ -66,13 +71,15 @@ MessageBoxSink* CurrentMessageBoxSink() { return boxSink; }
 void SetProgressSink(ProgressSink* sink) { progressSink = sink; }
 ProgressSink* CurrentProgressSink() { return progressSink; }
 
-int LogMessageV(int16_t level, const char* format, va_list args) {
+int LogMessageV(int16_t level, const char* format, va_list args)
+{
     if (!LogView)
         return 0;
     return LogView->Print(level, FormatV(512, format, args));
 }
 
-int LogMessage(int16_t level, const char* format, ...) {
+int LogMessage(int16_t level, const char* format, ...)
+{
     va_list ap;
     va_start(ap, format);
     int r = LogMessageV(level, format, ap);
@@ -80,32 +87,33 @@ int LogMessage(int16_t level, const char* format, ...) {
     return r;
 }
 
-int LogText(int16_t level, const std::string& text) {
+int LogText(int16_t level, const std::string& text)
+{
     if (!LogView)
         return 0;
     return LogView->Print(level, text.size() > 511 ? text.substr(0, 511) : text);
 }
 
-std::string FileReasonLine(const std::string& path, const std::string& reason) {
-    return path + " : " + reason;
-}
+std::string FileReasonLine(const std::string& path, const std::string& reason) { return path + " : " + reason; }
 
-int LogHex64(const char* label, uint64_t value) {
+int LogHex64(const char* label, uint64_t value)
+{
     return LogMessage(LOG_Info, "%s%llxh", label, static_cast<unsigned long long>(value));
 }
 
-int LogElapsedTime() {
+int LogElapsedTime()
+{
     uint32_t e = GetTickCount() - theSystemState.startTick;
     std::snprintf(theSystemState.elapsedText, sizeof theSystemState.elapsedText, "%02u:%02u:%02u.%02u",
                   (e / 3600000u) % 24u, (e / 60000u) % 60u, (e / 1000u) % 60u, (e / 10u) % 100u);
     return LogText(LOG_Info, theSystemState.elapsedText);
 }
 
-#define QV_BOX_BODY(icon, buttons)                         \
-    va_list ap;                                            \
-    va_start(ap, format);                                  \
-    std::string text = FormatV(256, format, ap);           \
-    va_end(ap);                                            \
+#define QV_BOX_BODY(icon, buttons)                                                                                     \
+    va_list ap;                                                                                                        \
+    va_start(ap, format);                                                                                              \
+    std::string text = FormatV(256, format, ap);                                                                       \
+    va_end(ap);                                                                                                        \
     return Box(icon, buttons, text)
 
 int ShowWarning(const char* format, ...) { QV_BOX_BODY(BoxIcon::Warning, BoxButtons::Ok); }
@@ -113,18 +121,21 @@ int ShowInfo(const char* format, ...) { QV_BOX_BODY(BoxIcon::Information, BoxBut
 int ShowError(const char* format, ...) { QV_BOX_BODY(BoxIcon::Error, BoxButtons::Ok); }
 int AskUser(uint16_t flags, const char* format, ...) { QV_BOX_BODY(AskFlagsIcon(flags), AskFlagsButtons(flags)); }
 
-void ShowProgressMessage(const char* caption, uint16_t socketPins) {
+void ShowProgressMessage(const char* caption, uint16_t socketPins)
+{
     progressCancelled = 0;
     if (progressSink)
         progressSink->ShowProgressMessage(caption ? caption : "", socketPins);
 }
 
-float ProgressScale(int64_t total) {
+float ProgressScale(int64_t total)
+{
     double scale = static_cast<double>(total) / 100.0;
     return scale > 0 ? static_cast<float>(scale) : 1.0f;
 }
 
-int ProgressPercent(int64_t position, float scale) {
+int ProgressPercent(int64_t position, float scale)
+{
     if (!(scale > 0))
         scale = 1.0f;
     double p = static_cast<double>(position) / scale;
@@ -133,12 +144,14 @@ int ProgressPercent(int64_t position, float scale) {
     return p >= 100 ? 100 : static_cast<int>(p);
 }
 
-void SetProgressTotal(int64_t total, int step) {
+void SetProgressTotal(int64_t total, int step)
+{
     if (progressSink)
         progressSink->SetProgressTotal(total, step);
 }
 
-void CloseProgressMessage() {
+void CloseProgressMessage()
+{
     if (ProgressAbortRequested())
         progressCancelled = 1;
     if (progressSink)
@@ -147,7 +160,8 @@ void CloseProgressMessage() {
 
 int ProgressWasCancelled() { return progressCancelled || ProgressAbortRequested(); }
 
-void AdvanceProgress(int64_t n) {
+void AdvanceProgress(int64_t n)
+{
     if (progressSink)
         progressSink->AdvanceProgress(n);
 }
@@ -156,12 +170,14 @@ int ProgressShowsSocket() { return progressSink ? progressSink->ProgressShowsSoc
 
 int ProgressAbortRequested() { return progressSink ? progressSink->AbortRequested() : 0; }
 
-void RequestProgressAbort() {
+void RequestProgressAbort()
+{
     if (progressSink)
         progressSink->RequestAbort();
 }
 
-int ProgressStep(int64_t n) {
+int ProgressStep(int64_t n)
+{
     AdvanceProgress(n);
     qv::EventPump& pump = qv::CurrentEventPump();
     if (ProgressShowsSocket() && pump.EscapePressed())

@@ -16,8 +16,8 @@ enum ErrorState : uint8_t {
 // 0..3 are shown as a background colour, 4..7 the same colours as text colour.
 enum IndicatorState : uint8_t {
     LAMP_Blue = 0,
-    LAMP_Pass = 1,    // green
-    LAMP_Fail = 2,    // red
+    LAMP_Pass = 1, // green
+    LAMP_Fail = 2, // red
     LAMP_Grey = 3,
     LAMP_TextBlue = 4,
     LAMP_TextPass = 5,

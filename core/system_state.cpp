@@ -9,16 +9,15 @@
 
 namespace {
 
-void CopyText(char* dst, size_t cap, const std::string& s) {
-    std::snprintf(dst, cap, "%s", s.c_str());
-}
+void CopyText(char* dst, size_t cap, const std::string& s) { std::snprintf(dst, cap, "%s", s.c_str()); }
 
 } // namespace
 
 SystemState theSystemState;
 std::vector<std::string> DeviceHistory;
 
-SystemState::SystemState() {
+SystemState::SystemState()
+{
     ResetOperationOptions();
 
     osVersion.productType = QSysInfo::productType().toStdString();
@@ -33,13 +32,14 @@ SystemState::SystemState() {
     // Readable description: distribution, kernel and word size, in the role of the
     // Windows product line.
     std::string bits = QSysInfo::buildAbi().contains("64") ? "64-bit" : "32-bit";
-    std::string desc = osVersion.prettyName + " (" + osVersion.kernelType + " " +
-                       osVersion.kernelVersion + "), " + bits;
+    std::string desc =
+        osVersion.prettyName + " (" + osVersion.kernelType + " " + osVersion.kernelVersion + "), " + bits;
     CopyText(osDescription, sizeof osDescription, desc);
     osLabelVariant = osVersion.cpuArchitecture == "x86_64" ? 1 : 0;
 }
 
-void SystemState::InitDataDirectory() {
+void SystemState::InitDataDirectory()
+{
     dataDir[0] = 0;
     lockFilePath[0] = 0;
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -54,7 +54,8 @@ void SystemState::InitDataDirectory() {
     CopyText(dataDir, sizeof dataDir, (data + "/").toStdString());
 }
 
-void SystemState::ResetOperationOptions() {
+void SystemState::ResetOperationOptions()
+{
     configIsOptionSet = 1;
     configSetMapped = 0;
     mappedOptionSet = nullptr;

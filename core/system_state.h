@@ -18,12 +18,12 @@ struct ScreenRect {
 // Nearest Linux facts standing in for the Windows version record.
 struct OsVersionInfo {
     uint32_t size = 156;
-    std::string productType;    // distribution id, e.g. "debian"
-    std::string productVersion; // distribution version, e.g. "12"
-    std::string prettyName;     // e.g. "Debian GNU/Linux 12 (bookworm)"
-    std::string kernelType;     // e.g. "linux"
-    std::string kernelVersion;  // e.g. "6.1.0-18-amd64"
-    std::string cpuArchitecture;// e.g. "x86_64"
+    std::string productType;     // distribution id, e.g. "debian"
+    std::string productVersion;  // distribution version, e.g. "12"
+    std::string prettyName;      // e.g. "Debian GNU/Linux 12 (bookworm)"
+    std::string kernelType;      // e.g. "linux"
+    std::string kernelVersion;   // e.g. "6.1.0-18-amd64"
+    std::string cpuArchitecture; // e.g. "x86_64"
 };
 
 struct PinRoleMaskPair {

@@ -8,14 +8,16 @@
 #include <cctype>
 #include <cstring>
 
-std::string UpperCaseName(const char* text, size_t limit) {
+std::string UpperCaseName(const char* text, size_t limit)
+{
     std::string out;
     for (size_t i = 0; text && text[i] && i < limit; ++i)
         out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
     return out;
 }
 
-int32_t CompareNamesUpper(const char* a, const char* b, size_t limit) {
+int32_t CompareNamesUpper(const char* a, const char* b, size_t limit)
+{
     return ByteOrderCompare(UpperCaseName(a, limit).c_str(), UpperCaseName(b, limit).c_str());
 }
 
@@ -23,7 +25,8 @@ int32_t CompareNamesUpper(const char* a, const char* b, size_t limit) {
 
 TStreamable* TDevice::CreateForRead() { return new TDevice(); }
 
-TStreamable* TDevice::Read(ipstream& is) {
+TStreamable* TDevice::Read(ipstream& is)
+{
     char stored[kStoredDeviceName + 1] = {};
     if (!is.ReadStringInto(stored, sizeof stored)) {
         RefuseRecord(is, "TDevice", "device name missing or longer than 27 characters");
@@ -32,9 +35,9 @@ TStreamable* TDevice::Read(ipstream& is) {
     CopyRecordText(name, sizeof name, stored);
     int16_t type = 0, adapter = 0, extra = 0;
     uint16_t note = 0;
-    if (!is.ReadU16(kernelKind) || !is.ReadU16(definitionId) || !is.ReadI16(type) || !is.ReadU16(manufacturerCode) ||
-        !is.ReadU16(deviceCode) || !is.ReadU16(idCodeIndex) || !is.ReadI16(adapter) || !is.ReadU16(note) ||
-        !is.ReadI16(extra) || !is.ReadU32(attribute1) || !is.ReadU32(attribute2))
+    if (!is.ReadU16(kernelKind) || !is.ReadU16(definitionId) || !is.ReadI16(type) || !is.ReadU16(manufacturerCode)
+        || !is.ReadU16(deviceCode) || !is.ReadU16(idCodeIndex) || !is.ReadI16(adapter) || !is.ReadU16(note)
+        || !is.ReadI16(extra) || !is.ReadU32(attribute1) || !is.ReadU32(attribute2))
         return this;
     deviceType = type;
     adapterIndex = adapter;
@@ -44,7 +47,8 @@ TStreamable* TDevice::Read(ipstream& is) {
     return this;
 }
 
-void TDevice::Write(opstream& os) const {
+void TDevice::Write(opstream& os) const
+{
     os.WriteString(name);
     os.WriteU16(kernelKind);
     os.WriteU16(definitionId);
@@ -66,7 +70,8 @@ TStreamable* TDevPool::CreateForRead() { return new TDevPool(); }
 namespace {
 
 template <class T>
-int ReadColumn(ipstream& is, std::vector<T>& column, uint16_t count) {
+int ReadColumn(ipstream& is, std::vector<T>& column, uint16_t count)
+{
     column.resize(count);
     for (T& v : column)
         if (!is.ReadNumber(v))
@@ -75,14 +80,16 @@ int ReadColumn(ipstream& is, std::vector<T>& column, uint16_t count) {
 }
 
 template <class T>
-void WriteColumn(opstream& os, const std::vector<T>& column) {
+void WriteColumn(opstream& os, const std::vector<T>& column)
+{
     for (T v : column)
         os.WriteNumber(v);
 }
 
 } // namespace
 
-TStreamable* TDevPool::Read(ipstream& is) {
+TStreamable* TDevPool::Read(ipstream& is)
+{
     uint16_t count = 0;
     if (!is.ReadU16(count) || !is.ReadU16(poolSize))
         return this;
@@ -93,12 +100,12 @@ TStreamable* TDevPool::Read(ipstream& is) {
         RefuseRecord(is, "TDevPool", "pool record shorter than its counts");
         return this;
     }
-    if (!ReadColumn(is, nameOffset, count) || !ReadColumn(is, kernelKind, count) ||
-        !ReadColumn(is, definitionId, count) || !ReadColumn(is, deviceType, count) ||
-        !ReadColumn(is, manufacturerCode, count) || !ReadColumn(is, deviceCode, count) ||
-        !ReadColumn(is, idCodeIndex, count) || !ReadColumn(is, adapterIndex, count) ||
-        !ReadColumn(is, noteIndex, count) || !ReadColumn(is, extraAttribute, count) ||
-        !ReadColumn(is, attribute1, count) || !ReadColumn(is, attribute2, count))
+    if (!ReadColumn(is, nameOffset, count) || !ReadColumn(is, kernelKind, count) || !ReadColumn(is, definitionId, count)
+        || !ReadColumn(is, deviceType, count) || !ReadColumn(is, manufacturerCode, count)
+        || !ReadColumn(is, deviceCode, count) || !ReadColumn(is, idCodeIndex, count)
+        || !ReadColumn(is, adapterIndex, count) || !ReadColumn(is, noteIndex, count)
+        || !ReadColumn(is, extraAttribute, count) || !ReadColumn(is, attribute1, count)
+        || !ReadColumn(is, attribute2, count))
         return this;
     pool.assign(static_cast<size_t>(poolSize) + 1, 0); // the extra 0 ends an unterminated name
     if (poolSize && !is.ReadBytes(pool.data(), poolSize))
@@ -112,7 +119,8 @@ TStreamable* TDevPool::Read(ipstream& is) {
     return this;
 }
 
-void TDevPool::Write(opstream& os) const {
+void TDevPool::Write(opstream& os) const
+{
     uint16_t count = static_cast<uint16_t>(Count());
     os.WriteU16(count);
     os.WriteU16(count ? poolSize : 0);
@@ -134,13 +142,15 @@ void TDevPool::Write(opstream& os) const {
         os.WriteBytes(pool.data(), poolSize);
 }
 
-const char* TDevPool::Name(int index) const {
+const char* TDevPool::Name(int index) const
+{
     if (index < 0 || index >= Count() || nameOffset[static_cast<size_t>(index)] >= pool.size())
         return nullptr;
     return pool.data() + nameOffset[static_cast<size_t>(index)];
 }
 
-TDevice* TDevPool::MakeDevice(int index) const {
+TDevice* TDevPool::MakeDevice(int index) const
+{
     const char* n = Name(index);
     if (!n)
         return nullptr;
@@ -162,7 +172,8 @@ TDevice* TDevPool::MakeDevice(int index) const {
     return d;
 }
 
-void TDevPool::Add(const TDevice& d) {
+void TDevPool::Add(const TDevice& d)
+{
     if (pool.empty())
         pool.push_back(0);
     pool.pop_back(); // the trailing extra 0

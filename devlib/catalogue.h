@@ -14,8 +14,8 @@
 
 class TResourceFile;
 
-constexpr size_t kDeviceNameSize = 29;     // at most 28 characters
-constexpr size_t kStoredDeviceName = 27;   // longest name a TDevice record stores
+constexpr size_t kDeviceNameSize = 29;   // at most 28 characters
+constexpr size_t kStoredDeviceName = 27; // longest name a TDevice record stores
 constexpr size_t kVendorNameSize = 23;
 constexpr size_t kStoredVendorName = 21;
 constexpr size_t kSearchTextLength = 51;
@@ -87,12 +87,14 @@ template <class Item, size_t KeyLimit>
 class TCatalogueCollection : public TSortedCollection {
 public:
     const void* GetKey(const void* item) const override { return static_cast<const Item*>(item)->name; }
-    int32_t Compare(const void* key1, const void* key2) const override {
+    int32_t Compare(const void* key1, const void* key2) const override
+    {
         return CompareNamesUpper(static_cast<const char*>(key1), static_cast<const char*>(key2), KeyLimit);
     }
     // A missing item, or one of another class, refuses the list. A device stored twice is
     // read as a copy; a vendor has one owner and is refused.
-    void* ReadItem(ipstream& is) override {
+    void* ReadItem(ipstream& is) override
+    {
         Item* item = nullptr;
         int read = 0;
         if constexpr (std::is_copy_constructible_v<Item> && !std::is_same_v<Item, TVendor>)
@@ -107,7 +109,8 @@ public:
     }
     void WriteItem(const void* item, opstream& os) const override { os.WriteObject(static_cast<const Item*>(item)); }
     // Inserts at the end, without sorting; the index, or -1 when the list is full.
-    int32_t Append(void* item) {
+    int32_t Append(void* item)
+    {
         const int32_t at = count;
         return InsertAt(at, item) ? at : -1;
     }
@@ -117,7 +120,8 @@ protected:
     TCatalogueCollection() = default;
     // Makes an empty list a display copy of another: the same items in the same order,
     // never owned.
-    void ShareItemsOf(const TNSCollection& source) {
+    void ShareItemsOf(const TNSCollection& source)
+    {
         owns = 0;
         for (int32_t i = 0; i < source.GetCount(); ++i)
             InsertAt(count, source.At(i));
@@ -130,7 +134,8 @@ public:
     TDeviceCollection(int32_t capacity, int32_t step) : TNSCollection(capacity, step) {}
     // A display copy (capacity the source's count, step 10): same items, never owns them.
     explicit TDeviceCollection(const TDeviceCollection& source)
-        : TNSCollection(source.GetCount(), 10), TCatalogueCollection() {
+        : TNSCollection(source.GetCount(), 10), TCatalogueCollection()
+    {
         ShareItemsOf(source);
     }
     static TStreamable* CreateForRead();
@@ -188,7 +193,8 @@ public:
     TVendorCollection() : TVendorCollection(10, 10) {}
     TVendorCollection(int32_t capacity, int32_t step) : TNSCollection(capacity, step) {}
     explicit TVendorCollection(const TVendorCollection& source)
-        : TNSCollection(source.GetCount(), 10), TCatalogueCollection() {
+        : TNSCollection(source.GetCount(), 10), TCatalogueCollection()
+    {
         ShareItemsOf(source);
     }
     ~TVendorCollection() override;

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kDeviceTypeCount = 3;   // 0 EPROM, 1 Flash, 2 MCU
-constexpr int kIdCodeRows = 163;      // rows 1..162, 0 = none
+constexpr int kDeviceTypeCount = 3; // 0 EPROM, 1 Flash, 2 MCU
+constexpr int kIdCodeRows = 163;    // rows 1..162, 0 = none
 constexpr int kShortNoteCount = 182;
 constexpr int kDeviceNoteOffset = 12; // long form: DeviceNoteTable entry 12 + note index
 constexpr int kDeviceNoteCount = 194;
@@ -13,8 +13,8 @@ static_assert(kDeviceNoteOffset + kShortNoteCount <= kDeviceNoteCount);
 extern const char* const DeviceType[kDeviceTypeCount];
 
 struct IdCodeRow {
-    uint16_t count;      // 0 (row not supplied or empty), 3 or 4
-    uint16_t codes[4];   // manufacturer ID, then device IDs
+    uint16_t count;    // 0 (row not supplied or empty), 3 or 4
+    uint16_t codes[4]; // manufacturer ID, then device IDs
 };
 extern const IdCodeRow (&IdCodeTable)[kIdCodeRows];
 

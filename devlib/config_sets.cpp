@@ -6,19 +6,22 @@ const ProtOptionSet* FindProtOptionSet(uint16_t id) { return FindStaticRecord(th
 
 const ConfigRegisterSet* FindConfigRegisterSet(uint16_t id) { return FindStaticRecord(theConfigRegisterSets, id); }
 
-bool LinkProtOptionSet(ProtOptionSet* set) {
+bool LinkProtOptionSet(ProtOptionSet* set)
+{
     LinkStaticRecord(theProtOptionSets, set);
     return true;
 }
 
-bool LinkConfigRegisterSet(ConfigRegisterSet* set) {
+bool LinkConfigRegisterSet(ConfigRegisterSet* set)
+{
     LinkStaticRecord(theConfigRegisterSets, set);
     return true;
 }
 
 namespace {
 
-int Fail(const char** why, const char* text) {
+int Fail(const char** why, const char* text)
+{
     if (why)
         *why = text;
     return 0;
@@ -26,8 +29,8 @@ int Fail(const char** why, const char* text) {
 
 // Presence words against their groups: one non-zero word per group, a name for every
 // present item.
-int CheckPresence(const OptionGroup* groups, int groupCount, const CountedWordList* items,
-                  const char** why) {
+int CheckPresence(const OptionGroup* groups, int groupCount, const CountedWordList* items, const char** why)
+{
     if (!items)
         return groupCount == 0 ? 1 : Fail(why, "option groups without presence words");
     if (items->count < 0 || items->count > kConfigSlots)
@@ -51,7 +54,8 @@ int CheckPresence(const OptionGroup* groups, int groupCount, const CountedWordLi
 
 } // namespace
 
-int ValidatePageLayout(const PageLayout& layout, int items, const char** why) {
+int ValidatePageLayout(const PageLayout& layout, int items, const char** why)
+{
     if (layout.pageCount < 1 || layout.pageCount > 10)
         return Fail(why, "page count outside 1..10");
     if (layout.bounds[0] != 0)
@@ -64,7 +68,8 @@ int ValidatePageLayout(const PageLayout& layout, int items, const char** why) {
     return 1;
 }
 
-int ValidateProtOptionSet(const ProtOptionSet& set, const char** why) {
+int ValidateProtOptionSet(const ProtOptionSet& set, const char** why)
+{
     if (set.id < 1 || set.id > 9999)
         return Fail(why, "protection-option id outside 1..9999");
     if (!set.optionItems)
@@ -78,7 +83,8 @@ int ValidateProtOptionSet(const ProtOptionSet& set, const char** why) {
     return 1;
 }
 
-int ValidateConfigRegisterSet(const ConfigRegisterSet& set, const char** why) {
+int ValidateConfigRegisterSet(const ConfigRegisterSet& set, const char** why)
+{
     if (set.id < 10000)
         return Fail(why, "configuration-register id below 10000");
     if (!MaskUsesLowestBits(set.numberMask) || !MaskUsesLowestBits(set.choiceMask))
@@ -102,8 +108,7 @@ int ValidateConfigRegisterSet(const ConfigRegisterSet& set, const char** why) {
     if (!CheckPresence(set.optionGroups, set.optionGroupCount, set.optionItems, why))
         return 0;
     if (set.optionDefaults) {
-        if (!set.optionItems || set.optionDefaults->count < 0 ||
-            set.optionDefaults->count > set.optionItems->count)
+        if (!set.optionItems || set.optionDefaults->count < 0 || set.optionDefaults->count > set.optionItems->count)
             return Fail(why, "check defaults beyond the presence words");
         for (int g = 0; g < set.optionDefaults->count; ++g)
             if (set.optionDefaults->words[g] & ~set.optionItems->words[g])

@@ -40,16 +40,16 @@ struct NumericEntry {
 };
 
 struct PageLayout {
-    int16_t pageCount;        // 1 to 10
-    int16_t bounds[11];       // pageCount + 1 rising item numbers, first 0, last = items
+    int16_t pageCount;  // 1 to 10
+    int16_t bounds[11]; // pageCount + 1 rising item numbers, first 0, last = items
 };
 
 struct ProtOptionSet {
     uint16_t id;
     ProtOptionSet* next;
-    const PageLayout* pageLayout;        // null: one page
-    const OptionGroup* optionGroups;     // one per presence word
-    const CountedWordList* optionItems;  // presence word per group
+    const PageLayout* pageLayout;       // null: one page
+    const OptionGroup* optionGroups;    // one per presence word
+    const CountedWordList* optionItems; // presence word per group
     // Entries of optionGroups (checked against the presence list).
     uint8_t optionGroupCount;
 };
@@ -58,13 +58,13 @@ struct ConfigRegisterSet {
     uint16_t id;
     ConfigRegisterSet* next;
     const PageLayout* pageLayout;
-    const NumericEntry* numericEntries;  // entry i belongs to bit i of numberMask
+    const NumericEntry* numericEntries; // entry i belongs to bit i of numberMask
     uint32_t numberMask;
-    const int32_t* numberDefaults;       // one per set bit of numberMask
+    const int32_t* numberDefaults; // one per set bit of numberMask
     const OptionGroup* optionGroups;
-    const CountedWordList* optionItems;   // may be null
+    const CountedWordList* optionItems;    // may be null
     const CountedWordList* optionDefaults; // may be null: all cleared
-    const OptionGroup* choiceGroups;     // group r belongs to bit r of choiceMask
+    const OptionGroup* choiceGroups;       // group r belongs to bit r of choiceMask
     uint32_t choiceMask;
     const CountedShortList* choiceDefaults; // may be null: 0 for every group
     // Entries of the arrays above, for checking the tables.

@@ -10,7 +10,8 @@
 ConfigState* theConfigState = nullptr;
 ConfigDescriptor* theConfigDescriptor = nullptr;
 
-void DecodeConfigState(const uint8_t* b, ConfigState& s) {
+void DecodeConfigState(const uint8_t* b, ConfigState& s)
+{
     s.choiceMask = GetLe32(b + 0);
     s.numberMask = GetLe32(b + 4);
     for (int i = 0; i < kConfigSlots; ++i) {
@@ -21,7 +22,8 @@ void DecodeConfigState(const uint8_t* b, ConfigState& s) {
     }
 }
 
-void EncodeConfigState(const ConfigState& s, uint8_t* b) {
+void EncodeConfigState(const ConfigState& s, uint8_t* b)
+{
     PutLe32(b + 0, s.choiceMask);
     PutLe32(b + 4, s.numberMask);
     for (int i = 0; i < kConfigSlots; ++i) {
@@ -32,21 +34,25 @@ void EncodeConfigState(const ConfigState& s, uint8_t* b) {
     }
 }
 
-int ConfigStateMasksValid(const ConfigState& s) {
+int ConfigStateMasksValid(const ConfigState& s)
+{
     return MaskUsesLowestBits(s.choiceMask) && MaskUsesLowestBits(s.numberMask) ? 1 : 0;
 }
 
-void ReleaseConfigDescriptor() {
+void ReleaseConfigDescriptor()
+{
     delete theConfigDescriptor;
     theConfigDescriptor = nullptr;
 }
 
-void ReleaseConfigState() {
+void ReleaseConfigState()
+{
     delete theConfigState;
     theConfigState = nullptr;
 }
 
-void ClearMappedConfiguration() {
+void ClearMappedConfiguration()
+{
     ReleaseConfigDescriptor();
     ReleaseConfigState();
     theSystemState.configSetMapped = 0;
@@ -57,7 +63,8 @@ namespace {
 // Copies a counted list into slots 0 onward; a count of 0 or less copies nothing and a
 // count above the slots is held to them.
 template <typename Dst, typename Src>
-void CopyCounted(Dst* dst, const Src* src, int16_t count) {
+void CopyCounted(Dst* dst, const Src* src, int16_t count)
+{
     int n = count > kConfigSlots ? kConfigSlots : count;
     for (int i = 0; i < n; ++i)
         dst[i] = src[i];
@@ -65,7 +72,8 @@ void CopyCounted(Dst* dst, const Src* src, int16_t count) {
 
 } // namespace
 
-void SelectMappedConfiguration() {
+void SelectMappedConfiguration()
+{
     ReleaseConfigDescriptor();
     ReleaseConfigState();
     SystemState& ss = theSystemState;

@@ -33,8 +33,8 @@ int ConfigStateMasksValid(const ConfigState& state);
 
 struct ConfigDescriptor {
     const OptionGroup* optionGroups;
-    const OptionGroup* choiceGroups;     // null for a protection-option set
-    const NumericEntry* numericEntries;  // null for a protection-option set
+    const OptionGroup* choiceGroups;    // null for a protection-option set
+    const NumericEntry* numericEntries; // null for a protection-option set
 };
 
 // The current device's configuration; null while it has none.

@@ -39,8 +39,8 @@ public:
     uint16_t familyCodeId = 0;
     uint16_t pinCodeId = 0;
     uint8_t blank = 0;
-    TFamCode* famCode = nullptr;  // loaded, owned
-    TPinCode* pinCode = nullptr;  // loaded, owned
+    TFamCode* famCode = nullptr; // loaded, owned
+    TPinCode* pinCode = nullptr; // loaded, owned
 
 protected:
     int ReadDevFields(ipstream& is);
@@ -60,11 +60,11 @@ public:
     // (width + 7) / 8, at least 1.
     int16_t BytesPerWord() const;
 
-    uint64_t size = 0;          // data words
-    uint64_t sectorNormal = 0;  // uniform sector size in words, or a layout id
+    uint64_t size = 0;         // data words
+    uint64_t sectorNormal = 0; // uniform sector size in words, or a layout id
     uint64_t sectorConfig = 0;
-    uint64_t bufferSize = 0;    // bytes
-    int16_t dataWidth = 8;      // bits per word
+    uint64_t bufferSize = 0; // bytes
+    int16_t dataWidth = 8;   // bits per word
 
 protected:
     int ReadMemFields(ipstream& is);

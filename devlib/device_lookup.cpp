@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-void SetSelectionAttributes(DeviceSelection& s, const TDevice& device) {
+void SetSelectionAttributes(DeviceSelection& s, const TDevice& device)
+{
     s.kernelKind = device.kernelKind;
     s.definitionId = device.definitionId;
     s.manufacturerCode = device.manufacturerCode;
@@ -19,7 +20,8 @@ void SetSelectionAttributes(DeviceSelection& s, const TDevice& device) {
     s.secondAttribute = device.attribute2;
 }
 
-int SameNameWithoutBlanks(const char* a, const char* b) {
+int SameNameWithoutBlanks(const char* a, const char* b)
+{
     for (;;) {
         while (*a == ' ')
             ++a;
@@ -34,7 +36,8 @@ int SameNameWithoutBlanks(const char* a, const char* b) {
     }
 }
 
-int FindDeviceInLibrary(TResourceFile& library, DeviceSelection& selection) {
+int FindDeviceInLibrary(TResourceFile& library, DeviceSelection& selection)
+{
     TVendorCollection* all = library.GetAs<TVendorCollection>("AllDevice");
     SetCurrentDeviceLibrary(&library);
     // The stored names are read within their fields.

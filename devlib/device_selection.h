@@ -7,14 +7,14 @@
 #include <cstdint>
 
 struct DeviceSelection {
-    char vendorName[23];    // zero-terminated, zero-filled after the terminator
-    char deviceName[29];    // the same
-    uint16_t kernelKind;    // picks the device data file and the group class
-    uint16_t definitionId;  // the "D" record of the device definition
+    char vendorName[23];   // zero-terminated, zero-filled after the terminator
+    char deviceName[29];   // the same
+    uint16_t kernelKind;   // picks the device data file and the group class
+    uint16_t definitionId; // the "D" record of the device definition
     uint16_t manufacturerCode;
     uint16_t deviceCode;
-    uint16_t idCodeIndex;   // 0: the two codes above; else a row of the ID-code table
-    int32_t deviceType;     // 0 EPROM, 1 Flash, 2 MCU
+    uint16_t idCodeIndex; // 0: the two codes above; else a row of the ID-code table
+    int32_t deviceType;   // 0 EPROM, 1 Flash, 2 MCU
     int32_t adapterIndex;
     int32_t noteIndex;
     int32_t extraAttribute;

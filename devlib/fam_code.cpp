@@ -10,7 +10,8 @@
 
 namespace {
 
-FamVarRecord Header(int16_t kind, uint16_t slot, int16_t shown) {
+FamVarRecord Header(int16_t kind, uint16_t slot, int16_t shown)
+{
     FamVarRecord r{};
     r.kind = kind;
     r.slot = slot;
@@ -20,7 +21,8 @@ FamVarRecord Header(int16_t kind, uint16_t slot, int16_t shown) {
 
 } // namespace
 
-FamVarRecord FamVarRecord::Voltage(uint16_t slot, int16_t shown, uint16_t mv, int8_t rangeMode, int8_t codeOffset) {
+FamVarRecord FamVarRecord::Voltage(uint16_t slot, int16_t shown, uint16_t mv, int8_t rangeMode, int8_t codeOffset)
+{
     FamVarRecord r = Header(0, slot, shown);
     PutLe16(r.payload, mv);
     r.payload[2] = static_cast<uint8_t>(rangeMode);
@@ -28,20 +30,23 @@ FamVarRecord FamVarRecord::Voltage(uint16_t slot, int16_t shown, uint16_t mv, in
     return r;
 }
 
-FamVarRecord FamVarRecord::Timing(uint16_t slot, int16_t shown, uint16_t unitCode, uint16_t count) {
+FamVarRecord FamVarRecord::Timing(uint16_t slot, int16_t shown, uint16_t unitCode, uint16_t count)
+{
     FamVarRecord r = Header(1, slot, shown);
     PutLe16(r.payload, unitCode);
     PutLe16(r.payload + 2, count);
     return r;
 }
 
-FamVarRecord FamVarRecord::Constant(uint16_t slot, int16_t shown, int32_t value) {
+FamVarRecord FamVarRecord::Constant(uint16_t slot, int16_t shown, int32_t value)
+{
     FamVarRecord r = Header(2, slot, shown);
     PutLe32(r.payload, static_cast<uint32_t>(value));
     return r;
 }
 
-void TFamVar::Decode(const FamVarRecord& r) {
+void TFamVar::Decode(const FamVarRecord& r)
+{
     kind = r.kind;
     shown = r.shown;
     slot = static_cast<int16_t>(r.slot);
@@ -55,15 +60,13 @@ void TFamVar::Decode(const FamVarRecord& r) {
         unit = r.UnitCode();
         raw = r.Count();
         break;
-    case 2:
-        raw = r.Value();
-        break;
-    default:
-        break;
+    case 2: raw = r.Value(); break;
+    default: break;
     }
 }
 
-int TFamVar::ComputeValue(TFamVar& v) {
+int TFamVar::ComputeValue(TFamVar& v)
+{
     static const int64_t multiplier[3] = {1, 100, 100000};
     switch (v.kind) {
     case 0: {
@@ -87,12 +90,8 @@ int TFamVar::ComputeValue(TFamVar& v) {
         v.value = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
         return 1;
     }
-    case 2:
-        v.value = (v.raw == 0 && v.shown != 0) ? 1 : v.raw;
-        return 1;
-    default:
-        v.value = 0;
-        return 0;
+    case 2: v.value = (v.raw == 0 && v.shown != 0) ? 1 : v.raw; return 1;
+    default: v.value = 0; return 0;
     }
 }
 
@@ -100,14 +99,16 @@ TStreamable* TFamCode::CreateForRead() { return new TFamCode(); }
 
 TFamCode::~TFamCode() { ReleaseWaves(); }
 
-void TFamCode::ReleaseWaves() {
+void TFamCode::ReleaseWaves()
+{
     for (WaveRef& w : waves) {
         DisposeObject(w.wave);
         w.wave = nullptr;
     }
 }
 
-TStreamable* TFamCode::Read(ipstream& is) {
+TStreamable* TFamCode::Read(ipstream& is)
+{
     int16_t waveCount = 0, varCount = 0;
     if (!is.ReadI16(waveCount) || !is.ReadI16(varCount))
         return this;
@@ -155,7 +156,8 @@ TStreamable* TFamCode::Read(ipstream& is) {
     return this;
 }
 
-void TFamCode::Write(opstream& os) const {
+void TFamCode::Write(opstream& os) const
+{
     os.WriteI16(static_cast<int16_t>(waves.size()));
     os.WriteI16(static_cast<int16_t>(varRecords.size()));
     for (const WaveRef& w : waves) {

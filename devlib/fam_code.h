@@ -13,9 +13,9 @@ class TWaveCode;
 
 // Stored form of a family variable, 12 bytes.
 struct FamVarRecord {
-    int16_t kind;       // 0 voltage, 1 timing, 2 constant
-    uint16_t slot;      // in the kernel's family-variable table
-    int16_t shown;      // 1: on the programming parameter page
+    int16_t kind;  // 0 voltage, 1 timing, 2 constant
+    uint16_t slot; // in the kernel's family-variable table
+    int16_t shown; // 1: on the programming parameter page
     uint8_t unused[2];
     uint8_t payload[4]; // bytes 8..11, by kind
 
@@ -53,8 +53,8 @@ public:
 
 struct WaveRef {
     uint16_t functionNumber;
-    uint16_t waveId;      // "W" record
-    TWaveCode* wave;      // loaded, owned by the family code
+    uint16_t waveId; // "W" record
+    TWaveCode* wave; // loaded, owned by the family code
 };
 
 class TFamCode : public TObject, public TStreamable {
@@ -75,7 +75,7 @@ public:
     std::vector<WaveRef> waves;
     std::vector<FamVarRecord> varRecords;
     std::vector<std::unique_ptr<TFamVar>> vars; // one per record, filled when loaded
-    uint16_t blockFlag = 0;   // non-zero: the set-up block is stored
+    uint16_t blockFlag = 0;                     // non-zero: the set-up block is stored
     bool HasBlock() const { return blockFlag != 0; }
     FamilySetupBlock block{};
     uint16_t configSetId = 0;

@@ -15,17 +15,20 @@ KernelLoadHooks installedHooks;
 
 } // namespace
 
-void DecodeFamilySetupBlock(const uint8_t* b, FamilySetupBlock& block) {
+void DecodeFamilySetupBlock(const uint8_t* b, FamilySetupBlock& block)
+{
     block.capabilityFlags = GetLe32(b);
     DecodeConfigState(b + 4, block.operationOptions);
 }
 
-void EncodeFamilySetupBlock(const FamilySetupBlock& block, uint8_t* b) {
+void EncodeFamilySetupBlock(const FamilySetupBlock& block, uint8_t* b)
+{
     PutLe32(b, block.capabilityFlags);
     EncodeConfigState(block.operationOptions, b + 4);
 }
 
-void DecodeKernelHeader(const uint8_t* b, KernelHeader& h) {
+void DecodeKernelHeader(const uint8_t* b, KernelHeader& h)
+{
     h.familyVariableCount = static_cast<int16_t>(GetLe16(b + 0));
     h.bufferVariableCount = static_cast<int16_t>(GetLe16(b + 2));
     h.pinListCount = static_cast<int16_t>(GetLe16(b + 4));
@@ -35,7 +38,8 @@ void DecodeKernelHeader(const uint8_t* b, KernelHeader& h) {
     DecodeFamilySetupBlock(b + kKernelSetupOffset, h.setup);
 }
 
-void EncodeKernelHeader(const KernelHeader& h, uint8_t* b) {
+void EncodeKernelHeader(const KernelHeader& h, uint8_t* b)
+{
     PutLe16(b + 0, static_cast<uint16_t>(h.familyVariableCount));
     PutLe16(b + 2, static_cast<uint16_t>(h.bufferVariableCount));
     PutLe16(b + 4, static_cast<uint16_t>(h.pinListCount));
@@ -52,7 +56,8 @@ const KernelLoadHooks& InstalledKernelLoadHooks() { return installedHooks; }
 
 TStreamable* TKernel::CreateForRead() { return new TKernel(); }
 
-TKernel::~TKernel() {
+TKernel::~TKernel()
+{
     HoldDevice(nullptr);
     HoldBufferVariableNames(nullptr);
     if (currentKernel == this) {
@@ -62,7 +67,8 @@ TKernel::~TKernel() {
     }
 }
 
-void TKernel::HoldDevice(TDev* newDev) {
+void TKernel::HoldDevice(TDev* newDev)
+{
     if (dev && dev != newDev) {
         // The family variables die with the family code: drop the table's references.
         for (TFamVar*& v : tables.familyVariables)
@@ -72,16 +78,19 @@ void TKernel::HoldDevice(TDev* newDev) {
     dev = newDev;
 }
 
-void TKernel::HoldBufferVariableNames(TBVarName* names) {
+void TKernel::HoldBufferVariableNames(TBVarName* names)
+{
     if (bvarNames && bvarNames != names)
         DisposeObject(bvarNames);
     bvarNames = names;
 }
 
-void TKernel::CreateTables() {
+void TKernel::CreateTables()
+{
     tables = KernelTables();
     tables.functions.resize(static_cast<size_t>(header.kernelFunctionCount > 0 ? header.kernelFunctionCount : 0));
-    tables.familyVariables.assign(static_cast<size_t>(header.familyVariableCount > 0 ? header.familyVariableCount : 0), nullptr);
+    tables.familyVariables.assign(static_cast<size_t>(header.familyVariableCount > 0 ? header.familyVariableCount : 0),
+                                  nullptr);
     size_t buffers = static_cast<size_t>(header.bufferVariableCount > 0 ? header.bufferVariableCount : 0);
     tables.bufferVariables.assign(buffers, BufferVariable{});
     tables.clearFlags.assign(buffers, 1);
@@ -89,7 +98,8 @@ void TKernel::CreateTables() {
     tables.pinMap.assign(static_cast<size_t>(header.pinMapSize > 0 ? header.pinMapSize : 0), 0);
 }
 
-TStreamable* TKernel::Read(ipstream& is) {
+TStreamable* TKernel::Read(ipstream& is)
+{
     uint8_t bytes[kKernelHeaderBytes];
     HoldDevice(nullptr);
     if (!is.ReadBytes(bytes, sizeof bytes)) {
@@ -97,8 +107,8 @@ TStreamable* TKernel::Read(ipstream& is) {
         return this;
     }
     DecodeKernelHeader(bytes, header);
-    if (header.familyVariableCount < 0 || header.bufferVariableCount < 0 || header.pinListCount < 0 ||
-        header.pinMapSize < 0 || header.kernelFunctionCount < 0) {
+    if (header.familyVariableCount < 0 || header.bufferVariableCount < 0 || header.pinListCount < 0
+        || header.pinMapSize < 0 || header.kernelFunctionCount < 0) {
         RefuseRecord(is, "TKernel", "negative table size in the kernel header");
         return this;
     }
@@ -111,7 +121,8 @@ TStreamable* TKernel::Read(ipstream& is) {
     return this;
 }
 
-void TKernel::Write(opstream& os) const {
+void TKernel::Write(opstream& os) const
+{
     uint8_t bytes[kKernelHeaderBytes];
     EncodeKernelHeader(header, bytes);
     os.WriteBytes(bytes, sizeof bytes);
@@ -119,7 +130,8 @@ void TKernel::Write(opstream& os) const {
 
 TStreamable* TVersion::CreateForRead() { return new TVersion(); }
 
-TStreamable* TVersion::Read(ipstream& is) {
+TStreamable* TVersion::Read(ipstream& is)
+{
     is.ReadU16(version);
     return this;
 }

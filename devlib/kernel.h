@@ -29,7 +29,7 @@ struct KernelHeader {
     int16_t pinMapSize;
     int16_t kernelFunctionCount;
     uint8_t unused[16];
-    FamilySetupBlock setup;   // stored at offset 26
+    FamilySetupBlock setup; // stored at offset 26
 };
 constexpr size_t kKernelHeaderBytes = 614;
 constexpr size_t kKernelSetupOffset = 26;
@@ -54,12 +54,12 @@ struct KernelFunction {
 // The run-time tables of one kernel, sized from its header. Every index into them must be
 // checked against the table's size.
 struct KernelTables {
-    std::vector<TFamVar*> familyVariables;   // by slot; the family code owns the variables
+    std::vector<TFamVar*> familyVariables; // by slot; the family code owns the variables
     std::vector<BufferVariable> bufferVariables;
-    std::vector<uint8_t> clearFlags;         // 1 for every buffer variable
+    std::vector<uint8_t> clearFlags; // 1 for every buffer variable
     std::vector<PinList> pinLists;
-    std::vector<uint8_t> pinMap;             // socket position of a logical pin
-    std::vector<KernelFunction> functions;   // by kernel-function number
+    std::vector<uint8_t> pinMap;           // socket position of a logical pin
+    std::vector<KernelFunction> functions; // by kernel-function number
 };
 
 // A family's kernel: its header, its own tables and the device definition it holds. The
@@ -106,8 +106,8 @@ TKernel* CurrentKernel();
 // skipped. Each returns 1, or 0 to refuse the device.
 struct KernelLoadHooks {
     int (*placeDevicePins)(TKernel& kernel, const TPinCode& pins) = nullptr;
-    int (*compileKernelFunction)(TKernel& kernel, int16_t number, const uint8_t* row,
-                                 uint32_t length, uint16_t rawFlag) = nullptr;
+    int (*compileKernelFunction)(TKernel& kernel, int16_t number, const uint8_t* row, uint32_t length,
+                                 uint16_t rawFlag) = nullptr;
 };
 void InstallKernelLoadHooks(const KernelLoadHooks& hooks);
 const KernelLoadHooks& InstalledKernelLoadHooks();

@@ -28,6 +28,7 @@
 //      a byte-code opcode with a translation of its own (blocks, variants, pins), or a
 //      second spelling of an instruction; the compiler's switch names the former
 // Traced instructions log their name at level 0 before they run.
+// clang-format off
 #define QV_KERNEL_OPCODES(OP, RC, BC) \
     OP(RCODE_If,               1, "RCODE_If",               Quiet,  "pbpj", BC_If,               1) \
     BC(BC_While,               5, "pbpj", RCODE_If) \
@@ -132,6 +133,7 @@
     BC(BC_SetPinMode,         50, "bb", RCODE_SetPinMode) \
     RC(RCODE_SetChipSelect,   73, "RCODE_SetChipSelect",    Quiet,  "b") \
     BC(BC_SetChipSelect,      86, "b", RCODE_SetChipSelect)
+// clang-format on
 
 #define QV_KOP_NONE(...)
 #define QV_KOP_RC_ENUM(e, n, ...) e = n,
@@ -140,15 +142,10 @@
 #define QV_KOP_BC_ENUM(b, bn, ...) b = bn,
 
 // RCODE opcodes; RCODE_None marks a byte-code opcode that emits no instruction.
-enum RcodeOp : uint16_t {
-    RCODE_None = 0,
-    QV_KERNEL_OPCODES(QV_KOP_OP_RC_ENUM, QV_KOP_RC_ENUM, QV_KOP_NONE)
-};
+enum RcodeOp : uint16_t { RCODE_None = 0, QV_KERNEL_OPCODES(QV_KOP_OP_RC_ENUM, QV_KOP_RC_ENUM, QV_KOP_NONE) };
 
 // Byte-code opcodes.
-enum ByteCodeOp : uint8_t {
-    QV_KERNEL_OPCODES(QV_KOP_OP_BC_ENUM, QV_KOP_NONE, QV_KOP_BC_ENUM)
-};
+enum ByteCodeOp : uint8_t { QV_KERNEL_OPCODES(QV_KOP_OP_BC_ENUM, QV_KOP_NONE, QV_KOP_BC_ENUM) };
 
 constexpr int kRcodeFirstOp = 1;
 constexpr int kRcodeLastOp = 73;
@@ -177,8 +174,7 @@ namespace qv::kernel_opcodes {
 #define QV_KOP_BC_ROW(b, bn, layout, rc) ByteCodeOpInfo{b, rc, layout},
 
 inline constexpr RcodeOpInfo kRcodeRows[] = {QV_KERNEL_OPCODES(QV_KOP_OP_RC_ROW, QV_KOP_RC_ROW, QV_KOP_NONE)};
-inline constexpr ByteCodeOpInfo kByteCodeRows[] = {
-    QV_KERNEL_OPCODES(QV_KOP_OP_BC_ROW, QV_KOP_NONE, QV_KOP_BC_ROW)};
+inline constexpr ByteCodeOpInfo kByteCodeRows[] = {QV_KERNEL_OPCODES(QV_KOP_OP_BC_ROW, QV_KOP_NONE, QV_KOP_BC_ROW)};
 
 template <std::size_t N, typename Row, std::size_t M>
 constexpr std::array<Row, N> ByOpcode(const Row (&rows)[M])
@@ -229,14 +225,8 @@ constexpr const ByteCodeOpInfo& ByteCodeInfo(int op)
 }
 
 // Bytes and words of one layout letter.
-constexpr int LetterBytes(char c)
-{
-    return c == 'w' ? 2 : c == 'q' ? 8 : c == 'j' ? 0 : 1;
-}
-constexpr int LetterWords(char c)
-{
-    return c == 'p' ? 2 : c == 'q' ? 4 : 1;
-}
+constexpr int LetterBytes(char c) { return c == 'w' ? 2 : c == 'q' ? 8 : c == 'j' ? 0 : 1; }
+constexpr int LetterWords(char c) { return c == 'p' ? 2 : c == 'q' ? 4 : 1; }
 
 // The width of a layout's letters before letter `upTo` (-1 when the layout has none), or
 // of all of them when `upTo` is 0; counted tails add only their count.
@@ -252,35 +242,17 @@ constexpr int LayoutSpan(const char* layout, int (*width)(char), char upTo = 0)
 }
 
 // Fixed operand bytes and words of a layout.
-constexpr int LayoutBytes(const char* layout)
-{
-    return LayoutSpan(layout, LetterBytes);
-}
-constexpr int LayoutWords(const char* layout)
-{
-    return LayoutSpan(layout, LetterWords);
-}
+constexpr int LayoutBytes(const char* layout) { return LayoutSpan(layout, LetterBytes); }
+constexpr int LayoutWords(const char* layout) { return LayoutSpan(layout, LetterWords); }
 // Operand word (0 = the first after the opcode) or byte at which letter `what` starts; -1
 // when the layout has none.
-constexpr int LayoutWordOf(const char* layout, char what)
-{
-    return LayoutSpan(layout, LetterWords, what);
-}
-constexpr int LayoutByteOf(const char* layout, char what)
-{
-    return LayoutSpan(layout, LetterBytes, what);
-}
+constexpr int LayoutWordOf(const char* layout, char what) { return LayoutSpan(layout, LetterWords, what); }
+constexpr int LayoutByteOf(const char* layout, char what) { return LayoutSpan(layout, LetterBytes, what); }
 
 // Operand word of an instruction's jump, or -1 when it has none.
-constexpr int RcodeJumpWord(int op)
-{
-    return LayoutWordOf(RcodeInfo(op).layout, 'j');
-}
+constexpr int RcodeJumpWord(int op) { return LayoutWordOf(RcodeInfo(op).layout, 'j'); }
 // Whole instruction words (opcode included) of an instruction without a counted tail.
-constexpr int RcodeFixedWords(int op)
-{
-    return 1 + LayoutWords(RcodeInfo(op).layout);
-}
+constexpr int RcodeFixedWords(int op) { return 1 + LayoutWords(RcodeInfo(op).layout); }
 // Operand bytes of a byte-code opcode before any counted data; -1 for an unknown opcode.
 constexpr int ByteCodeOperandBytes(int op)
 {

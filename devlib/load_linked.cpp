@@ -12,7 +12,8 @@
 namespace {
 
 template <class T>
-T* GetRecord(TResourceFile& file, char letter, uint16_t id) {
+T* GetRecord(TResourceFile& file, char letter, uint16_t id)
+{
     std::string key = MakeRecordKey(letter, id);
     T* record = file.GetAs<T>(key.c_str());
     if (!record)
@@ -22,7 +23,8 @@ T* GetRecord(TResourceFile& file, char letter, uint16_t id) {
 
 // Every index the pin code gives must lie inside the kernel's tables, and every placed
 // socket position inside the 96 positions of the role masks.
-int CheckPinCode(const TPinCode& pins, const KernelTables& t) {
+int CheckPinCode(const TPinCode& pins, const KernelTables& t)
+{
     int offset = (kSocketPositions - pins.socketPins) / 2;
     for (const PinGroup& g : pins.groups) {
         if (static_cast<size_t>(g.listNumber) >= t.pinLists.size()) {
@@ -47,7 +49,8 @@ int CheckPinCode(const TPinCode& pins, const KernelTables& t) {
 
 } // namespace
 
-int TDev::LoadLinked() {
+int TDev::LoadLinked()
+{
     TResourceFile* file = CurrentDeviceDataFile();
     TKernel* kernel = CurrentKernel();
     if (!file || !kernel) {
@@ -57,7 +60,8 @@ int TDev::LoadLinked() {
     return LoadLinkedFrom(*file, *kernel);
 }
 
-int TDev::LoadLinkedFrom(TResourceFile& file, TKernel& kernel) {
+int TDev::LoadLinkedFrom(TResourceFile& file, TKernel& kernel)
+{
     KernelTables& t = kernel.tables;
     const KernelLoadHooks& hooks = InstalledKernelLoadHooks();
     // The family variables go with the family code: leave no reference behind when it is
@@ -109,9 +113,9 @@ int TDev::LoadLinkedFrom(TResourceFile& file, TKernel& kernel) {
         w.wave = GetRecord<TWaveCode>(file, 'W', w.waveId);
         if (!w.wave)
             return fail();
-        if (hooks.compileKernelFunction &&
-            !hooks.compileKernelFunction(kernel, number, w.wave->row.data(),
-                                         static_cast<uint32_t>(w.wave->row.size()), w.wave->rawFlag))
+        if (hooks.compileKernelFunction
+            && !hooks.compileKernelFunction(kernel, number, w.wave->row.data(),
+                                            static_cast<uint32_t>(w.wave->row.size()), w.wave->rawFlag))
             return fail();
     }
 

@@ -3,7 +3,8 @@
 #include "devlib/record_util.h"
 #include "streams/pstream.h"
 
-TStreamable* TNameList::Read(ipstream& is) {
+TStreamable* TNameList::Read(ipstream& is)
+{
     int16_t count = 0;
     if (!is.ReadI16(count))
         return this;
@@ -25,32 +26,34 @@ TStreamable* TNameList::Read(ipstream& is) {
     return this;
 }
 
-void TNameList::Write(opstream& os) const {
+void TNameList::Write(opstream& os) const
+{
     os.WriteI16(static_cast<int16_t>(names.size()));
     for (const std::string& n : names)
         os.WriteString(n.c_str());
 }
 
-const char* TNameList::Name(int index) const {
+const char* TNameList::Name(int index) const
+{
     return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<size_t>(index)].c_str() : nullptr;
 }
 
 TStreamable* TVarName::CreateForRead() { return new TVarName(); }
 TStreamable* TBVarName::CreateForRead() { return new TBVarName(); }
 
-TDN::TDN(const char* text, uint16_t v) : value(v) {
-    CopyRecordText(name, sizeof name, text);
-}
+TDN::TDN(const char* text, uint16_t v) : value(v) { CopyRecordText(name, sizeof name, text); }
 
 TStreamable* TDN::CreateForRead() { return new TDN(); }
 
-TStreamable* TDN::Read(ipstream& is) {
+TStreamable* TDN::Read(ipstream& is)
+{
     is.ReadStringInto(name, sizeof name);
     is.ReadU16(value);
     return this;
 }
 
-void TDN::Write(opstream& os) const {
+void TDN::Write(opstream& os) const
+{
     os.WriteString(name);
     os.WriteU16(value);
 }
@@ -60,7 +63,8 @@ TDNCol::TDNCol(int32_t capacity, int32_t step) : TNSCollection(capacity, step), 
 
 TStreamable* TDNCol::CreateForRead() { return new TDNCol(); }
 
-TStreamable* TDNCol::Read(ipstream& is) {
+TStreamable* TDNCol::Read(ipstream& is)
+{
     TSortedCollection::Read(is);
     if (!is.Failed() && (!IsSorted() || duplicates != 0))
         RefuseRecord(is, "TDNCol", "defined names not in rising order");
@@ -69,11 +73,13 @@ TStreamable* TDNCol::Read(ipstream& is) {
 
 const void* TDNCol::GetKey(const void* item) const { return static_cast<const TDN*>(item)->name; }
 
-int32_t TDNCol::Compare(const void* key1, const void* key2) const {
+int32_t TDNCol::Compare(const void* key1, const void* key2) const
+{
     return ByteOrderCompare(static_cast<const char*>(key1), static_cast<const char*>(key2));
 }
 
-void* TDNCol::ReadItem(ipstream& is) {
+void* TDNCol::ReadItem(ipstream& is)
+{
     TDN* dn = nullptr;
     if (!is.ReadObjectOrCopyAs(dn) || !dn) {
         RefuseRecord(is, "TDNCol", is.Failed() ? "defined name unreadable or of another class" : "null defined name");
@@ -86,14 +92,16 @@ void TDNCol::WriteItem(const void* item, opstream& os) const { os.WriteObject(st
 
 void TDNCol::DeleteItem(void* item) { DisposeObject(static_cast<TDN*>(item)); }
 
-const TDN* TDNCol::Find(const char* key) {
+const TDN* TDNCol::Find(const char* key)
+{
     int32_t index = 0;
     if (!key || !Search(key, index))
         return nullptr;
     return static_cast<const TDN*>(At(index));
 }
 
-int TDNCol::IsSorted() const {
+int TDNCol::IsSorted() const
+{
     for (int32_t i = 1; i < count; ++i)
         if (ByteOrderCompare(static_cast<const TDN*>(items[i - 1])->name, static_cast<const TDN*>(items[i])->name) >= 0)
             return 0;

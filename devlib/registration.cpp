@@ -8,7 +8,8 @@
 #include "devlib/wave_pin.h"
 #include "streams/registry.h"
 
-int RegisterDevlibStreamables() {
+int RegisterDevlibStreamables()
+{
     RegisterStreamsStreamables();
     static TStreamableRegistration dev("TDev", TDev::CreateForRead);
     static TStreamableRegistration memDev("TMemDev", TMemDev::CreateForRead);

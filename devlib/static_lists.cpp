@@ -2,7 +2,8 @@
 #include "devlib/engsect/sector_items.h"
 #include "devlib/engsect/socket_pin_maps.h"
 
-void FreeStaticRecordLists() {
+void FreeStaticRecordLists()
+{
     FreeStaticRecordList(theSectorItems);
     FreeStaticRecordList(theSocketPinMaps);
     FreeStaticRecordList(theProtOptionSets);

@@ -16,7 +16,8 @@ namespace {
 
 TResourceFile* currentLibrary = nullptr;
 
-void Unregister(const TVendor* vendor) {
+void Unregister(const TVendor* vendor)
+{
     VendorRegistryTable& r = VendorRegistry;
     for (int32_t i = 0; i < r.count; ++i)
         if (r.entries[i] == vendor) {
@@ -32,7 +33,8 @@ void Unregister(const TVendor* vendor) {
 void SetCurrentDeviceLibrary(TResourceFile* library) { currentLibrary = library; }
 TResourceFile* CurrentDeviceLibrary() { return currentLibrary; }
 
-void SetDeviceSearchText(const char* text) {
+void SetDeviceSearchText(const char* text)
+{
     size_t n = 0;
     for (size_t i = 0; text && text[i] && n < kSearchTextLength; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -43,14 +45,16 @@ void SetDeviceSearchText(const char* text) {
     DeviceSearchText[n] = 0;
 }
 
-bool VendorRegistryOwns(const TVendor* vendor) {
+bool VendorRegistryOwns(const TVendor* vendor)
+{
     for (int32_t i = 0; i < VendorRegistry.count; ++i)
         if (VendorRegistry.entries[i] == vendor)
             return true;
     return false;
 }
 
-void ResetVendorRegistry() {
+void ResetVendorRegistry()
+{
     // Take the table first: a vendor's destructor would otherwise unregister itself.
     VendorRegistryTable taken = VendorRegistry;
     VendorRegistry = VendorRegistryTable{};
@@ -60,7 +64,8 @@ void ResetVendorRegistry() {
     }
 }
 
-std::string InOrderMatchRest(const char* text, const char* name) {
+std::string InOrderMatchRest(const char* text, const char* name)
+{
     std::string upperName = UpperCaseName(name);
     size_t j = 0;
     size_t len = text ? std::strlen(text) : 0;
@@ -74,7 +79,8 @@ std::string InOrderMatchRest(const char* text, const char* name) {
 
 TVendor::TVendor(const char* text) { CopyRecordText(name, sizeof name, text); }
 
-TStreamable* TVendor::CreateForRead() {
+TStreamable* TVendor::CreateForRead()
+{
     auto* v = new TVendor();
     if (VendorRegistry.count < kVendorRegistrySize) {
         VendorRegistry.entries[VendorRegistry.count++] = v;
@@ -83,7 +89,8 @@ TStreamable* TVendor::CreateForRead() {
     return v;
 }
 
-TVendor::~TVendor() {
+TVendor::~TVendor()
+{
     if (registered && VendorRegistryOwns(this))
         Unregister(this);
     devices.ReleaseContents();
@@ -91,7 +98,8 @@ TVendor::~TVendor() {
         pool->Destroy();
 }
 
-TStreamable* TVendor::Read(ipstream& is) {
+TStreamable* TVendor::Read(ipstream& is)
+{
     if (!is.ReadStringInto(name, kStoredVendorName + 1)) {
         RefuseRecord(is, "TVendor", "vendor name missing or longer than 21 characters");
         return this;
@@ -103,7 +111,8 @@ TStreamable* TVendor::Read(ipstream& is) {
 
 void TVendor::Write(opstream& os) const { os.WriteString(name); }
 
-TDevPool* TVendor::Pool() {
+TDevPool* TVendor::Pool()
+{
     if (!loaded) {
         loaded = 1;
         if (currentLibrary)
@@ -114,13 +123,15 @@ TDevPool* TVendor::Pool() {
     return pool;
 }
 
-bool TVendor::CacheCurrent() const {
+bool TVendor::CacheCurrent() const
+{
     return hasCache && cachedText == DeviceSearchText && cachedFilter == DeviceTypeFilter;
 }
 
 namespace {
 
-bool Passes(const TDevPool& pool, int i, const std::string& rest) {
+bool Passes(const TDevPool& pool, int i, const std::string& rest)
+{
     if (DeviceTypeFilter != 0 && pool.deviceType[static_cast<size_t>(i)] != DeviceTypeFilter - 1)
         return false;
     return InOrderMatchRest(rest.c_str(), pool.Name(i)).empty();
@@ -128,7 +139,8 @@ bool Passes(const TDevPool& pool, int i, const std::string& rest) {
 
 } // namespace
 
-bool TVendor::FilterDevices() {
+bool TVendor::FilterDevices()
+{
     if (CacheCurrent())
         return devices.GetCount() > 0;
     hasCache = true;
@@ -147,7 +159,8 @@ bool TVendor::FilterDevices() {
     return devices.GetCount() > 0;
 }
 
-bool TVendor::HasMatch() {
+bool TVendor::HasMatch()
+{
     if (CacheCurrent())
         return devices.GetCount() > 0;
     hasCache = false;
@@ -165,7 +178,8 @@ bool TVendor::HasMatch() {
     return false;
 }
 
-bool TVendor::FindDevice(int mode, int& index) {
+bool TVendor::FindDevice(int mode, int& index)
+{
     if (mode < 0 || !FilterDevices())
         return false;
     for (int i = 0; i < devices.GetCount(); ++i) {
@@ -191,19 +205,22 @@ bool TVendor::FindDevice(int mode, int& index) {
 
 // ---- TVendorCollection ----
 
-TVendorCollection::~TVendorCollection() {
+TVendorCollection::~TVendorCollection()
+{
     if (LastVendorListRead == this)
         LastVendorListRead = nullptr;
 }
 
-TStreamable* TVendorCollection::CreateForRead() {
+TStreamable* TVendorCollection::CreateForRead()
+{
     auto* c = new TVendorCollection();
     c->owns = 0; // its vendors belong to the VendorRegistry
     LastVendorListRead = c;
     return c;
 }
 
-void TVendorCollection::DeleteItem(void* item) {
+void TVendorCollection::DeleteItem(void* item)
+{
     auto* v = static_cast<TVendor*>(item);
     if (!VendorRegistryOwns(v))
         DisposeObject(v);

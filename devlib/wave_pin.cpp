@@ -6,7 +6,8 @@
 
 TStreamable* TWaveCode::CreateForRead() { return new TWaveCode(); }
 
-TStreamable* TWaveCode::Read(ipstream& is) {
+TStreamable* TWaveCode::Read(ipstream& is)
+{
     uint32_t length = 0;
     if (!is.ReadU16(rawFlag) || !is.ReadU32(length))
         return this;
@@ -20,7 +21,8 @@ TStreamable* TWaveCode::Read(ipstream& is) {
     return this;
 }
 
-void TWaveCode::Write(opstream& os) const {
+void TWaveCode::Write(opstream& os) const
+{
     os.WriteU16(rawFlag);
     os.WriteU32(static_cast<uint32_t>(row.size()));
     if (!row.empty())
@@ -29,7 +31,8 @@ void TWaveCode::Write(opstream& os) const {
 
 TStreamable* TPinCode::CreateForRead() { return new TPinCode(); }
 
-TStreamable* TPinCode::Read(ipstream& is) {
+TStreamable* TPinCode::Read(ipstream& is)
+{
     uint8_t groupCount = 0, mapCount = 0;
     if (!is.ReadU8(pinCount) || !is.ReadU8(socketPins) || !is.ReadU8(groupCount) || !is.ReadU8(mapCount))
         return this;
@@ -70,7 +73,8 @@ TStreamable* TPinCode::Read(ipstream& is) {
     return this;
 }
 
-void TPinCode::Write(opstream& os) const {
+void TPinCode::Write(opstream& os) const
+{
     os.WriteU8(pinCount);
     os.WriteU8(socketPins);
     os.WriteU8(static_cast<uint8_t>(groups.size()));

@@ -16,7 +16,7 @@ public:
     TStreamable* Read(ipstream& is) override;
     void Write(opstream& os) const override;
 
-    uint16_t rawFlag = 0;  // non-zero: a data row kept as it is
+    uint16_t rawFlag = 0; // non-zero: a data row kept as it is
     std::vector<uint8_t> row;
 };
 

@@ -125,9 +125,8 @@ bool Translator::Instruction()
     FixupEntry e;
 
     switch (op) {
-    case BC_If: case BC_IfConst:
-        ok = EmitCondition(info.rcode, in, jump) && Push(block_, FixupIf, jump);
-        break;
+    case BC_If:
+    case BC_IfConst: ok = EmitCondition(info.rcode, in, jump) && Push(block_, FixupIf, jump); break;
     case BC_Else:
         ok = PopBlockEntry(e);
         if (ok && e.kind != FixupIf)
@@ -146,56 +145,48 @@ bool Translator::Instruction()
         if (ok)
             Patch(e, Pos());
         break;
-    case BC_While: case BC_WhileConst:
+    case BC_While:
+    case BC_WhileConst:
         ok = EmitCondition(info.rcode, in, jump)
              && Push(block_, op == BC_While ? FixupWhileVars : FixupWhileConst, jump);
         break;
-    case BC_EndWhile:
-        ok = CloseWhileLoop();
-        break;
-    case BC_Repeat:
-        ok = Push(block_, FixupRepeat, Pos());
-        break;
-    case BC_Until: case BC_UntilConst:
-        ok = PatchRepeatLoop(info.rcode, in);
-        break;
-    case BC_Break: case BC_Continue:
+    case BC_EndWhile: ok = CloseWhileLoop(); break;
+    case BC_Repeat: ok = Push(block_, FixupRepeat, Pos()); break;
+    case BC_Until:
+    case BC_UntilConst: ok = PatchRepeatLoop(info.rcode, in); break;
+    case BC_Break:
+    case BC_Continue:
         ok = Put(RCODE_Goto) && Put(0) && Push(block_, op == BC_Break ? FixupBreak : FixupContinue, Pos() - 1);
         break;
-    case BC_SetBufBit: case BC_SetBufBitFix: { // a count of 1 has an instruction of its own
+    case BC_SetBufBit:
+    case BC_SetBufBitFix: { // a count of 1 has an instruction of its own
         const RcodeOp one = op == BC_SetBufBit ? RCODE_SetBufBit1 : RCODE_SetBufBitFix1;
         ok = EmitAs(in[4] == 1 ? one : info.rcode, in);
         break;
     }
-    case BC_MoveBufBit:
-        ok = EmitAs(in[5] == 1 ? RCODE_MoveBufBit1 : info.rcode, in);
-        break;
+    case BC_MoveBufBit: ok = EmitAs(in[5] == 1 ? RCODE_MoveBufBit1 : info.rcode, in); break;
     case BC_SetPinMode: {
         int p = 0;
         ok = MappedPin(in[2], p) && Put(info.rcode) && Put((p * 4) | (in[1] & 3));
         break;
     }
-    case BC_PinSelectList:
-        ok = EmitPinList(in);
-        break;
-    case BC_PinSelectListPin:
-        ok = EmitPinListPin(in);
-        break;
-    case BC_PinSelect3: case BC_PinSelect4:
+    case BC_PinSelectList: ok = EmitPinList(in); break;
+    case BC_PinSelectListPin: ok = EmitPinListPin(in); break;
+    case BC_PinSelect3:
+    case BC_PinSelect4:
         ok = Put(info.rcode) && Put(in[1] | 0x80);
         for (int i = 2; ok && i <= LayoutBytes(info.layout); ++i)
             ok = Put(in[i]);
         break;
-    case BC_Reserved48: case BC_Reserved49: case BC_ResetController:
-        ok = Put(info.rcode) && Put(in[1] & 0x20) && Put(in[1] & 0x10) && Put(in[1] & 0x0F);
-        break;
-    case BC_SetDacPinsFvar: case BC_SetDacPins:
-        ok = EmitDacPinSet(op, in);
-        break;
-    case BC_QueuePinByte: case BC_SendPinByte: {
+    case BC_Reserved48:
+    case BC_Reserved49:
+    case BC_ResetController: ok = Put(info.rcode) && Put(in[1] & 0x20) && Put(in[1] & 0x10) && Put(in[1] & 0x0F); break;
+    case BC_SetDacPinsFvar:
+    case BC_SetDacPins: ok = EmitDacPinSet(op, in); break;
+    case BC_QueuePinByte:
+    case BC_SendPinByte: {
         int p = 0;
-        ok = MappedPin(in[1], p) && Put(RCODE_QueueByte2) && Put(p >= 64 ? 0x10 : 0) && Put(info.rcode)
-             && Put(p * 4);
+        ok = MappedPin(in[1], p) && Put(RCODE_QueueByte2) && Put(p >= 64 ? 0x10 : 0) && Put(info.rcode) && Put(p * 4);
         break;
     }
     case BC_SetChipSelect: {
@@ -222,8 +213,14 @@ bool Translator::EmitOperands(const char* layout, const uint8_t* in)
     for (const char* c = layout; ok && *c; ++c) {
         switch (*c) {
         case 'p': ok = PutPair(*in++); break;
-        case 'w': ok = Put(in[0] | in[1] << 8); in += 2; break;
-        case 'q': ok = PutConst8(in); in += 8; break;
+        case 'w':
+            ok = Put(in[0] | in[1] << 8);
+            in += 2;
+            break;
+        case 'q':
+            ok = PutConst8(in);
+            in += 8;
+            break;
         case 'j': ok = Put(0); break;
         case 'n': {
             const int n = *in++;
@@ -427,8 +424,7 @@ CompileResult TranslateByteCode(const uint8_t* row, uint32_t length, const Kerne
     return Translator(row != nullptr ? row : &empty, row != nullptr ? length : 0, tables).Run();
 }
 
-int CompileKernelFunction(KernelTables& tables, int16_t number, const uint8_t* row, uint32_t length,
-                          int32_t rawFlag)
+int CompileKernelFunction(KernelTables& tables, int16_t number, const uint8_t* row, uint32_t length, int32_t rawFlag)
 {
     KernelFunction* f = KernelFunctionAt(tables, number);
     if (f == nullptr) {

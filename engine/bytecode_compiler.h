@@ -30,7 +30,6 @@ CompileResult TranslateByteCode(const uint8_t* row, uint32_t length, const Kerne
 // Stores a row under its number in the kernel-function table: a data row (raw flag
 // non-zero) as it is, a byte-code row compiled and validated. A row refused for any
 // reason leaves the function absent after one message; returns 1 when stored.
-int CompileKernelFunction(KernelTables& tables, int16_t number, const uint8_t* row, uint32_t length,
-                          int32_t rawFlag);
+int CompileKernelFunction(KernelTables& tables, int16_t number, const uint8_t* row, uint32_t length, int32_t rawFlag);
 // The same on the current kernel tables.
 int CompileKernelFunction(int16_t number, const uint8_t* row, uint32_t length, int32_t rawFlag);

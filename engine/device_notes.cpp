@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 const char* const kDeviceNotes[kDeviceNoteCount] = {
     /* 0 */ "",
     /* 1 */ "Please wait 58sec more after the programming progress reach to 100% !",
@@ -201,6 +202,7 @@ const char* const kDeviceNotes[kDeviceNoteCount] = {
     /* 192 */ "The flash memory is located on buffer 000000h~3fffffh.\nThe SR#2 is located on buffer 400000h~4003ffh.\nThe SR#3 is located on buffer 400400h~4007ffh.\n",
     /* 193 */ "The flash memory is located on buffer 000000h~fffffh.\nThe Security Register #1 is located on buffer 100000h~1001ffh.\nThe Security Register #2 is located on buffer 100200h~1003ffh.\nThe Security Register #3 is located on buffer 100400h~1005ffh.\n",
 };
+// clang-format on
 
 } // namespace
 
@@ -211,7 +213,4 @@ const char* DeviceNoteText(int index)
     return kDeviceNotes[index];
 }
 
-const char* const* DeviceNoteTable()
-{
-    return kDeviceNotes;
-}
+const char* const* DeviceNoteTable() { return kDeviceNotes; }

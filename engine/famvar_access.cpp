@@ -2,10 +2,7 @@
 
 #include "devlib/fam_code.h"
 
-int32_t FamVarRaw(const TFamVar& var)
-{
-    return var.raw;
-}
+int32_t FamVarRaw(const TFamVar& var) { return var.raw; }
 
 int32_t FamVarValue(TFamVar& var)
 {
@@ -13,7 +10,4 @@ int32_t FamVarValue(TFamVar& var)
     return var.value;
 }
 
-int16_t FamVarRangeMode(const TFamVar& var)
-{
-    return var.rangeMode;
-}
+int16_t FamVarRangeMode(const TFamVar& var) { return var.rangeMode; }

@@ -4,12 +4,6 @@ namespace {
 KernelHardware* installedPort = nullptr;
 } // namespace
 
-KernelHardware* CurrentKernelHardware()
-{
-    return installedPort != nullptr ? installedPort : DefaultKernelHardware();
-}
+KernelHardware* CurrentKernelHardware() { return installedPort != nullptr ? installedPort : DefaultKernelHardware(); }
 
-void SetKernelHardware(KernelHardware* port)
-{
-    installedPort = port;
-}
+void SetKernelHardware(KernelHardware* port) { installedPort = port; }

@@ -42,10 +42,7 @@ TFamVar* KernelFamVar(KernelTables& t, int slot)
     return slot >= 0 && slot < FamVarCount(t) ? t.familyVariables[slot] : nullptr;
 }
 
-PinList* KernelPinList(KernelTables& t, int n)
-{
-    return n >= 0 && n < PinListCount(t) ? &t.pinLists[n] : nullptr;
-}
+PinList* KernelPinList(KernelTables& t, int n) { return n >= 0 && n < PinListCount(t) ? &t.pinLists[n] : nullptr; }
 
 KernelFunction* KernelFunctionAt(KernelTables& t, int n)
 {

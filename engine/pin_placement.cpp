@@ -10,10 +10,7 @@ namespace {
 
 constexpr int kMaskBits = 96;
 
-void SetMaskBit(uint32_t* words, int position)
-{
-    words[position / 32] |= 1u << (position % 32);
-}
+void SetMaskBit(uint32_t* words, int position) { words[position / 32] |= 1u << (position % 32); }
 
 int Refuse(const char* what, int value)
 {
@@ -23,10 +20,7 @@ int Refuse(const char* what, int value)
 
 } // namespace
 
-int SocketOffset(int socketPins)
-{
-    return (kSocketPositions - socketPins) / 2;
-}
+int SocketOffset(int socketPins) { return (kSocketPositions - socketPins) / 2; }
 
 int PlaceDevicePins(const TPinCode& code, KernelTables& tables, PinRoleMaskPair& masks)
 {

@@ -37,12 +37,8 @@ void Machine::DataStep(int op)
             Condition(GetLe64(a), Words64(&p_[ip_ + 4]), RcodeJumpWord(RCODE_IfConst));
         break;
     }
-    case RCODE_Goto:
-        next_ = ip_ + 1 + static_cast<int16_t>(W(0));
-        break;
-    case RCODE_Return:
-        stop_ = true;
-        break;
+    case RCODE_Goto: next_ = ip_ + 1 + static_cast<int16_t>(W(0)); break;
+    case RCODE_Return: stop_ = true; break;
     case RCODE_Call:
         if (budget_.depth >= CurrentKernelRunLimits().maxCallDepth) {
             Fail("calls nested too deep", W(0));
@@ -72,10 +68,13 @@ void Machine::DataStep(int op)
             v[B(1) + i] = static_cast<uint8_t>(i & 1 ? p_[ip_ + 4 + i / 2] >> 8 : p_[ip_ + 4 + i / 2]);
         break;
     }
-    case RCODE_MoveBufByteVar3: case RCODE_MoveBufByteT: case RCODE_MoveBufByteS: case RCODE_MoveBufByteFix: {
+    case RCODE_MoveBufByteVar3:
+    case RCODE_MoveBufByteT:
+    case RCODE_MoveBufByteS:
+    case RCODE_MoveBufByteFix: {
         // Which of destination offset, source offset and count come from variables.
-        static const bool held[4][3] = {{true, true, true}, {true, false, false}, {false, true, false},
-                                        {false, false, false}};
+        static const bool held[4][3] = {
+            {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
         const bool* h = held[op - RCODE_MoveBufByteVar3];
         int d = 0, s = 0, n = 0;
         if (Operand(1, h[0], d) && Operand(3, h[1], s) && Operand(4, h[2], n))
@@ -114,10 +113,9 @@ void Machine::DataStep(int op)
             Arith(B(0), W(1), static_cast<int32_t>(GetLe32(s)));
         break;
     }
-    case RCODE_ArithFix:
-        Arith(B(0), W(1), static_cast<int32_t>(W(2) | uint32_t(W(3)) << 16));
-        break;
-    case RCODE_Inc: case RCODE_Dec: {
+    case RCODE_ArithFix: Arith(B(0), W(1), static_cast<int32_t>(W(2) | uint32_t(W(3)) << 16)); break;
+    case RCODE_Inc:
+    case RCODE_Dec: {
         uint8_t* v = Var(W(0));
         if (v != nullptr)
             PutLe32(v, GetLe32(v) + (op == RCODE_Inc ? 1u : 0xFFFFFFFFu));
@@ -136,14 +134,16 @@ void Machine::DataStep(int op)
             SetBit(v, B(1) + i, (value >> i) & 1);
         break;
     }
-    case RCODE_SetBufBit1: case RCODE_SetBufBitFix1: {
+    case RCODE_SetBufBit1:
+    case RCODE_SetBufBitFix1: {
         uint8_t* v = Var(W(0));
         int bit = 0;
         if (v != nullptr && Operand(1, op == RCODE_SetBufBit1, bit))
             SetBit(v, bit, B(2) != 0);
         break;
     }
-    case RCODE_SetBufBit: case RCODE_SetBufBitFix: {
+    case RCODE_SetBufBit:
+    case RCODE_SetBufBitFix: {
         uint8_t* v = Var(W(0));
         int bit = 0;
         if (v != nullptr && Operand(1, op == RCODE_SetBufBit, bit))
@@ -151,13 +151,11 @@ void Machine::DataStep(int op)
                 SetBit(v, bit + i, W(2) & 1);
         break;
     }
-    case RCODE_MoveBufBit1:
-        Bits(W(0), B(1), W(2), B(3), 1);
-        break;
-    case RCODE_MoveBufBitFix:
-        Bits(W(0), B(1), W(2), B(3), W(4));
-        break;
-    case RCODE_MoveBufBitVar3: case RCODE_MoveBufBitT: case RCODE_MoveBufBitS: {
+    case RCODE_MoveBufBit1: Bits(W(0), B(1), W(2), B(3), 1); break;
+    case RCODE_MoveBufBitFix: Bits(W(0), B(1), W(2), B(3), W(4)); break;
+    case RCODE_MoveBufBitVar3:
+    case RCODE_MoveBufBitT:
+    case RCODE_MoveBufBitS: {
         // Which of destination bit and source bit come from variables; the count always does.
         static const bool held[3][2] = {{true, true}, {true, false}, {false, true}};
         const bool* h = held[op - RCODE_MoveBufBitVar3];
@@ -177,9 +175,7 @@ void Machine::DataStep(int op)
             SetBit(v, i, GetBit(old, n - 1 - i));
         break;
     }
-    case RCODE_ShowBuf:
-        ShowVariable(B(0), B(1), B(2));
-        break;
+    case RCODE_ShowBuf: ShowVariable(B(0), B(1), B(2)); break;
     case RCODE_ShowBufV: {
         int s = 0;
         if (Held(2, s))
@@ -205,29 +201,34 @@ void Machine::DataStep(int op)
         else
             LogText(static_cast<int16_t>(W(1)), DeviceNoteText(W(0)));
         break;
-    case RCODE_GetConfig: case RCODE_SetConfig:
-        Config(op == RCODE_GetConfig, W(0), static_cast<int16_t>(W(1)), W(2));
-        break;
-    case RCODE_GetConfigV: case RCODE_SetConfigV: {
+    case RCODE_GetConfig:
+    case RCODE_SetConfig: Config(op == RCODE_GetConfig, W(0), static_cast<int16_t>(W(1)), W(2)); break;
+    case RCODE_GetConfigV:
+    case RCODE_SetConfigV: {
         int index = 0;
         if (Held(1, index))
             Config(op == RCODE_GetConfigV, W(0), index, W(2));
         break;
     }
-    case RCODE_SetTimeOutTimerV: case RCODE_SetTimeOutTimer:
-        break;
-    case RCODE_ReadBufferV: case RCODE_WriteBufferV: {
+    case RCODE_SetTimeOutTimerV:
+    case RCODE_SetTimeOutTimer: break;
+    case RCODE_ReadBufferV:
+    case RCODE_WriteBufferV: {
         const uint8_t* a = Var(W(0));
         if (a != nullptr)
             BufferTransfer(op == RCODE_ReadBufferV, GetLe64(a), W(1), static_cast<int16_t>(W(2)));
         break;
     }
-    case RCODE_ReadBuffer: case RCODE_WriteBuffer:
+    case RCODE_ReadBuffer:
+    case RCODE_WriteBuffer:
         BufferTransfer(op == RCODE_ReadBuffer, Words64(&p_[ip_ + 1]), W(4), static_cast<int16_t>(W(5)));
         break;
-    case RCODE_PinSelect: case RCODE_PinSelectList: case RCODE_PinSelect3: case RCODE_PinSelect4:
-    case RCODE_Reserved48: case RCODE_Reserved49:
-        break;
+    case RCODE_PinSelect:
+    case RCODE_PinSelectList:
+    case RCODE_PinSelect3:
+    case RCODE_PinSelect4:
+    case RCODE_Reserved48:
+    case RCODE_Reserved49: break;
     default:
         LogMessage(LOG_Status, "Unknow runtime command reached ! (%d = 0x%x)", op, op);
         r_ = 0;

@@ -72,7 +72,8 @@ void Machine::DeviceStep(int op)
     case RCODE_ResetController:
         ResetController(); // its result is not used
         break;
-    case RCODE_ControllerCmd: case RCODE_ControllerCmd2:
+    case RCODE_ControllerCmd:
+    case RCODE_ControllerCmd2:
         if (KernelHardware* h = Hw())
             HardwareResult(h->SendControllerCommand(B(0)));
         break;
@@ -89,19 +90,20 @@ void Machine::DeviceStep(int op)
             HardwareResult(h->RampVcc(FamVarRaw(*from), FamVarRaw(*to), FamVarValue(*time)));
         break;
     }
-    case RCODE_PowerUp: case RCODE_PowerDown: {
+    case RCODE_PowerUp:
+    case RCODE_PowerDown: {
         TFamVar* level = Fvar(0);
         TFamVar* time = level ? Fvar(1) : nullptr;
         KernelHardware* h = time ? Hw() : nullptr;
         if (h != nullptr)
             HardwareResult(op == RCODE_PowerUp ? h->RampVcc(0, FamVarRaw(*level), FamVarValue(*time))
-                                    : h->RampVcc(FamVarRaw(*level), 0, FamVarValue(*time)));
+                                               : h->RampVcc(FamVarRaw(*level), 0, FamVarValue(*time)));
         break;
     }
-    case RCODE_QueueByte: case RCODE_QueueByte2:
-        Stage(B(0), op == RCODE_QueueByte2);
-        break;
-    case RCODE_SendByte: case RCODE_SendByte2:
+    case RCODE_QueueByte:
+    case RCODE_QueueByte2: Stage(B(0), op == RCODE_QueueByte2); break;
+    case RCODE_SendByte:
+    case RCODE_SendByte2:
         if (KernelHardware* h = Hw())
             HardwareResult(h->SpiSendCommand(B(0)));
         break;
@@ -112,13 +114,15 @@ void Machine::DeviceStep(int op)
             HardwareResult(h->SpiSendCommandRead(B(0), W(1), v));
         break;
     }
-    case RCODE_QueueBufByte: case RCODE_QueueBufByte2: {
+    case RCODE_QueueBufByte:
+    case RCODE_QueueBufByte2: {
         const uint8_t* v = Var(W(0));
         if (v != nullptr && Span(B(1), 1))
             Stage(v[B(1)], op == RCODE_QueueBufByte2);
         break;
     }
-    case RCODE_SendBufByte: case RCODE_SendBufByte2: {
+    case RCODE_SendBufByte:
+    case RCODE_SendBufByte2: {
         const uint8_t* v = Var(W(0));
         KernelHardware* h = v && Span(B(1), 1) ? Hw() : nullptr;
         if (h != nullptr)
@@ -133,17 +137,15 @@ void Machine::DeviceStep(int op)
             HardwareResult(h->SpiSendCommandRead(v[B(1)], W(2), d));
         break;
     }
-    case RCODE_SetDacPins: case RCODE_SetCurrentLimit:
-        break;
+    case RCODE_SetDacPins:
+    case RCODE_SetCurrentLimit: break;
     case RCODE_DelayV:
         if (TFamVar* f = Fvar(0)) {
             const auto value = FamVarValue(*f);
             Delay(value < 0 ? 0 : static_cast<uint32_t>(value));
         }
         break;
-    case RCODE_Delay:
-        Delay(W(0) | uint32_t(W(1)) << 16);
-        break;
+    case RCODE_Delay: Delay(W(0) | uint32_t(W(1)) << 16); break;
     case RCODE_SetIndicator:
         if (KernelHardware* h = Hw())
             HardwareResult(h->SetIndicator(B(0)));
@@ -164,8 +166,7 @@ void Machine::DeviceStep(int op)
             r_ = 1;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -75,7 +75,8 @@ void Machine::Arith(int op, uint32_t dst, int32_t b)
     case 0: result = uint32_t(a) + uint32_t(b); break;
     case 1: result = uint32_t(a) - uint32_t(b); break;
     case 2: result = uint32_t(int64_t(a) * int64_t(b)); break;
-    case 3: case 4:
+    case 3:
+    case 4:
         if (b == 0 || (a == INT32_MIN && b == -1)) {
             Fail(b == 0 ? "division by zero" : "division overflow", a);
             return;
@@ -113,16 +114,22 @@ void Machine::Config(bool get, int kind, int index, uint32_t var)
     ConfigState& c = *theConfigState;
     switch (kind) {
     case 0:
-        if (get) PutLe32(v, c.optionChecked[index]);
-        else c.optionChecked[index] = GetLe32(v);
+        if (get)
+            PutLe32(v, c.optionChecked[index]);
+        else
+            c.optionChecked[index] = GetLe32(v);
         break;
     case 1:
-        if (get) PutLe32(v, c.choices[index]);
-        else c.choices[index] = GetLe16(v);
+        if (get)
+            PutLe32(v, c.choices[index]);
+        else
+            c.choices[index] = GetLe16(v);
         break;
     case 2:
-        if (get) PutLe32(v, static_cast<uint32_t>(c.numbers[index]));
-        else c.numbers[index] = static_cast<uint64_t>(int64_t(static_cast<int32_t>(GetLe32(v))));
+        if (get)
+            PutLe32(v, static_cast<uint32_t>(c.numbers[index]));
+        else
+            c.numbers[index] = static_cast<uint64_t>(int64_t(static_cast<int32_t>(GetLe32(v))));
         break;
     }
 }
@@ -232,10 +239,7 @@ using qv::rcode::RunBudget;
 using qv::rcode::RunFunction;
 using qv::rcode::SetBit;
 
-KernelRunLimits& CurrentKernelRunLimits()
-{
-    return runLimits;
-}
+KernelRunLimits& CurrentKernelRunLimits() { return runLimits; }
 
 void SetKernelDataBuffer(TBuffer* buffer, uint32_t unit)
 {
@@ -243,10 +247,7 @@ void SetKernelDataBuffer(TBuffer* buffer, uint32_t unit)
     addressUnit = unit;
 }
 
-TBuffer* KernelDataBuffer()
-{
-    return dataBuffer;
-}
+TBuffer* KernelDataBuffer() { return dataBuffer; }
 
 int RunKernelFunction(KernelTables& tables, int16_t n)
 {

@@ -1,9 +1,6 @@
 #include "engine/rcode_ops.h"
 
-const char* RcodeName(int op)
-{
-    return RcodeInfo(op).name;
-}
+const char* RcodeName(int op) { return RcodeInfo(op).name; }
 
 int RcodeInstructionWords(const uint16_t* program, uint32_t pc, uint32_t end)
 {

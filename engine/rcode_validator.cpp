@@ -59,71 +59,53 @@ bool Checker::Instruction(uint32_t pc)
         const uint32_t a = W(0) | uint32_t(W(1)) << 16;
         return a < uint32_t(BufVarCount(t_)) || Fail("variable outside the table");
     }
-    case RCODE_Call:
-        return W(0) < FunctionCount(t_) || Fail("function outside the table");
-    case RCODE_GetVar:
-        return Var(0) && Slot(3) && Bytes(B(1), B(2)) && (B(2) <= 4 || Fail("count above 4"));
-    case RCODE_SetBufByte:
-        return Var(0) && Bytes(B(1), B(2));
-    case RCODE_MoveBufByteVar3:
-        return Vars({0, 1, 2, 3, 4});
-    case RCODE_MoveBufByteT:
-        return Vars({0, 1, 2}) && Bytes(B(3), B(4));
-    case RCODE_MoveBufByteS:
-        return Vars({0, 2, 3}) && Bytes(B(1), B(4));
-    case RCODE_MoveBufByteFix:
-        return Vars({0, 2}) && Bytes(B(1), B(4)) && Bytes(B(3), B(4));
-    case RCODE_LogicBuf:
-        return Vars({1, 2}) && Bytes(0, B(3));
-    case RCODE_LogicBufFix:
-        return Var(1) && Range(0, B(6), 8, "count above 8");
-    case RCODE_Arith: case RCODE_ArithFix:
-        return Vars({1}) && (op == RCODE_ArithFix || Var(2));
-    case RCODE_Inc: case RCODE_Dec: case RCODE_SetBufBitFix1: case RCODE_SetBufBitFix: case RCODE_Reverse:
-        return Var(0);
-    case RCODE_SetBufBit1: case RCODE_SetBufBit:
-        return Vars({0, 1});
-    case RCODE_InitBufBit:
-        return Var(0) && Range(0, B(4), 32, "bit count above 32");
-    case RCODE_MoveBufBit1:
-        return Vars({0, 2});
-    case RCODE_MoveBufBitFix:
-        return Vars({0, 2}) && Range(B(3), W(4), 256, "bits beyond 256");
-    case RCODE_MoveBufBitVar3:
-        return Vars({0, 1, 2, 3, 4});
-    case RCODE_MoveBufBitT:
-        return Vars({0, 1, 2, 4});
-    case RCODE_MoveBufBitS:
-        return Vars({0, 2, 3, 4});
-    case RCODE_ShowBuf:
-        return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Bytes(B(2), B(1));
-    case RCODE_ShowBufV:
-        return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Var(2);
-    case RCODE_PrintMessage:
-        return W(0) < kDeviceNoteCount || Fail("note index above 193");
-    case RCODE_GetConfig: case RCODE_SetConfig:
+    case RCODE_Call: return W(0) < FunctionCount(t_) || Fail("function outside the table");
+    case RCODE_GetVar: return Var(0) && Slot(3) && Bytes(B(1), B(2)) && (B(2) <= 4 || Fail("count above 4"));
+    case RCODE_SetBufByte: return Var(0) && Bytes(B(1), B(2));
+    case RCODE_MoveBufByteVar3: return Vars({0, 1, 2, 3, 4});
+    case RCODE_MoveBufByteT: return Vars({0, 1, 2}) && Bytes(B(3), B(4));
+    case RCODE_MoveBufByteS: return Vars({0, 2, 3}) && Bytes(B(1), B(4));
+    case RCODE_MoveBufByteFix: return Vars({0, 2}) && Bytes(B(1), B(4)) && Bytes(B(3), B(4));
+    case RCODE_LogicBuf: return Vars({1, 2}) && Bytes(0, B(3));
+    case RCODE_LogicBufFix: return Var(1) && Range(0, B(6), 8, "count above 8");
+    case RCODE_Arith:
+    case RCODE_ArithFix: return Vars({1}) && (op == RCODE_ArithFix || Var(2));
+    case RCODE_Inc:
+    case RCODE_Dec:
+    case RCODE_SetBufBitFix1:
+    case RCODE_SetBufBitFix:
+    case RCODE_Reverse: return Var(0);
+    case RCODE_SetBufBit1:
+    case RCODE_SetBufBit: return Vars({0, 1});
+    case RCODE_InitBufBit: return Var(0) && Range(0, B(4), 32, "bit count above 32");
+    case RCODE_MoveBufBit1: return Vars({0, 2});
+    case RCODE_MoveBufBitFix: return Vars({0, 2}) && Range(B(3), W(4), 256, "bits beyond 256");
+    case RCODE_MoveBufBitVar3: return Vars({0, 1, 2, 3, 4});
+    case RCODE_MoveBufBitT: return Vars({0, 1, 2, 4});
+    case RCODE_MoveBufBitS: return Vars({0, 2, 3, 4});
+    case RCODE_ShowBuf: return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Bytes(B(2), B(1));
+    case RCODE_ShowBufV: return (B(0) < BufVarCount(t_) || Fail("variable outside the table")) && Var(2);
+    case RCODE_PrintMessage: return W(0) < kDeviceNoteCount || Fail("note index above 193");
+    case RCODE_GetConfig:
+    case RCODE_SetConfig:
         return Var(2) && (W(0) > 2 || Range(static_cast<int16_t>(W(1)), 1, 32, "configuration index above 31"));
-    case RCODE_GetConfigV: case RCODE_SetConfigV:
-        return Vars({1, 2});
-    case RCODE_ReadBufferV: case RCODE_WriteBufferV:
-        return Vars({0, 1}) && Bytes(0, static_cast<int16_t>(W(2)));
-    case RCODE_ReadBuffer: case RCODE_WriteBuffer:
-        return Var(4) && Bytes(0, static_cast<int16_t>(W(5)));
-    case RCODE_RampVcc:
-        return Slot(0) && Slot(1) && Slot(2);
-    case RCODE_PowerUp: case RCODE_PowerDown:
-        return Slot(0) && Slot(1);
-    case RCODE_SendByteRead:
-        return Var(2) && Bytes(0, W(1));
-    case RCODE_QueueBufByte: case RCODE_SendBufByte:
-    case RCODE_QueueBufByte2: case RCODE_SendBufByte2:
-        return Var(0) && Bytes(B(1), 1);
-    case RCODE_SendBufByteRead:
-        return Vars({0, 3}) && Bytes(B(1), 1) && Bytes(0, W(2));
-    case RCODE_DelayV:
-        return Slot(0);
-    default:
-        return true;
+    case RCODE_GetConfigV:
+    case RCODE_SetConfigV: return Vars({1, 2});
+    case RCODE_ReadBufferV:
+    case RCODE_WriteBufferV: return Vars({0, 1}) && Bytes(0, static_cast<int16_t>(W(2)));
+    case RCODE_ReadBuffer:
+    case RCODE_WriteBuffer: return Var(4) && Bytes(0, static_cast<int16_t>(W(5)));
+    case RCODE_RampVcc: return Slot(0) && Slot(1) && Slot(2);
+    case RCODE_PowerUp:
+    case RCODE_PowerDown: return Slot(0) && Slot(1);
+    case RCODE_SendByteRead: return Var(2) && Bytes(0, W(1));
+    case RCODE_QueueBufByte:
+    case RCODE_SendBufByte:
+    case RCODE_QueueBufByte2:
+    case RCODE_SendBufByte2: return Var(0) && Bytes(B(1), 1);
+    case RCODE_SendBufByteRead: return Vars({0, 3}) && Bytes(B(1), 1) && Bytes(0, W(2));
+    case RCODE_DelayV: return Slot(0);
+    default: return true;
     }
 }
 

@@ -37,7 +37,8 @@ struct Bench {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Bench* bench = new Bench;
-    if (size < 1 || !bench->open || size > 8192) return 0;
+    if (size < 1 || !bench->open || size > 8192)
+        return 0;
     KernelRunLimits& limits = CurrentKernelRunLimits();
     const KernelRunLimits saved = limits;
     limits.maxInstructions = 20000;
@@ -45,11 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<enginetest::Tables> k(enginetest::LoadFamily(bench->family));
     if (data[0] & 1) {
         std::vector<uint16_t> words((size - 1) / 2);
-        if (!words.empty()) std::memcpy(words.data(), data + 1, words.size() * 2);
+        if (!words.empty())
+            std::memcpy(words.data(), data + 1, words.size() * 2);
         ExecuteRcode(k->t, words.data(), words.size());
     } else {
         CompileResult r = TranslateByteCode(data + 1, static_cast<uint32_t>(size - 1), k->t);
-        if (r.ok) ExecuteRcode(k->t, r.program.data(), r.program.size());
+        if (r.ok)
+            ExecuteRcode(k->t, r.program.data(), r.program.size());
     }
     k.reset();
     limits = saved;

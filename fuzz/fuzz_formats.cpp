@@ -15,8 +15,10 @@ public:
     uint64_t Size() override { return bytes_.size(); }
     int Write(uint64_t offset, const uint8_t* data, size_t count) override
     {
-        if (offset > bytes_.size() || offset + count > kMax) return 0;
-        if (offset + count > bytes_.size()) bytes_.resize(offset + count);
+        if (offset > bytes_.size() || offset + count > kMax)
+            return 0;
+        if (offset + count > bytes_.size())
+            bytes_.resize(offset + count);
         std::memcpy(bytes_.data() + offset, data, count);
         return 1;
     }
@@ -29,8 +31,9 @@ private:
 
 using Reader = int (*)(std::FILE*, qv::formats::ImageSink&, const qv::formats::ReadParams&, uint64_t&);
 const Reader kReaders[] = {
-    qv::formats::ReadHp64000Abs, qv::formats::ReadIntelHex, qv::formats::ReadMosHex, qv::formats::ReadMotorolaS,
-    qv::formats::ReadTekHex,     qv::formats::ReadStraightHex, qv::formats::ReadMicrosoftBin,
+    qv::formats::ReadHp64000Abs,   qv::formats::ReadIntelHex, qv::formats::ReadMosHex,
+    qv::formats::ReadMotorolaS,    qv::formats::ReadTekHex,   qv::formats::ReadStraightHex,
+    qv::formats::ReadMicrosoftBin,
 };
 constexpr size_t kReaderCount = sizeof kReaders / sizeof kReaders[0];
 
@@ -38,13 +41,16 @@ constexpr size_t kReaderCount = sizeof kReaders / sizeof kReaders[0];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const uint8_t choice = data[0];
     std::string path = qv::fuzz::WriteScratch(data + 1, size - 1);
-    if (path.empty()) return 0;
+    if (path.empty())
+        return 0;
     DetectFileFormat(path.c_str());
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return 0;
+    if (!in)
+        return 0;
     MemoryImage image;
     qv::formats::ReadParams params;
     params.blankIsOnes = (choice >> 4) & 1;

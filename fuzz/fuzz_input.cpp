@@ -13,13 +13,15 @@ std::string WriteScratch(const uint8_t* data, size_t size)
         const char* dir = std::getenv("TMPDIR");
         std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/qvfuzz-XXXXXX";
         int fd = mkstemp(pattern.data());
-        if (fd < 0) return {};
+        if (fd < 0)
+            return {};
         close(fd);
         path = pattern;
         std::atexit([] { unlink(path.c_str()); });
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return {};
+    if (!f)
+        return {};
     // An empty input may come with a null pointer: nothing to write then.
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fclose(f) == 0 && ok;

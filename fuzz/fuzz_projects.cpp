@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string path = qv::fuzz::WriteScratch(data, size);
-    if (path.empty()) return 0;
+    if (path.empty())
+        return 0;
     ProjectDescription description{};
     ReadProjectDescription(path, description);
     if (std::FILE* in = std::fopen(path.c_str(), "rb")) {

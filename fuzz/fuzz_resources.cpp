@@ -16,17 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         mempstream is(bytes);
         TStreamable* object = nullptr;
-        if (is.ReadObject(object) && object) DisposeStreamable(object);
+        if (is.ReadObject(object) && object)
+            DisposeStreamable(object);
     }
     TResourceFile file(new mempstream(bytes));
     TResourceCollection* index = file.Index();
-    if (!index) return 0;
+    if (!index)
+        return 0;
     std::vector<std::string> keys;
     for (int32_t i = 0; i < index->GetCount() && i < 256; ++i) {
         auto* entry = static_cast<ResourceIndexEntry*>(index->At(i));
-        if (entry && entry->key) keys.emplace_back(entry->key);
+        if (entry && entry->key)
+            keys.emplace_back(entry->key);
     }
     for (const std::string& key : keys)
-        if (TStreamable* object = file.Get(key.c_str())) DisposeStreamable(object);
+        if (TStreamable* object = file.Get(key.c_str()))
+            DisposeStreamable(object);
     return 0;
 }

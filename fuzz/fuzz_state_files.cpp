@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string path = qv::fuzz::WriteScratch(data, size);
-    if (path.empty()) return 0;
+    if (path.empty())
+        return 0;
     SystemState state;
     ReadFolderFile(path, state);
     int32_t enable = 0;

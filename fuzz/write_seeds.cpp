@@ -34,7 +34,8 @@ public:
 void Save(const fs::path& path, uint8_t lead, bool withLead, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    if (withLead) out.put(static_cast<char>(lead));
+    if (withLead)
+        out.put(static_cast<char>(lead));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -48,18 +49,21 @@ void WriteFormats(const fs::path& dir)
 {
     using Writer = int (*)(std::FILE*, const qv::formats::WriteJob&);
     // The harness's reader number of each writer's format.
+    // clang-format off
     const struct { const char* name; Writer write; uint8_t reader; } kinds[] = {
         {"hp64000abs", qv::formats::WriteHp64000Abs, 0}, {"intel", qv::formats::WriteIntelHex, 1},
         {"mos", qv::formats::WriteMosHex, 2},            {"motorola", qv::formats::WriteMotorolaS, 3},
         {"tektronix", qv::formats::WriteTekHex, 4},      {"straight", qv::formats::WriteStraightHex, 5},
     };
+    // clang-format on
     Pattern source;
     for (const auto& k : kinds)
         for (uint64_t fileAddress : {0x0ull, 0x12340ull}) {
             qv::formats::WriteJob job{&source, 0, fileAddress, 300};
             fs::path tmp = dir / "tmp";
             std::FILE* f = std::fopen(tmp.c_str(), "wb");
-            if (!f) continue;
+            if (!f)
+                continue;
             k.write(f, job);
             std::fclose(f);
             Save(dir / (std::string(k.name) + "-" + std::to_string(fileAddress)), k.reader, true, ReadAll(tmp));
@@ -106,7 +110,8 @@ void WriteByteCode(const fs::path& dir)
     for (const qv::bc::BuiltFamily& family : families) {
         std::unique_ptr<enginetest::Tables> k(enginetest::LoadFamily(family));
         for (const qv::bc::BuiltFunction& fn : family.functions) {
-            if (fn.row.size() > 4000) continue;
+            if (fn.row.size() > 4000)
+                continue;
             Save(dir / ("row-" + std::to_string(n)), 0, true, fn.row);
             CompileResult r = TranslateByteCode(fn.row.data(), static_cast<uint32_t>(fn.row.size()), k->t);
             if (r.ok) {

@@ -101,8 +101,8 @@ public:
     int AppendStageByte(uint8_t value);
     int I2cWriteRead(uint32_t commandCount, const uint8_t* command, uint32_t readCount, uint8_t* out);
     int MicrowireWriteBits(uint32_t count, const uint8_t* bytes, uint32_t bits);
-    int MicrowireReadBits(uint32_t count, const uint8_t* bytes, uint32_t outCount, uint8_t* out,
-                          uint32_t commandBits, uint32_t readBits);
+    int MicrowireReadBits(uint32_t count, const uint8_t* bytes, uint32_t outCount, uint8_t* out, uint32_t commandBits,
+                          uint32_t readBits);
 
     // Data, in the order of the record.
     char m_szDllVersion[10] = {};

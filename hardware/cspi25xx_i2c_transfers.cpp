@@ -13,14 +13,17 @@ namespace {
 
 // Address bits beyond the k address bytes go into the block bits 1..3 of the control
 // byte, as 24-series parts with more memory than their address bytes reach expect.
-uint8_t ControlWithBlock(uint8_t control, uint64_t address, uint32_t addressBytes) {
-    if (addressBytes == 0 || addressBytes >= 8) return control;
+uint8_t ControlWithBlock(uint8_t control, uint64_t address, uint32_t addressBytes)
+{
+    if (addressBytes == 0 || addressBytes >= 8)
+        return control;
     const uint64_t block = address >> (8 * addressBytes);
     return static_cast<uint8_t>(control | ((block & 7) << 1));
 }
 
 // Control byte and address bytes for the current address; returns the count.
-uint32_t BuildCommand(uint8_t* command, uint8_t control, uint64_t address, uint32_t addressBytes) {
+uint32_t BuildCommand(uint8_t* command, uint8_t control, uint64_t address, uint32_t addressBytes)
+{
     if (addressBytes == 0) {
         command[0] = static_cast<uint8_t>(control | (address * 2));
         return 1;
@@ -32,20 +35,25 @@ uint32_t BuildCommand(uint8_t* command, uint8_t control, uint64_t address, uint3
 
 } // namespace
 
-int CSPI25XX::I2cWriteRead(uint32_t commandCount, const uint8_t* command, uint32_t readCount, uint8_t* out) {
-    if (commandCount == 0 || commandCount > kI2cCommandCapacity || !command || readCount > kI2cDataCapacity ||
-        (readCount > 0 && !out))
+int CSPI25XX::I2cWriteRead(uint32_t commandCount, const uint8_t* command, uint32_t readCount, uint8_t* out)
+{
+    if (commandCount == 0 || commandCount > kI2cCommandCapacity || !command || readCount > kI2cDataCapacity
+        || (readCount > 0 && !out))
         return Refused("I2C transfer refused: bad command or read length !");
     std::memcpy(m_I2cCommand, command, commandCount);
-    const qv::bridge::BridgeStatus st = Lib().I2C_GHKFF(m_hDevice, m_I2cCommand, commandCount, 1, 20, 2,
-                                                        m_I2cData, readCount);
-    if (st != qv::bridge::kStatusOk) return Failed("I2C", st);
-    if (readCount > 0) std::memcpy(out, m_I2cData, readCount);
+    const qv::bridge::BridgeStatus st =
+        Lib().I2C_GHKFF(m_hDevice, m_I2cCommand, commandCount, 1, 20, 2, m_I2cData, readCount);
+    if (st != qv::bridge::kStatusOk)
+        return Failed("I2C", st);
+    if (readCount > 0)
+        std::memcpy(out, m_I2cData, readCount);
     return 1;
 }
 
-int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length) {
-    if (!theProgrammer) return NoProgrammer();
+int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length)
+{
+    if (!theProgrammer)
+        return NoProgrammer();
     CSPI25XX& p = *theProgrammer;
     p.m_nStageLength = 0; // staged SPI bytes are dropped
     if (addressBytes > kMaxAddressBytes || (length > 0 && !out))
@@ -55,7 +63,8 @@ int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* o
         for (uint64_t offset = 0; offset < length; offset += kChunk) {
             const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kChunk, length - offset));
             const uint32_t k = BuildCommand(command, control, address + offset, addressBytes);
-            if (!p.I2cWriteRead(k, command, n, out + offset)) return 0;
+            if (!p.I2cWriteRead(k, command, n, out + offset))
+                return 0;
         }
         return 1;
     }
@@ -64,20 +73,25 @@ int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* o
         const uint8_t byte = static_cast<uint8_t>(address * 2 + 1);
         for (uint64_t offset = 0; offset < length; offset += kChunk) {
             const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kChunk, length - offset));
-            if (!p.I2cWriteRead(1, &byte, n, out + offset)) return 0;
+            if (!p.I2cWriteRead(1, &byte, n, out + offset))
+                return 0;
         }
         return 1;
     }
-    if (control == 0xA0) return 1; // a write control byte: reads nothing
+    if (control == 0xA0)
+        return 1; // a write control byte: reads nothing
     LogMessage(LOG_Error, "Unknown I2C read control byte 0x%02X !", control);
     return 0;
 }
 
 int I2cPageWrite(uint8_t control, uint64_t address, uint32_t addressBytes, uint64_t length, const uint8_t* data,
-                 uint32_t pageSize, uint32_t writeTime) {
-    if (!theProgrammer) return NoProgrammer();
+                 uint32_t pageSize, uint32_t writeTime)
+{
+    if (!theProgrammer)
+        return NoProgrammer();
     CSPI25XX& p = *theProgrammer;
-    if (pageSize == 0) return Refused("I2C write refused: page size 0 !");
+    if (pageSize == 0)
+        return Refused("I2C write refused: page size 0 !");
     if (addressBytes > kMaxAddressBytes || length > 0xFFFFFFFFull || (length > 0 && !data))
         return Refused("I2C write refused: bad address length or data !");
     qv::bridge::BridgeLibrary& lib = qv::bridge::CurrentBridge();
@@ -99,7 +113,8 @@ int I2cPageWrite(uint8_t control, uint64_t address, uint32_t addressBytes, uint6
         const uint32_t bytes = static_cast<uint32_t>(run * pageSize);
         const qv::bridge::BridgeStatus st =
             lib.I2C_JGHGH(p.m_hDevice, command, k, 1, 1, 1, 2, cursor, bytes, 1, writeTime, &record);
-        if (st != qv::bridge::kStatusOk) return Failed("I2C", st);
+        if (st != qv::bridge::kStatusOk)
+            return Failed("I2C", st);
         address += uint64_t(record.count) * record.size;
         cursor += bytes;
         pages -= run;
@@ -110,7 +125,8 @@ int I2cPageWrite(uint8_t control, uint64_t address, uint32_t addressBytes, uint6
         qv::bridge::I2cPageRecord record{1, 1};
         const qv::bridge::BridgeStatus st =
             lib.I2C_JGHGH(p.m_hDevice, command, k, 1, 20, 1, 1, cursor + i, 1, 1, 20, &record);
-        if (st != qv::bridge::kStatusOk) return Failed("I2C", st);
+        if (st != qv::bridge::kStatusOk)
+            return Failed("I2C", st);
         address += 1;
     }
     return 1;

@@ -8,7 +8,7 @@ class CSPI25XX;
 
 namespace qv::transfer {
 
-constexpr uint32_t kChunk = 0x8000;      // bytes per library call of a long read
+constexpr uint32_t kChunk = 0x8000; // bytes per library call of a long read
 constexpr uint32_t kMaxSpiRead = 0x10000;
 constexpr uint32_t kMaxAddressBytes = 8; // the address is a 64-bit value
 

@@ -45,48 +45,59 @@ CSelfTest::~CSelfTest() = default;
 
 int RunSelfTestScript() { return theSelfTest.RunScript(); }
 
-void CSelfTest::CellsChanged() {
-    if (onCellsChanged) onCellsChanged();
+void CSelfTest::CellsChanged()
+{
+    if (onCellsChanged)
+        onCellsChanged();
 }
 
-void CSelfTest::SetCell(int cell, SelfTestCellState state) {
+void CSelfTest::SetCell(int cell, SelfTestCellState state)
+{
     cellStates[cell] = state;
     CellsChanged();
 }
 
-void CSelfTest::FailFrom(int cell) {
+void CSelfTest::FailFrom(int cell)
+{
     cellStates[cell] = CellFail;
-    for (int c = cell + 1; c < kSelfTestCells; ++c) cellStates[c] = CellAbort;
+    for (int c = cell + 1; c < kSelfTestCells; ++c)
+        cellStates[c] = CellAbort;
     CellsChanged();
 }
 
-int CSelfTest::RunScript() {
+int CSelfTest::RunScript()
+{
     NewReportBlock();
-    for (auto& state : cellStates) state = CellBlank;
+    for (auto& state : cellStates)
+        state = CellBlank;
     CellsChanged();
     reportWritten = 0;
     // The window repaints and the cells show their change between the steps.
     for (scriptPosition = 0; scriptPosition < kSelfTestScriptSteps; ++scriptPosition) {
         const int goOn = RunStep(kSelfTestScript[scriptPosition].code);
         qv::CurrentEventPump().PumpOne();
-        if (!goOn) break;
+        if (!goOn)
+            break;
     }
     if (reportFile) {
         WriteReportDump();
         FinishReport();
         for (int32_t state : cellStates)
-            if (state == CellFail) theProgrammer->SetIndicator(IND_Fail);
+            if (state == CellFail)
+                theProgrammer->SetIndicator(IND_Fail);
     }
     return 1;
 }
 
 // 0 stops the pass.
-int CSelfTest::RunStep(uint32_t code) {
+int CSelfTest::RunStep(uint32_t code)
+{
     CSPI25XX& p = *theProgrammer;
     if (code >= kCellTestCode && code < kCellTestCode + kScriptCells) {
         const int cell = static_cast<int>(code - kCellTestCode);
         SetCell(cell, CellTest);
-        if (cell == 0 || cell == 1 || cell == 3) Sleep(100);
+        if (cell == 0 || cell == 1 || cell == 3)
+            Sleep(100);
         return 1;
     }
     if (code >= kCellPassCode && code < kCellPassCode + kScriptCells) {
@@ -118,7 +129,8 @@ int CSelfTest::RunStep(uint32_t code) {
             FailFrom(2);
             return 0;
         }
-        if (reportFile) StoreMemoryDump();
+        if (reportFile)
+            StoreMemoryDump();
         return 1;
     case kStepFirmwareVersion:
         if (!p.ReadFirmwareVersion(module->firmwareVersion, sizeof module->firmwareVersion)) {
@@ -135,7 +147,8 @@ int CSelfTest::RunStep(uint32_t code) {
     case kStepEnd: {
         static const uint8_t sequence[5] = {IND_Busy, IND_Off, IND_Fail, IND_Off, IND_Pass};
         for (int i = 0; i < 5; ++i) {
-            if (i > 0) Sleep(200);
+            if (i > 0)
+                Sleep(200);
             p.SetIndicator(sequence[i]);
         }
         return 0;
@@ -144,17 +157,20 @@ int CSelfTest::RunStep(uint32_t code) {
     }
 }
 
-int CSelfTest::CopyControllerMemory() {
+int CSelfTest::CopyControllerMemory()
+{
     CSPI25XX& p = *theProgrammer;
     for (int i = 0; i < 640; ++i)
-        if (!p.ReadControllerMemory(static_cast<uint16_t>(0x4000 + i), &module->memory[i])) return 0;
+        if (!p.ReadControllerMemory(static_cast<uint16_t>(0x4000 + i), &module->memory[i]))
+            return 0;
     return p.ReadDiagnosticBlocks(module->block32, module->block12);
 }
 
 // After a pin test: the failing pins' lines (every one, or the first only) and cell 3
 // Fail. A test that returns 0 without a failing pin failed in a call of its own: that
 // fails the cell too.
-int CSelfTest::EndPinStep(int ok, const uint8_t results[10], const char* kind, bool everyPin) {
+int CSelfTest::EndPinStep(int ok, const uint8_t results[10], const char* kind, bool everyPin)
+{
     bool pinFailed = false;
     for (int i = 0; i < 10 && (everyPin || !pinFailed); ++i) {
         if (!results[i]) {
@@ -163,40 +179,52 @@ int CSelfTest::EndPinStep(int ok, const uint8_t results[10], const char* kind, b
             pinFailed = true;
         }
     }
-    if (pinFailed) return 0;
-    if (!ok) FailFrom(3);
+    if (pinFailed)
+        return 0;
+    if (!ok)
+        FailFrom(3);
     return ok;
 }
 
-int CSelfTest::RunPullUpStep() {
+int CSelfTest::RunPullUpStep()
+{
     const int ok = TestPullUpDown();
-    if (!ok) ReportPrintf(reportFile, " Logic pin test error !! (CODE 101)\n");
+    if (!ok)
+        ReportPrintf(reportFile, " Logic pin test error !! (CODE 101)\n");
     ReportPrintf(reportFile, "Pull up and down test ----------------------------------------+\n");
-    for (int pin = 1; pin <= 10; ++pin) ReportPrintf(reportFile, "P%2.2d ", pin);
+    for (int pin = 1; pin <= 10; ++pin)
+        ReportPrintf(reportFile, "P%2.2d ", pin);
     ReportPrintf(reportFile, "\n");
-    for (int i = 0; i < 10; ++i) ReportPrintf(reportFile, "%s", module->pullUpResults[i] ? " v  " : " x  ");
+    for (int i = 0; i < 10; ++i)
+        ReportPrintf(reportFile, "%s", module->pullUpResults[i] ? " v  " : " x  ");
     ReportPrintf(reportFile, "\n");
     ReportPrintf(reportFile, "+-------------------------------------------------------------+\n");
     return EndPinStep(ok, module->pullUpResults, "Logic", false);
 }
 
-int CSelfTest::RunLogicStep() {
+int CSelfTest::RunLogicStep()
+{
     ReportPrintf(reportFile, "Logic pin high and low test ----------------------------------+\n");
     const int ok = TestLogicPins();
-    if (!ok) ReportPrintf(reportFile, " Logic pin test error !! (CODE 102)\n");
+    if (!ok)
+        ReportPrintf(reportFile, " Logic pin test error !! (CODE 102)\n");
     return EndPinStep(ok, module->pinResults, "Logic", true);
 }
 
-int CSelfTest::RunDriverStep() {
+int CSelfTest::RunDriverStep()
+{
     ReportPrintf(reportFile, "Driver pin test ----------------------------------------------+\n");
     const int ok = TestDriverPins();
-    if (!ok) ReportPrintf(reportFile, " Driver pin test error !! (CODE 103)\n");
+    if (!ok)
+        ReportPrintf(reportFile, " Driver pin test error !! (CODE 103)\n");
     return EndPinStep(ok, module->pinResults, "Driver", false);
 }
 
-int CSelfTest::RunPowerStep() {
+int CSelfTest::RunPowerStep()
+{
     ReportPrintf(reportFile, "Power pin test -----------------------------------------------+\n");
     const int ok = TestPowerPin();
-    if (!ok) ReportPrintf(reportFile, " Power pin test error !! (CODE 104)\n");
+    if (!ok)
+        ReportPrintf(reportFile, " Power pin test error !! (CODE 104)\n");
     return EndPinStep(ok, module->pinResults, "Driver", false);
 }

@@ -46,9 +46,9 @@ enum : uint32_t {
 struct SelfTestModuleInfo {
     ProgrammerSerial serial;
     char firmwareVersion[32] = {};
-    uint8_t memory[640] = {};    // 0x4000-0x427F
-    uint8_t block12[12] = {};    // 0x4865-0x4870
-    uint8_t block32[32] = {};    // 0x8FE0-0x8FFF
+    uint8_t memory[640] = {};       // 0x4000-0x427F
+    uint8_t block12[12] = {};       // 0x4865-0x4870
+    uint8_t block32[32] = {};       // 0x8FE0-0x8FFF
     uint8_t pullUpResults[10] = {}; // P01..P10: 1 pass, 0 fail
     uint8_t pinResults[10] = {};
 };
@@ -59,8 +59,8 @@ constexpr int kBlockSize = 2064;
 constexpr int kMemoryOffset = 576;
 constexpr int kBlock12Offset = 1902;
 constexpr int kBlock32Offset = 1930;
-constexpr int kSumOffset = 2019;     // 32-bit little-endian sum of every other byte
-constexpr int kScrambledFirst = 32;  // bytes 32..2031 are scrambled with the key table
+constexpr int kSumOffset = 2019;    // 32-bit little-endian sum of every other byte
+constexpr int kScrambledFirst = 32; // bytes 32..2031 are scrambled with the key table
 constexpr int kScrambledEnd = 2032;
 constexpr int kKeyTableTail = 2032;  // the table: bytes 2032..2063, then bytes 0..31
 constexpr int kAddModulus = 29;      // bytes get key[i mod 29] added ...

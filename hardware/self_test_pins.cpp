@@ -14,23 +14,28 @@ namespace {
 
 const char kRowIndent[] = "                        "; // 24 spaces
 
-bool AllSet(const uint8_t results[10]) {
+bool AllSet(const uint8_t results[10])
+{
     for (int i = 0; i < 10; ++i)
-        if (!results[i]) return false;
+        if (!results[i])
+            return false;
     return true;
 }
 
-void SetAll(uint8_t results[10]) {
-    for (int i = 0; i < 10; ++i) results[i] = 1;
+void SetAll(uint8_t results[10])
+{
+    for (int i = 0; i < 10; ++i)
+        results[i] = 1;
 }
 
 // Marks every pin whose level differs from its expected one (`pin` at pinLevel, the others
 // at the opposite level) and clears the result of `blamed` (0: of the pin itself).
-void Judge(const uint8_t levels[10], int pin, uint8_t pinLevel, uint8_t marks[10], uint8_t results[10],
-           int blamed) {
+void Judge(const uint8_t levels[10], int pin, uint8_t pinLevel, uint8_t marks[10], uint8_t results[10], int blamed)
+{
     for (int i = 0; i < 10; ++i) {
         const uint8_t expected = i + 1 == pin ? pinLevel : static_cast<uint8_t>(!pinLevel);
-        if (levels[i] == expected) continue;
+        if (levels[i] == expected)
+            continue;
         marks[i] = 0;
         results[(blamed ? blamed : i + 1) - 1] = 0;
     }
@@ -40,23 +45,30 @@ void Judge(const uint8_t levels[10], int pin, uint8_t pinLevel, uint8_t marks[10
 
 int CSelfTest::Code(uint8_t code) { return theProgrammer->SendControllerCommand(code); }
 
-int CSelfTest::ReadSocketLevels(uint8_t levels[10]) {
+int CSelfTest::ReadSocketLevels(uint8_t levels[10])
+{
     uint8_t low = 0, high = 0;
-    if (!theProgrammer->ReadPinBytes(&low, &high)) return 0;
-    for (int i = 0; i < 8; ++i) levels[i] = (low >> i) & 1;
+    if (!theProgrammer->ReadPinBytes(&low, &high))
+        return 0;
+    for (int i = 0; i < 8; ++i)
+        levels[i] = (low >> i) & 1;
     levels[8] = high & 1;
     levels[9] = (high >> 1) & 1;
     return 1;
 }
 
-void CSelfTest::ReportRow(const uint8_t marks[10], const char* indent) {
-    for (int pin = 1; pin <= 10; ++pin) ReportPrintf(reportFile, "P%2.2d ", pin);
+void CSelfTest::ReportRow(const uint8_t marks[10], const char* indent)
+{
+    for (int pin = 1; pin <= 10; ++pin)
+        ReportPrintf(reportFile, "P%2.2d ", pin);
     ReportPrintf(reportFile, "\n%s", indent);
-    for (int i = 0; i < 10; ++i) ReportPrintf(reportFile, "%s", marks[i] ? " v  " : " x  ");
+    for (int i = 0; i < 10; ++i)
+        ReportPrintf(reportFile, "%s", marks[i] ? " v  " : " x  ");
     ReportPrintf(reportFile, "\n");
 }
 
-int CSelfTest::TestPullUpDown() {
+int CSelfTest::TestPullUpDown()
+{
     uint8_t* results = module->pullUpResults;
     SetAll(results);
     uint8_t levels[10];
@@ -65,19 +77,22 @@ int CSelfTest::TestPullUpDown() {
     ok = ok && ReadSocketLevels(levels);
     if (ok)
         for (int i = 0; i < 10; ++i)
-            if (!levels[i]) results[i] = 0;
+            if (!levels[i])
+                results[i] = 0;
     if (ok && AllSet(results)) {
         ok = Code(CTRL_PullUpsOff);
         Sleep(10);
         ok = ok && ReadSocketLevels(levels);
         if (ok)
             for (int i = 0; i < 10; ++i)
-                if (levels[i]) results[i] = 0;
+                if (levels[i])
+                    results[i] = 0;
     }
     return ok && AllSet(results) ? 1 : 0;
 }
 
-int CSelfTest::TestLogicPins() {
+int CSelfTest::TestLogicPins()
+{
     CSPI25XX& p = *theProgrammer;
     uint8_t* results = module->pinResults;
     SetAll(results);
@@ -89,11 +104,13 @@ int CSelfTest::TestLogicPins() {
         SetAll(marks);
         ReportPrintf(reportFile, "Set Logic pin%2.2d = Low: ", pin);
         ok = p.SetPinMode(pin, 0) && ReadSocketLevels(levels);
-        if (ok) Judge(levels, pin, 0, marks, results, pin);
+        if (ok)
+            Judge(levels, pin, 0, marks, results, pin);
         ok = p.SetPinMode(pin, 2) && ok;
         ReportRow(marks, kRowIndent);
     }
-    if (!ok || !AllSet(results)) return 0;
+    if (!ok || !AllSet(results))
+        return 0;
     ok = Code(CTRL_PullUpsOff);
     Sleep(10);
     for (int pin = 1; ok && pin <= 10; ++pin) {
@@ -102,14 +119,16 @@ int CSelfTest::TestLogicPins() {
         ok = p.SetPinMode(pin, 1);
         ReportPrintf(reportFile, "Set Logic pin%2.2d = High:", pin);
         ok = ok && ReadSocketLevels(levels);
-        if (ok) Judge(levels, pin, 1, marks, results, pin);
+        if (ok)
+            Judge(levels, pin, 1, marks, results, pin);
         ok = p.SetPinMode(pin, 2) && ok;
         ReportRow(marks, kRowIndent);
     }
     return ok && AllSet(results) ? 1 : 0;
 }
 
-int CSelfTest::TestDriverPins() {
+int CSelfTest::TestDriverPins()
+{
     uint8_t* results = module->pinResults;
     SetAll(results);
     uint8_t levels[10], marks[10];
@@ -118,10 +137,12 @@ int CSelfTest::TestDriverPins() {
     ReportPrintf(reportFile, "Set GND pin = ON:      ");
     SetAll(marks);
     ok = ok && Code(CTRL_GroundOn) && ReadSocketLevels(levels);
-    if (ok) Judge(levels, proto::kPinGround, 0, marks, results, 0);
+    if (ok)
+        Judge(levels, proto::kPinGround, 0, marks, results, 0);
     ok = Code(CTRL_GroundOff) && ok;
     ReportRow(marks, kRowIndent);
-    if (!ok || !AllSet(results)) return 0;
+    if (!ok || !AllSet(results))
+        return 0;
 
     ok = Code(CTRL_PullUpsOff);
     Sleep(10);
@@ -130,7 +151,8 @@ int CSelfTest::TestDriverPins() {
     ReportPrintf(reportFile, "Set Power pin = ON:    ");
     SetAll(marks);
     ok = ok && ReadSocketLevels(levels);
-    if (ok) Judge(levels, proto::kPinSupply, 1, marks, results, 0);
+    if (ok)
+        Judge(levels, proto::kPinSupply, 1, marks, results, 0);
     ok = Code(CTRL_SupplyOff) && ok;
     ok = SetVccVolts(0.0f) && ok;
     Sleep(100);
@@ -138,7 +160,8 @@ int CSelfTest::TestDriverPins() {
     return ok && AllSet(results) ? 1 : 0;
 }
 
-int CSelfTest::TestPowerPin() {
+int CSelfTest::TestPowerPin()
+{
     CSPI25XX& p = *theProgrammer;
     SetAll(module->pinResults);
     bool ok = p.ReleaseSocketPins() && Code(CTRL_PullUpsOff);
@@ -176,8 +199,10 @@ int CSelfTest::TestPowerPin() {
         Sleep(10);
         uint16_t millivolts = 0;
         ok = ok && ReadAdc(&millivolts);
-        if (ok) ReportPrintf(reportFile, "%4.4d \n", millivolts);
-        else ReportPrintf(reportFile, "\n");
+        if (ok)
+            ReportPrintf(reportFile, "%4.4d \n", millivolts);
+        else
+            ReportPrintf(reportFile, "\n");
     }
     ok = p.SetDacRamp(0, 0, 1000) && ok;
     ok = Code(CTRL_SupplyOff) && ok;

@@ -27,17 +27,22 @@ static_assert(kScrambledEnd == kKeyTableTail && kBlockSize - kKeyTableTail == kS
 static_assert(kAddModulus >= 1 && kAddModulus <= 32 && kXorModulus >= 1 && kXorModulus <= 32);
 static_assert(kPositionLimit <= 255 && kBlockSize % 16 == 0);
 
-uint8_t Rotate(uint8_t byte, uint8_t rotation) {
+uint8_t Rotate(uint8_t byte, uint8_t rotation)
+{
     const int r = rotation & 7;
-    if (r == 0) return byte;
-    if (rotation & 0x80) return static_cast<uint8_t>((byte >> r) | (byte << (8 - r)));
+    if (r == 0)
+        return byte;
+    if (rotation & 0x80)
+        return static_cast<uint8_t>((byte >> r) | (byte << (8 - r)));
     return static_cast<uint8_t>((byte << r) | (byte >> (8 - r)));
 }
 
 } // namespace
 
-int ReportPrintf(std::FILE* file, const char* format, ...) {
-    if (!file) return 0;
+int ReportPrintf(std::FILE* file, const char* format, ...)
+{
+    if (!file)
+        return 0;
     va_list args;
     va_start(args, format);
     const int n = std::vfprintf(file, format, args);
@@ -45,28 +50,35 @@ int ReportPrintf(std::FILE* file, const char* format, ...) {
     return n >= 0 ? 1 : 0;
 }
 
-void XorBytes(uint8_t* bytes, size_t count, uint8_t key) {
-    for (size_t i = 0; i < count; ++i) bytes[i] ^= key;
+void XorBytes(uint8_t* bytes, size_t count, uint8_t key)
+{
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] ^= key;
 }
 
-uint8_t CSelfTest::RandomFiller() {
+uint8_t CSelfTest::RandomFiller()
+{
     return static_cast<uint8_t>(std::uniform_int_distribution<int>(kFillerLow, kFillerHigh)(random_));
 }
 
-void CSelfTest::NewReportBlock() {
+void CSelfTest::NewReportBlock()
+{
     // Seeded with the time; the generator's own state goes in too, so that two passes in
     // the same second differ.
     random_.seed(static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(random_()));
-    for (auto& byte : reportBlock) byte = RandomFiller();
+    for (auto& byte : reportBlock)
+        byte = RandomFiller();
     if (reportBlock[0] > kPositionLimit)
         reportBlock[0] = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, kPositionLimit)(random_));
     const int at = reportBlock[0];
     keyByte = reportBlock[kKeyBase + at];
-    if ((reportBlock[kRotationBase + at] & 7) == 0) reportBlock[kRotationBase + at] |= 1;
+    if ((reportBlock[kRotationBase + at] & 7) == 0)
+        reportBlock[kRotationBase + at] |= 1;
     rotationByte = reportBlock[kRotationBase + at];
 }
 
-int CSelfTest::WriteReportHeader() {
+int CSelfTest::WriteReportHeader()
+{
     const SystemState& s = theSystemState;
     const std::string folder(s.dataDir, strnlen(s.dataDir, sizeof s.dataDir));
     const std::string serial(s.machineSerial, strnlen(s.machineSerial, sizeof s.machineSerial));
@@ -75,7 +87,8 @@ int CSelfTest::WriteReportHeader() {
     // A report left open by an earlier header is dropped; the pass starts afresh.
     reportFile = nullptr;
     reportSave_.reset();
-    if (path.size() < sizeof reportPath) reportSave_ = std::make_unique<qv::AtomicFile>(path);
+    if (path.size() < sizeof reportPath)
+        reportSave_ = std::make_unique<qv::AtomicFile>(path);
     if (!reportSave_ || !reportSave_->IsOpen()) {
         reportSave_.reset();
         LogMessage(LOG_Error, "Cannot not open file : %s !", reportPath);
@@ -101,7 +114,8 @@ int CSelfTest::WriteReportHeader() {
     return 1;
 }
 
-void CSelfTest::FinishReport() {
+void CSelfTest::FinishReport()
+{
     reportFile = nullptr;
     const bool saved = reportSave_->Commit();
     reportSave_.reset();
@@ -112,7 +126,8 @@ void CSelfTest::FinishReport() {
     reportWritten = 1;
 }
 
-int CSelfTest::StoreMemoryDump() {
+int CSelfTest::StoreMemoryDump()
+{
     const struct {
         int offset;
         const uint8_t* bytes;
@@ -124,16 +139,20 @@ int CSelfTest::StoreMemoryDump() {
         uint8_t* out = reportBlock + c.offset;
         std::memcpy(out, c.bytes, c.count);
         XorBytes(out, c.count, keyByte);
-        for (size_t i = 0; i < c.count; ++i) out[i] = Rotate(out[i], rotationByte);
+        for (size_t i = 0; i < c.count; ++i)
+            out[i] = Rotate(out[i], rotationByte);
     }
     return 1;
 }
 
-int CSelfTest::WriteReportDump() {
+int CSelfTest::WriteReportDump()
+{
     uint32_t sum = 0;
     for (int i = 0; i < kBlockSize; ++i)
-        if (i < kSumOffset || i >= kSumOffset + 4) sum += reportBlock[i];
-    for (int k = 0; k < 4; ++k) reportBlock[kSumOffset + k] = static_cast<uint8_t>(sum >> (8 * k));
+        if (i < kSumOffset || i >= kSumOffset + 4)
+            sum += reportBlock[i];
+    for (int k = 0; k < 4; ++k)
+        reportBlock[kSumOffset + k] = static_cast<uint8_t>(sum >> (8 * k));
 
     uint8_t key[64];
     std::memcpy(key, reportBlock + kKeyTableTail, 32);
@@ -142,7 +161,8 @@ int CSelfTest::WriteReportDump() {
         reportBlock[i] = static_cast<uint8_t>(reportBlock[i] + key[i % kAddModulus]);
         reportBlock[i] ^= key[32 + i % kXorModulus];
     }
-    for (auto& k : key) k = static_cast<uint8_t>(random_());
+    for (auto& k : key)
+        k = static_cast<uint8_t>(random_());
 
     ReportPrintf(reportFile, ":=============================================:\n");
     for (int i = 0; i < kBlockSize; ++i)

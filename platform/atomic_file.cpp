@@ -16,7 +16,8 @@ namespace qv {
 namespace {
 
 // The file a path names: a symbolic link is followed, so the link itself stays.
-std::string FinalTarget(const std::string& path) {
+std::string FinalTarget(const std::string& path)
+{
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char resolved[PATH_MAX];
@@ -26,18 +27,21 @@ std::string FinalTarget(const std::string& path) {
     return path;
 }
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path)
+{
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string NameOf(const std::string& path) {
+std::string NameOf(const std::string& path)
+{
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The mode the saved file gets: the old file's, or what a new file would get.
-mode_t SavedMode(const std::string& target) {
+mode_t SavedMode(const std::string& target)
+{
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0)
         return st.st_mode & 07777;
@@ -52,7 +56,8 @@ int LastError() { return errno != 0 ? errno : EIO; }
 std::string SystemText(int err) { return std::strerror(err != 0 ? err : EIO); }
 
 // What a file of this mode is when it is not a regular file.
-std::string KindProblem(mode_t mode) {
+std::string KindProblem(mode_t mode)
+{
     if (S_ISFIFO(mode))
         return "not a regular file (a named pipe)";
     if (S_ISDIR(mode))
@@ -64,14 +69,16 @@ std::string KindProblem(mode_t mode) {
 
 } // namespace
 
-std::string RegularFileProblem(const std::string& path) {
+std::string RegularFileProblem(const std::string& path)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return SystemText(errno);
     return S_ISREG(st.st_mode) ? std::string() : KindProblem(st.st_mode);
 }
 
-std::FILE* OpenRegularFile(const std::string& path, std::string* problem) {
+std::FILE* OpenRegularFile(const std::string& path, std::string* problem)
+{
     // Looked at before opening, so that no device is even opened; checked again on the
     // open file in case the name changed in between.
     std::string why = RegularFileProblem(path);
@@ -93,7 +100,8 @@ std::FILE* OpenRegularFile(const std::string& path, std::string* problem) {
     return f;
 }
 
-AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path)) {
+AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path))
+{
     if (target_.empty() || target_.back() == '/') {
         Refuse(EISDIR);
         return;
@@ -127,7 +135,8 @@ AtomicFile::AtomicFile(const std::string& path) : target_(FinalTarget(path)) {
 
 AtomicFile::~AtomicFile() { Discard(); }
 
-void AtomicFile::Discard() {
+void AtomicFile::Discard()
+{
     if (stream_) {
         std::fclose(stream_);
         stream_ = nullptr;
@@ -138,7 +147,8 @@ void AtomicFile::Discard() {
     }
 }
 
-bool AtomicFile::Write(const void* data, size_t size) {
+bool AtomicFile::Write(const void* data, size_t size)
+{
     if (!stream_ || failed_)
         return false;
     errno = 0;
@@ -147,20 +157,23 @@ bool AtomicFile::Write(const void* data, size_t size) {
     return !failed_;
 }
 
-void AtomicFile::Refuse(int error, const std::string& problem) {
+void AtomicFile::Refuse(int error, const std::string& problem)
+{
     if (error_ != 0)
         return;
     error_ = error;
     problem_ = problem.empty() ? SystemText(error) : problem;
 }
 
-void AtomicFile::Fail() {
+void AtomicFile::Fail()
+{
     if (!failed_ && error_ == 0)
         Refuse(LastError());
     failed_ = true;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Commit()
+{
     if (!stream_)
         return false;
     auto step = [this](bool done) {
@@ -190,7 +203,8 @@ bool AtomicFile::Commit() {
     return ok;
 }
 
-int SaveWholeFile(const std::string& path, const void* data, size_t size) {
+int SaveWholeFile(const std::string& path, const void* data, size_t size)
+{
     int error = 0;
     {
         AtomicFile file(path);
@@ -205,7 +219,8 @@ int SaveWholeFile(const std::string& path, const void* data, size_t size) {
     return 0;
 }
 
-std::string SaveTemporaryTarget(const std::string& name) {
+std::string SaveTemporaryTarget(const std::string& name)
+{
     constexpr size_t kSuffix = 7; // "." and the six characters mkstemp fills in
     if (name.size() < 1 + 1 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.')
         return {};
@@ -217,7 +232,8 @@ std::string SaveTemporaryTarget(const std::string& name) {
     return name.substr(1, name.size() - 1 - kSuffix);
 }
 
-int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget) {
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget)
+{
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return 0;
@@ -233,8 +249,8 @@ int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(c
         if (fd < 0)
             continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlink(path.c_str()) == 0)
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::unlink(path.c_str()) == 0)
             ++removed;
         ::close(fd);
     }

@@ -9,10 +9,10 @@ namespace {
 class SystemClock final : public Clock {
 public:
     uint64_t NowMicros() override { return PeekMicros(); }
-    uint64_t PeekMicros() override {
+    uint64_t PeekMicros() override
+    {
         using namespace std::chrono;
-        return static_cast<uint64_t>(
-            duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+        return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
     }
     void SleepMicros(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 };

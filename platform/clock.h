@@ -25,10 +25,21 @@ void SetClock(Clock* clock);
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(uint64_t startMicros = 0, uint64_t readStepMicros = 1000)
-        : now_(startMicros), readStep_(readStepMicros) {}
-    uint64_t NowMicros() override { uint64_t t = now_; now_ += readStep_; return t; }
+        : now_(startMicros), readStep_(readStepMicros)
+    {
+    }
+    uint64_t NowMicros() override
+    {
+        uint64_t t = now_;
+        now_ += readStep_;
+        return t;
+    }
     uint64_t PeekMicros() override { return now_; }
-    void SleepMicros(uint64_t us) override { now_ += us; slept_ += us; }
+    void SleepMicros(uint64_t us) override
+    {
+        now_ += us;
+        slept_ += us;
+    }
     void Advance(uint64_t us) { now_ += us; }
     void SetReadStep(uint64_t us) { readStep_ = us; }
     uint64_t TotalSleptMicros() const { return slept_; }

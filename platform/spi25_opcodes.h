@@ -15,20 +15,20 @@ enum Spi25Opcode : uint8_t {
     SPI25_WRDI = 0x04,  // write disable
 
     // Array reads (dummy bytes after the address in brackets).
-    SPI25_RD = 0x03,    // read [0]
-    SPI25_FRD = 0x0B,   // fast read [1]
-    SPI25_RD68 = 0x68,  // read [1]
-    SPI25_RD88 = 0x88,  // read [1]
-    SPI25_RD77 = 0x77,  // read [2]
-    SPI25_RD83 = 0x83,  // read [0], taken by the alternative read only
-    SPI25_RD93 = 0x93,  // nothing to read, for the alternative read
+    SPI25_RD = 0x03,   // read [0]
+    SPI25_FRD = 0x0B,  // fast read [1]
+    SPI25_RD68 = 0x68, // read [1]
+    SPI25_RD88 = 0x88, // read [1]
+    SPI25_RD77 = 0x77, // read [2]
+    SPI25_RD83 = 0x83, // read [0], taken by the alternative read only
+    SPI25_RD93 = 0x93, // nothing to read, for the alternative read
 
     // Program and erase.
-    SPI25_PP = 0x02,    // page program
-    SPI25_SE = 0x20,    // 4 KiB sector erase
-    SPI25_BE64 = 0xD8,  // 64 KiB block erase
-    SPI25_BE = 0xC7,    // bulk (whole chip) erase
-    SPI25_CE = 0x60,    // chip erase, the other opcode for SPI25_BE
+    SPI25_PP = 0x02,   // page program
+    SPI25_SE = 0x20,   // 4 KiB sector erase
+    SPI25_BE64 = 0xD8, // 64 KiB block erase
+    SPI25_BE = 0xC7,   // bulk (whole chip) erase
+    SPI25_CE = 0x60,   // chip erase, the other opcode for SPI25_BE
 
     // Four-byte addressing: the mode switch and the commands that always take four bytes.
     SPI25_EN4B = 0xB7,
@@ -47,9 +47,9 @@ enum Spi25Opcode : uint8_t {
     SPI25_RUID = 0x4B,   // unique ID [1]
 
     // Security area (one-time programmable, locked by LB1 of status register 2).
-    SPI25_OTPR = 0x48,  // read [1]
-    SPI25_OTPP = 0x42,  // program
-    SPI25_OTPE = 0x44,  // erase
+    SPI25_OTPR = 0x48, // read [1]
+    SPI25_OTPP = 0x42, // program
+    SPI25_OTPE = 0x44, // erase
 };
 
 // Status register bits.

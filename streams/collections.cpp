@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-void CollectionIndexError()
-{
-    std::_Exit(211);
-}
+void CollectionIndexError() { std::_Exit(211); }
 
 int32_t ByteOrderCompare(const char* a, const char* b)
 {
@@ -16,8 +13,10 @@ int32_t ByteOrderCompare(const char* a, const char* b)
         ++p;
         ++q;
     }
-    if (*p < *q) return -1;
-    if (*p > *q) return 1;
+    if (*p < *q)
+        return -1;
+    if (*p > *q)
+        return 1;
     return 0;
 }
 
@@ -27,10 +26,7 @@ TNSCollection::TNSCollection(int32_t initialCapacity, int32_t initialStep)
     SetCapacity(initialCapacity);
 }
 
-TNSCollection::~TNSCollection()
-{
-    delete[] items;
-}
+TNSCollection::~TNSCollection() { delete[] items; }
 
 void TNSCollection::ReleaseContents()
 {
@@ -44,7 +40,8 @@ void TNSCollection::ReleaseContents()
 int32_t TNSCollection::IndexOf(const void* item)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (items[i] == item) return i;
+        if (items[i] == item)
+            return i;
     CollectionIndexError();
 }
 
@@ -57,34 +54,39 @@ int32_t TNSCollection::Insert(void* item)
 void TNSCollection::SetCapacity(int32_t request)
 {
     int32_t wanted = request < count ? count : request;
-    if (static_cast<uint32_t>(wanted) > static_cast<uint32_t>(MaxCollectionCapacity)) wanted = MaxCollectionCapacity;
-    if (wanted == capacity) return;
+    if (static_cast<uint32_t>(wanted) > static_cast<uint32_t>(MaxCollectionCapacity))
+        wanted = MaxCollectionCapacity;
+    if (wanted == capacity)
+        return;
     void** fresh = nullptr;
     if (wanted > 0) {
         fresh = new (std::nothrow) void*[static_cast<size_t>(wanted)];
-        if (!fresh) return; // keep the old array: nothing is lost
-        for (int32_t i = 0; i < count; ++i) fresh[i] = items[i];
-        for (int32_t i = count; i < wanted; ++i) fresh[i] = nullptr;
+        if (!fresh)
+            return; // keep the old array: nothing is lost
+        for (int32_t i = 0; i < count; ++i)
+            fresh[i] = items[i];
+        for (int32_t i = count; i < wanted; ++i)
+            fresh[i] = nullptr;
     }
     delete[] items;
     items = fresh;
     capacity = wanted;
 }
 
-void TNSCollection::DeleteItem(void* item)
-{
-    ::operator delete(item);
-}
+void TNSCollection::DeleteItem(void* item) { ::operator delete(item); }
 
 int TNSCollection::InsertAt(int32_t index, void* item)
 {
-    if (index < 0 || index > count) CollectionIndexError();
+    if (index < 0 || index > count)
+        CollectionIndexError();
     if (count >= capacity) {
         const int64_t grown = static_cast<int64_t>(count) + (step > 0 ? step : 1);
         SetCapacity(grown > MaxCollectionCapacity ? MaxCollectionCapacity : static_cast<int32_t>(grown));
-        if (count >= capacity) return 0;
+        if (count >= capacity)
+            return 0;
     }
-    for (int32_t i = count; i > index; --i) items[i] = items[i - 1];
+    for (int32_t i = count; i > index; --i)
+        items[i] = items[i - 1];
     items[index] = item;
     ++count;
     return 1;
@@ -92,13 +94,15 @@ int TNSCollection::InsertAt(int32_t index, void* item)
 
 void TNSCollection::DeleteAll()
 {
-    for (int32_t i = 0; i < count; ++i) DeleteItem(items[i]);
+    for (int32_t i = 0; i < count; ++i)
+        DeleteItem(items[i]);
     count = 0;
 }
 
 void* TNSCollection::At(int32_t index) const
 {
-    if (index < 0 || index >= count) return nullptr;
+    if (index < 0 || index >= count)
+        return nullptr;
     return items[index];
 }
 
@@ -122,7 +126,8 @@ bool TNSSortedCollection::Search(const void* key, int32_t& index)
             hi = mid - 1;
             if (c == 0) {
                 found = true;
-                if (!duplicates) lo = mid;
+                if (!duplicates)
+                    lo = mid;
             }
         }
     }
@@ -130,18 +135,18 @@ bool TNSSortedCollection::Search(const void* key, int32_t& index)
     return found;
 }
 
-const void* TNSSortedCollection::GetKey(const void* item) const
-{
-    return item;
-}
+const void* TNSSortedCollection::GetKey(const void* item) const { return item; }
 
 int32_t TNSSortedCollection::IndexOf(const void* item)
 {
     int32_t index = 0;
-    if (!Search(GetKey(item), index)) return -1;
+    if (!Search(GetKey(item), index))
+        return -1;
     if (duplicates) {
-        while (index < count && items[index] != item) ++index;
-        if (index >= count) return -1;
+        while (index < count && items[index] != item)
+            ++index;
+        if (index >= count)
+            return -1;
     }
     return index;
 }
@@ -149,6 +154,7 @@ int32_t TNSSortedCollection::IndexOf(const void* item)
 int32_t TNSSortedCollection::Insert(void* item)
 {
     int32_t index = 0;
-    if (!Search(GetKey(item), index) || duplicates) InsertAt(index, item);
+    if (!Search(GetKey(item), index) || duplicates)
+        InsertAt(index, item);
     return index;
 }

@@ -2,14 +2,17 @@
 
 void DisposeObject(TObject* object)
 {
-    if (!object) return;
+    if (!object)
+        return;
     object->ReleaseContents();
     delete object;
 }
 
 void DisposeStreamable(TStreamable* object)
 {
-    if (!object) return;
-    if (TObject* whole = dynamic_cast<TObject*>(object)) whole->ReleaseContents();
+    if (!object)
+        return;
+    if (TObject* whole = dynamic_cast<TObject*>(object))
+        whole->ReleaseContents();
     delete object;
 }

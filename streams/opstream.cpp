@@ -3,10 +3,7 @@
 #include "streams/pstream.h"
 #include "streams/registry.h"
 
-TPWrittenObjects::~TPWrittenObjects()
-{
-    DeleteAll();
-}
+TPWrittenObjects::~TPWrittenObjects() { DeleteAll(); }
 
 const void* TPWrittenObjects::GetKey(const void* item) const
 {
@@ -20,15 +17,13 @@ int32_t TPWrittenObjects::Compare(const void* key1, const void* key2) const
     return a == b ? 0 : (a < b ? -1 : 1);
 }
 
-void TPWrittenObjects::DeleteItem(void* item)
-{
-    delete static_cast<WrittenObjectRecord*>(item);
-}
+void TPWrittenObjects::DeleteItem(void* item) { delete static_cast<WrittenObjectRecord*>(item); }
 
 int32_t TPWrittenObjects::Find(const void* object)
 {
     int32_t index = 0;
-    if (!Search(object, index)) return -1;
+    if (!Search(object, index))
+        return -1;
     return static_cast<const WrittenObjectRecord*>(At(index))->id;
 }
 
@@ -42,8 +37,10 @@ void opstream::ResetStretch()
 
 int opstream::WriteBytes(const void* data, size_t n)
 {
-    if (Failed()) return 0;
-    if (n == 0) return 1;
+    if (Failed())
+        return 0;
+    if (n == 0)
+        return 1;
     if (!buffer || buffer->Write(data, n) != n) {
         Fail("the file could not be written");
         return 0;
@@ -53,7 +50,8 @@ int opstream::WriteBytes(const void* data, size_t n)
 
 int opstream::WriteString(const char* text)
 {
-    if (!text) return WriteByte(NullStringMark);
+    if (!text)
+        return WriteByte(NullStringMark);
     const size_t length = std::strlen(text);
     if (length > MaxStreamStringLength) {
         Fail("string too long to store");
@@ -64,7 +62,8 @@ int opstream::WriteString(const char* text)
 
 int opstream::WriteObject(const TStreamable* object)
 {
-    if (!object) return WriteByte(ObjectTagNull);
+    if (!object)
+        return WriteByte(ObjectTagNull);
     const int32_t id = written.Find(dynamic_cast<const void*>(object));
     if (id >= 0) {
         if (id > UINT16_MAX) {
@@ -87,7 +86,8 @@ int opstream::WriteNewObject(const TStreamable* object)
         Fail("class name not registered");
         return 0;
     }
-    if (!WriteByte(ObjectBeginMark) || !WriteString(name)) return 0;
+    if (!WriteByte(ObjectBeginMark) || !WriteString(name))
+        return 0;
     written.Insert(new WrittenObjectRecord{dynamic_cast<const void*>(object), nextId++});
     object->Write(*this);
     return WriteByte(ObjectEndMark);
@@ -96,7 +96,8 @@ int opstream::WriteNewObject(const TStreamable* object)
 fpbase::fpbase(const char* path, TFileBuffer::OpenMode mode)
 {
     auto file = std::make_unique<TFileBuffer>();
-    if (!file->Open(path, mode)) SetState(StateOpenFailed);
+    if (!file->Open(path, mode))
+        SetState(StateOpenFailed);
     SetBuffer(std::move(file));
 }
 
@@ -111,17 +112,8 @@ int ofpstream::Close()
     return closed && Good();
 }
 
-mempstream::mempstream()
-{
-    SetBuffer(std::make_unique<TMemoryBuffer>());
-}
+mempstream::mempstream() { SetBuffer(std::make_unique<TMemoryBuffer>()); }
 
-mempstream::mempstream(std::vector<uint8_t> bytes)
-{
-    SetBuffer(std::make_unique<TMemoryBuffer>(std::move(bytes)));
-}
+mempstream::mempstream(std::vector<uint8_t> bytes) { SetBuffer(std::make_unique<TMemoryBuffer>(std::move(bytes))); }
 
-const std::vector<uint8_t>& mempstream::Bytes() const
-{
-    return static_cast<const TMemoryBuffer*>(Buffer())->Bytes();
-}
+const std::vector<uint8_t>& mempstream::Bytes() const { return static_cast<const TMemoryBuffer*>(Buffer())->Bytes(); }

@@ -6,14 +6,12 @@ pstream::pstream(std::unique_ptr<TStreamBuffer> newBuffer) : buffer(std::move(ne
 
 pstream::~pstream() = default;
 
-void pstream::SetBuffer(std::unique_ptr<TStreamBuffer> newBuffer)
-{
-    buffer = std::move(newBuffer);
-}
+void pstream::SetBuffer(std::unique_ptr<TStreamBuffer> newBuffer) { buffer = std::move(newBuffer); }
 
 void pstream::Fail(const char* reason)
 {
-    if (!Failed()) failureReason = reason;
+    if (!Failed())
+        failureReason = reason;
     state |= StateFailed;
 }
 
@@ -29,15 +27,9 @@ int pstream::Seek(int64_t position)
     return 1;
 }
 
-int64_t pstream::Tell() const
-{
-    return buffer ? buffer->Tell() : 0;
-}
+int64_t pstream::Tell() const { return buffer ? buffer->Tell() : 0; }
 
-int64_t pstream::Size() const
-{
-    return buffer ? buffer->Size() : 0;
-}
+int64_t pstream::Size() const { return buffer ? buffer->Size() : 0; }
 
 int64_t pstream::Remaining() const
 {
@@ -60,8 +52,10 @@ void ipstream::ResetStretch()
 
 int ipstream::ReadBytes(void* data, size_t n)
 {
-    if (Failed()) return 0;
-    if (n == 0) return 1;
+    if (Failed())
+        return 0;
+    if (n == 0)
+        return 1;
     if (!buffer || static_cast<uint64_t>(Remaining()) < n) {
         Fail("unexpected end of the file");
         return 0;
@@ -75,8 +69,10 @@ int ipstream::ReadBytes(void* data, size_t n)
 
 int ipstream::SkipBytes(size_t n)
 {
-    if (Failed()) return 0;
-    if (n == 0) return 1;
+    if (Failed())
+        return 0;
+    if (n == 0)
+        return 1;
     if (!buffer || static_cast<uint64_t>(Remaining()) < n || !buffer->Seek(Tell() + static_cast<int64_t>(n))) {
         Fail("unexpected end of the file");
         return 0;
@@ -87,7 +83,8 @@ int ipstream::SkipBytes(size_t n)
 char* ipstream::ReadString()
 {
     uint8_t length = 0;
-    if (!ReadByte(length) || length == NullStringMark) return nullptr;
+    if (!ReadByte(length) || length == NullStringMark)
+        return nullptr;
     if (static_cast<uint64_t>(Remaining()) < length) {
         Fail("unexpected end of the file");
         return nullptr;
@@ -103,42 +100,41 @@ char* ipstream::ReadString()
 
 char* ipstream::ReadStringInto(char* buf, size_t size)
 {
-    if (buf && size > 0) buf[0] = 0;
+    if (buf && size > 0)
+        buf[0] = 0;
     uint8_t length = 0;
-    if (!ReadByte(length) || length == NullStringMark) return nullptr;
+    if (!ReadByte(length) || length == NullStringMark)
+        return nullptr;
     if (!buf || size == 0 || length > size - 1) {
         // Refused: the field stays empty and the characters are passed over.
         SkipBytes(length);
         return nullptr;
     }
-    if (!ReadBytes(buf, length)) return nullptr;
+    if (!ReadBytes(buf, length))
+        return nullptr;
     buf[length] = 0;
     return buf;
 }
 
-int ipstream::ReadObject(TStreamable*& object)
-{
-    return ReadTaggedObject(object, true);
-}
+int ipstream::ReadObject(TStreamable*& object) { return ReadTaggedObject(object, true); }
 
-int ipstream::ReadObjectRef(TStreamable*& object)
-{
-    return ReadTaggedObject(object, false);
-}
+int ipstream::ReadObjectRef(TStreamable*& object) { return ReadTaggedObject(object, false); }
 
 int ipstream::ReadTaggedObject(TStreamable*& object, bool owning, bool* shared)
 {
     object = nullptr;
     uint8_t tag = 0;
-    if (!ReadByte(tag)) return 0;
+    if (!ReadByte(tag))
+        return 0;
     switch (tag) {
-    case ObjectTagNull:
-        return 1;
+    case ObjectTagNull: return 1;
     case ObjectTagReference: {
         uint16_t index = 0;
-        if (!ReadU16(index)) return 0;
+        if (!ReadU16(index))
+            return 0;
         TPReadObjects::Entry* entry = objects.At(index);
-        if (!entry) return 1; // not met yet in this stretch: null
+        if (!entry)
+            return 1; // not met yet in this stretch: null
         if (owning && shared && entry->complete) {
             *shared = true;
             object = entry->object;
@@ -158,9 +154,11 @@ int ipstream::ReadTaggedObject(TStreamable*& object, bool owning, bool* shared)
             return 0;
         }
         const TStreamableRegistration* registration = ReadClassHeader();
-        if (!registration) return 0;
+        if (!registration)
+            return 0;
         TStreamable* created = CreateAndReadObject(registration);
-        if (!created) return 0;
+        if (!created)
+            return 0;
         uint8_t mark = 0;
         if (!ReadByte(mark) || mark != ObjectEndMark) {
             Fail("stored object does not end with its closing mark");
@@ -170,28 +168,29 @@ int ipstream::ReadTaggedObject(TStreamable*& object, bool owning, bool* shared)
         object = created;
         return 1;
     }
-    default:
-        Fail("unknown object tag");
-        return 0;
+    default: Fail("unknown object tag"); return 0;
     }
 }
 
 const TStreamableRegistration* ipstream::ReadClassHeader()
 {
     uint8_t mark = 0;
-    if (!ReadByte(mark)) return nullptr;
+    if (!ReadByte(mark))
+        return nullptr;
     if (mark != ObjectBeginMark) {
         Fail("stored object does not begin with its opening mark");
         return nullptr;
     }
     uint8_t length = 0;
-    if (!ReadByte(length)) return nullptr;
+    if (!ReadByte(length))
+        return nullptr;
     if (length == NullStringMark || length > MaxClassNameLength) {
         Fail("class name too long");
         return nullptr;
     }
     char name[MaxClassNameLength + 1];
-    if (!ReadBytes(name, length)) return nullptr;
+    if (!ReadBytes(name, length))
+        return nullptr;
     name[length] = 0;
     const TStreamableRegistration* registration = FindStreamableRegistration(name);
     if (!registration || !registration->factory) {
@@ -203,7 +202,8 @@ const TStreamableRegistration* ipstream::ReadClassHeader()
 
 TStreamable* ipstream::CreateAndReadObject(const TStreamableRegistration* registration)
 {
-    if (Failed()) return nullptr;
+    if (Failed())
+        return nullptr;
     if (!registration || !registration->factory) {
         Fail("class name not registered");
         return nullptr;
@@ -225,10 +225,12 @@ TStreamable* ipstream::CreateAndReadObject(const TStreamableRegistration* regist
     TPReadObjects::Entry* entry = objects.At(slot);
     if (Failed() || result != created) {
         Fail("stored object could not be read");
-        if (entry) entry->object = nullptr;
+        if (entry)
+            entry->object = nullptr;
         DisposeStreamable(created);
         return nullptr;
     }
-    if (entry) entry->complete = true;
+    if (entry)
+        entry->complete = true;
     return created;
 }

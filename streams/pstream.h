@@ -110,9 +110,10 @@ public:
     template <class T>
     int ReadNumber(T& value)
     {
-        static_assert((std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>);
+        static_assert((std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>);
         uint8_t raw[sizeof(T)];
-        if (!ReadBytes(raw, sizeof(T))) return 0;
+        if (!ReadBytes(raw, sizeof(T)))
+            return 0;
         return DecodeLittleEndian(raw, value);
     }
     int ReadU8(uint8_t& v) { return ReadBytes(&v, 1); }
@@ -159,11 +160,14 @@ public:
         object = nullptr;
         TStreamable* raw = nullptr;
         bool shared = false;
-        if (!ReadTaggedObject(raw, true, &shared)) return 0;
-        if (!raw) return 1;
+        if (!ReadTaggedObject(raw, true, &shared))
+            return 0;
+        if (!raw)
+            return 1;
         T* typed = dynamic_cast<T*>(raw);
         if (!typed) {
-            if (!shared) DisposeStreamable(raw);
+            if (!shared)
+                DisposeStreamable(raw);
             Fail("stored object of an unexpected class");
             return 0;
         }
@@ -188,10 +192,12 @@ private:
     template <class T>
     static int DecodeLittleEndian(const uint8_t* raw, T& value)
     {
-        using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
+        using Bits = std::conditional_t<
+            sizeof(T) == 1, uint8_t,
             std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
         Bits bits = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<Bits>(static_cast<Bits>(raw[i]) << (8 * i));
+        for (size_t i = 0; i < sizeof(T); ++i)
+            bits |= static_cast<Bits>(static_cast<Bits>(raw[i]) << (8 * i));
         std::memcpy(&value, &bits, sizeof(T));
         return 1;
     }
@@ -203,11 +209,15 @@ private:
     {
         object = nullptr;
         TStreamable* raw = nullptr;
-        if (!ReadTaggedObject(raw, owning)) return 0;
-        if (!raw) return 1;
+        if (!ReadTaggedObject(raw, owning))
+            return 0;
+        if (!raw)
+            return 1;
         object = dynamic_cast<T*>(raw);
-        if (object) return 1;
-        if (owning) DisposeStreamable(raw);
+        if (object)
+            return 1;
+        if (owning)
+            DisposeStreamable(raw);
         Fail(owning ? "stored object of an unexpected class" : "referenced object of an unexpected class");
         return 0;
     }
@@ -249,12 +259,14 @@ public:
     int WriteNumber(T value)
     {
         static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
-        using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
+        using Bits = std::conditional_t<
+            sizeof(T) == 1, uint8_t,
             std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
         Bits bits = 0;
         std::memcpy(&bits, &value, sizeof(T));
         uint8_t raw[sizeof(T)];
-        for (size_t i = 0; i < sizeof(T); ++i) raw[i] = static_cast<uint8_t>(bits >> (8 * i));
+        for (size_t i = 0; i < sizeof(T); ++i)
+            raw[i] = static_cast<uint8_t>(bits >> (8 * i));
         return WriteBytes(raw, sizeof(T));
     }
     int WriteU8(uint8_t v) { return WriteByte(v); }

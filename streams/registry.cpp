@@ -7,7 +7,8 @@ TStreamableTypes* theStreamableTypes = nullptr;
 TStreamableRegistration::TStreamableRegistration(const char* streamName, TStreamableFactory createForRead)
     : name(streamName), factory(createForRead)
 {
-    if (!theStreamableTypes) theStreamableTypes = new TStreamableTypes(5, 5);
+    if (!theStreamableTypes)
+        theStreamableTypes = new TStreamableTypes(5, 5);
     theStreamableTypes->Insert(this);
 }
 
@@ -37,9 +38,11 @@ int32_t TStreamableTypes::Compare(const void* key1, const void* key2) const
 
 const TStreamableRegistration* TStreamableTypes::Lookup(const char* streamName)
 {
-    if (!streamName) return nullptr;
+    if (!streamName)
+        return nullptr;
     int32_t index = 0;
-    if (!Search(streamName, index)) return nullptr;
+    if (!Search(streamName, index))
+        return nullptr;
     return static_cast<const TStreamableRegistration*>(At(index));
 }
 

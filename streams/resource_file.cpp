@@ -10,15 +10,9 @@ TResourceCollection::TResourceCollection(int32_t initialCapacity, int32_t initia
     SetCapacity(initialCapacity);
 }
 
-TStreamable* TResourceCollection::CreateForRead()
-{
-    return new TResourceCollection();
-}
+TStreamable* TResourceCollection::CreateForRead() { return new TResourceCollection(); }
 
-const char* TResourceCollection::GetStreamName() const
-{
-    return "TResourceCollection";
-}
+const char* TResourceCollection::GetStreamName() const { return "TResourceCollection"; }
 
 const void* TResourceCollection::GetKey(const void* item) const
 {
@@ -29,10 +23,12 @@ void* TResourceCollection::ReadItem(ipstream& is)
 {
     int32_t position = 0;
     int32_t size = 0;
-    if (!is.ReadI32(position) || !is.ReadI32(size)) return nullptr;
+    if (!is.ReadI32(position) || !is.ReadI32(size))
+        return nullptr;
     char* key = is.ReadString();
     if (!key) {
-        if (!is.Failed()) is.Fail("index entry without a key");
+        if (!is.Failed())
+            is.Fail("index entry without a key");
         return nullptr;
     }
     return new ResourceIndexEntry{position, size, key};
@@ -49,26 +45,31 @@ void TResourceCollection::WriteItem(const void* item, opstream& os) const
 void TResourceCollection::DeleteItem(void* item)
 {
     auto* entry = static_cast<ResourceIndexEntry*>(item);
-    if (!entry) return;
+    if (!entry)
+        return;
     delete[] entry->key;
     delete entry;
 }
 
 ResourceIndexEntry* TResourceCollection::Find(const char* key)
 {
-    if (!key) return nullptr;
+    if (!key)
+        return nullptr;
     int32_t at = 0;
-    if (!Search(key, at)) return nullptr;
+    if (!Search(key, at))
+        return nullptr;
     return static_cast<ResourceIndexEntry*>(At(at));
 }
 
 TResourceFile::TResourceFile(ipstream* source) : stream(source)
 {
     RegisterStreamsStreamables(); // the index is a stored object of this library
-    if (stream && FindHeader()) ReadIndex();
+    if (stream && FindHeader())
+        ReadIndex();
     if (!index) {
         index = new TResourceCollection(0, 8);
-        if (!headerFound) indexPosition = 12;
+        if (!headerFound)
+            indexPosition = 12;
     }
 }
 
@@ -81,7 +82,7 @@ void TResourceFile::ReadIndex()
     TStreamable* read = nullptr;
     if (!stream->Seek(basePosition + indexPosition) || !stream->ReadObject(read)) {
         LogMessage(LOG_Error, "Resource index cannot be read: %s",
-            stream->FailureReason() ? stream->FailureReason() : "position outside the file");
+                   stream->FailureReason() ? stream->FailureReason() : "position outside the file");
         return;
     }
     index = dynamic_cast<TResourceCollection*>(read);
@@ -104,21 +105,26 @@ int TResourceFile::FindHeader()
     modified = 0;
     const int64_t end = stream->Size();
     for (;;) {
-        if (basePosition + 8 > end) return 0;
-        if (!stream->Seek(basePosition)) return 0;
+        if (basePosition + 8 > end)
+            return 0;
+        if (!stream->Seek(basePosition))
+            return 0;
         uint16_t signature = 0;
         uint16_t w1 = 0;
         uint32_t w2 = 0;
-        if (!stream->ReadU16(signature) || !stream->ReadU16(w1) || !stream->ReadU32(w2)) return 0;
+        if (!stream->ReadU16(signature) || !stream->ReadU16(w1) || !stream->ReadU32(w2))
+            return 0;
         if (signature == ExecutableSignature) {
             // Length of a DOS executable image: pages of 512 bytes, the last one partly used.
             const int64_t pages = static_cast<uint16_t>(w2);
             const int64_t advance = pages * 512 - ((-static_cast<int64_t>(w1)) & 511);
-            if (advance <= 0) return 0; // no forward progress: not a usable chain
+            if (advance <= 0)
+                return 0; // no forward progress: not a usable chain
             basePosition += advance;
         } else if (signature == ResourceSignatureFB && w1 == ResourceSignaturePR) {
             int32_t stored = 0;
-            if (!stream->ReadI32(stored)) return 0;
+            if (!stream->ReadI32(stored))
+                return 0;
             headerFound = true;
             indexPosition = stored;
             return 1;
@@ -133,11 +139,12 @@ int TResourceFile::FindHeader()
 TStreamable* TResourceFile::Get(const char* key)
 {
     ResourceIndexEntry* entry = index ? index->Find(key) : nullptr;
-    if (!entry || !stream) return nullptr;
+    if (!entry || !stream)
+        return nullptr;
     TStreamable* object = nullptr;
     if (entry->position < 0 || !stream->Seek(basePosition + entry->position) || !stream->ReadObject(object)) {
         LogMessage(LOG_Error, "Resource \"%s\" cannot be read: %s", key,
-            stream->FailureReason() ? stream->FailureReason() : "position outside the file");
+                   stream->FailureReason() ? stream->FailureReason() : "position outside the file");
         return nullptr;
     }
     return object;

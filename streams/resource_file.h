@@ -59,8 +59,10 @@ public:
     T* GetAs(const char* key)
     {
         TStreamable* raw = Get(key);
-        if (!raw) return nullptr;
-        if (T* typed = dynamic_cast<T*>(raw)) return typed;
+        if (!raw)
+            return nullptr;
+        if (T* typed = dynamic_cast<T*>(raw))
+            return typed;
         ReportWrongClass(key, raw);
         DisposeStreamable(raw);
         return nullptr;

@@ -9,7 +9,8 @@
 
 namespace {
 
-bool NamesFit(const std::vector<std::string>& names) {
+bool NamesFit(const std::vector<std::string>& names)
+{
     for (const std::string& n : names)
         if (n.size() > kMaxVarNameLength)
             return false;
@@ -18,7 +19,8 @@ bool NamesFit(const std::vector<std::string>& names) {
 
 } // namespace
 
-const char* FamilyFileBaseName(int16_t kernelKind) {
+const char* FamilyFileBaseName(int16_t kernelKind)
+{
     return FindFamilyFile(static_cast<uint16_t>(kernelKind)).baseName;
 }
 
@@ -27,7 +29,8 @@ std::string FamilyFileName(int16_t kernelKind) { return std::string(FamilyFileBa
 FamilyFileWriter::FamilyFileWriter() { RegisterDevlibStreamables(); }
 FamilyFileWriter::~FamilyFileWriter() = default;
 
-int FamilyFileWriter::AddDefinedName(const std::string& name, uint16_t value) {
+int FamilyFileWriter::AddDefinedName(const std::string& name, uint16_t value)
+{
     if (name.empty() || name.size() > kMaxDefinedNameLength)
         return WriterRefuse("defined name \"%s\" must have 1 to 49 characters", name.c_str());
     if (!definedNames.emplace(name, value).second)
@@ -42,7 +45,8 @@ namespace {
 // Stores a record under its id; a null record or a second one under the same id is refused.
 template <class Record>
 int AddRecord(std::map<uint16_t, std::unique_ptr<Record>>& records, char letter, uint16_t id,
-              std::unique_ptr<Record> record) {
+              std::unique_ptr<Record> record)
+{
     if (!record)
         return WriterRefuse("null record %s", MakeRecordKey(letter, id).c_str());
     if (!records.emplace(id, std::move(record)).second)
@@ -52,7 +56,8 @@ int AddRecord(std::map<uint16_t, std::unique_ptr<Record>>& records, char letter,
 
 } // namespace
 
-int FamilyFileWriter::AddWave(uint16_t id, uint16_t rawFlag, std::vector<uint8_t> row) {
+int FamilyFileWriter::AddWave(uint16_t id, uint16_t rawFlag, std::vector<uint8_t> row)
+{
     if (row.size() > kMaxWaveRowBytes)
         return WriterRefuse("row %s longer than %u bytes", MakeRecordKey('W', id).c_str(), kMaxWaveRowBytes);
     auto wave = std::make_unique<TWaveCode>();
@@ -61,19 +66,23 @@ int FamilyFileWriter::AddWave(uint16_t id, uint16_t rawFlag, std::vector<uint8_t
     return AddRecord(waves, 'W', id, std::move(wave));
 }
 
-int FamilyFileWriter::AddPinCode(uint16_t id, std::unique_ptr<TPinCode> pins) {
+int FamilyFileWriter::AddPinCode(uint16_t id, std::unique_ptr<TPinCode> pins)
+{
     return AddRecord(pinCodes, 'P', id, std::move(pins));
 }
 
-int FamilyFileWriter::AddFamilyCode(uint16_t id, std::unique_ptr<TFamCode> code) {
+int FamilyFileWriter::AddFamilyCode(uint16_t id, std::unique_ptr<TFamCode> code)
+{
     return AddRecord(famCodes, 'M', id, std::move(code));
 }
 
-int FamilyFileWriter::AddDevice(uint16_t id, std::unique_ptr<TDev> dev) {
+int FamilyFileWriter::AddDevice(uint16_t id, std::unique_ptr<TDev> dev)
+{
     return AddRecord(devices, 'D', id, std::move(dev));
 }
 
-int FamilyFileWriter::ValidateDevice(uint16_t id, const TDev& dev) const {
+int FamilyFileWriter::ValidateDevice(uint16_t id, const TDev& dev) const
+{
     std::string key = MakeRecordKey('D', id);
     const KernelHeader& h = kernel.header;
     if (auto* mem = dynamic_cast<const TMemDev*>(&dev))
@@ -83,8 +92,8 @@ int FamilyFileWriter::ValidateDevice(uint16_t id, const TDev& dev) const {
     if (p == pinCodes.end())
         return WriterRefuse("%s: pin code %s missing", key.c_str(), MakeRecordKey('P', dev.pinCodeId).c_str());
     const TPinCode& pins = *p->second;
-    if (pins.groups.size() > size_t(kMaxPinCodeEntries) || pins.map.size() > size_t(kMaxPinCodeEntries) ||
-        pins.socketPins > kSocketPositions)
+    if (pins.groups.size() > size_t(kMaxPinCodeEntries) || pins.map.size() > size_t(kMaxPinCodeEntries)
+        || pins.socketPins > kSocketPositions)
         return WriterRefuse("%s: pin code counts beyond the limits", key.c_str());
     for (const PinGroup& g : pins.groups)
         if (g.listNumber < 0 || g.listNumber >= h.pinListCount || g.pins.size() > size_t(kMaxPinListPins))
@@ -115,10 +124,11 @@ int FamilyFileWriter::ValidateDevice(uint16_t id, const TDev& dev) const {
     return 1;
 }
 
-int FamilyFileWriter::Validate() const {
+int FamilyFileWriter::Validate() const
+{
     const KernelHeader& h = kernel.header;
-    if (h.familyVariableCount < 0 || h.bufferVariableCount < 0 || h.pinListCount < 0 || h.pinMapSize < 0 ||
-        h.kernelFunctionCount < 0)
+    if (h.familyVariableCount < 0 || h.bufferVariableCount < 0 || h.pinListCount < 0 || h.pinMapSize < 0
+        || h.kernelFunctionCount < 0)
         return WriterRefuse("negative table size in the kernel header");
     if (!ConfigStateMasksValid(h.setup.operationOptions))
         return WriterRefuse("kernel header: operation option masks do not use their lowest bits");
@@ -130,7 +140,8 @@ int FamilyFileWriter::Validate() const {
     return 1;
 }
 
-int FamilyFileWriter::WriteTo(opstream& os) const {
+int FamilyFileWriter::WriteTo(opstream& os) const
+{
     if (!Validate())
         return 0;
     TResourceFileWriter writer(os);
@@ -143,8 +154,8 @@ int FamilyFileWriter::WriteTo(opstream& os) const {
     TDNCol dn(static_cast<int32_t>(definedNames.size()), 10);
     for (const auto& [name, value] : definedNames) // std::map keeps byte order
         dn.Insert(new TDN(name.c_str(), value));
-    int ok = writer.Put("Version", &version) && writer.Put("Kernel", &kernel) && writer.Put("VarName", &vn) &&
-             writer.Put("BVarName", &bn) && writer.Put("DefineName", &dn);
+    int ok = writer.Put("Version", &version) && writer.Put("Kernel", &kernel) && writer.Put("VarName", &vn)
+             && writer.Put("BVarName", &bn) && writer.Put("DefineName", &dn);
     for (const auto& [id, r] : devices)
         ok = ok && writer.Put(MakeRecordKey('D', id).c_str(), r.get());
     for (const auto& [id, r] : pinCodes)
@@ -158,7 +169,8 @@ int FamilyFileWriter::WriteTo(opstream& os) const {
     return ok ? 1 : WriterRefuse("the family data file could not be written");
 }
 
-int FamilyFileWriter::WriteFile(const std::string& path) const {
+int FamilyFileWriter::WriteFile(const std::string& path) const
+{
     ofpstream os(path.c_str());
     int ok = WriteTo(os);
     return os.Close() && ok ? 1 : WriterRefuse("cannot write %s", path.c_str());

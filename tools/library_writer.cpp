@@ -11,14 +11,16 @@
 DeviceLibraryWriter::DeviceLibraryWriter() { RegisterDevlibStreamables(); }
 DeviceLibraryWriter::~DeviceLibraryWriter() = default;
 
-int DeviceLibraryWriter::FindVendor(const char* name) const {
+int DeviceLibraryWriter::FindVendor(const char* name) const
+{
     for (size_t i = 0; i < vendors.size(); ++i)
         if (ByteOrderCompare(vendors[i]->name, name) == 0)
             return static_cast<int>(i);
     return -1;
 }
 
-int DeviceLibraryWriter::AddVendor(const char* name) {
+int DeviceLibraryWriter::AddVendor(const char* name)
+{
     size_t len = name ? std::strlen(name) : 0;
     if (len < 1 || len > kStoredVendorName)
         return WriterRefuse("vendor name \"%s\" must have 1 to 21 characters", name ? name : "");
@@ -31,7 +33,8 @@ int DeviceLibraryWriter::AddVendor(const char* name) {
     return 1;
 }
 
-int DeviceLibraryWriter::AddDevice(const char* vendor, const TDevice& device) {
+int DeviceLibraryWriter::AddDevice(const char* vendor, const TDevice& device)
+{
     int v = vendor ? FindVendor(vendor) : -1;
     if (v < 0)
         return WriterRefuse("device \"%s\" of unknown vendor \"%s\"", device.name, vendor ? vendor : "");
@@ -49,7 +52,8 @@ int DeviceLibraryWriter::AddDevice(const char* vendor, const TDevice& device) {
     return 1;
 }
 
-int DeviceLibraryWriter::WriteTo(opstream& os) const {
+int DeviceLibraryWriter::WriteTo(opstream& os) const
+{
     TResourceFileWriter writer(os);
     TVendorCollection list(static_cast<int32_t>(vendors.size()), 10);
     list.SetOwnsItems(0);
@@ -63,7 +67,8 @@ int DeviceLibraryWriter::WriteTo(opstream& os) const {
     return ok ? 1 : WriterRefuse("the device library could not be written");
 }
 
-int DeviceLibraryWriter::WriteFile(const std::string& path) const {
+int DeviceLibraryWriter::WriteFile(const std::string& path) const
+{
     ofpstream os(path.c_str());
     int ok = WriteTo(os);
     return os.Close() && ok ? 1 : WriterRefuse("cannot write %s", path.c_str());

@@ -19,14 +19,14 @@ struct SampleDevice {
     const char* name;
     int16_t kernelKind;
     uint16_t definitionId;
-    int32_t type;          // 0 EPROM, 1 Flash
+    int32_t type; // 0 EPROM, 1 Flash
     uint16_t manCode, devCode;
     uint64_t words;
     int16_t dataWidth;
-    uint64_t sectorWords;  // uniform sector size
+    uint64_t sectorWords; // uniform sector size
     uint16_t configSetId;
-    int32_t page;          // "_VAR_Page": page size in words
-    int32_t clockHz;       // "_VAR_ClockRate": 30 MHz divided by a whole number
+    int32_t page;              // "_VAR_Page": page size in words
+    int32_t clockHz;           // "_VAR_ClockRate": 30 MHz divided by a whole number
     uint16_t addressTable = 0; // layout number of an address-table device (0: a plain memory)
     int32_t commandBits = 9;   // "_VAR_cmdCnt": Microwire address bits + 1
     int32_t writeTime = 50;    // "_VAR_tWP" and "_VAR_tW" in 100 us
@@ -44,6 +44,7 @@ constexpr int32_t kI2cWriteTime = 100;        // 10 ms: twice the parts' 5 ms wr
 // programmer's default chip and definition 0 of its family file; SIM25F256 is the one
 // part beyond 16 MiB (four address bytes). Then 93-series Microwire EEPROMs (x16) and
 // 24-series I2C EEPROMs, which answer no ID.
+// clang-format off
 const SampleDevice kSamples[] = {
     {"Sample Flash Co", "SIM25F010", 0, 1, 1, 0x405A, 0x11, 128 * KiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
     {"Sample Flash Co", "SIM25F020", 0, 0, 1, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10276, 256, kSpiClockHz},
@@ -72,7 +73,9 @@ const SampleDevice kSamples[] = {
     {"Sample MCU Co", "SIMMCU15", 0, 8, 2, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10015, 256, kSpiClockHz},
     {"Sample MCU Co", "SIMMCU91", 0, 9, 2, 0x405A, 0x12, 256 * KiB, 8, 4 * KiB, 10091, 256, kSpiClockHz},
 };
+// clang-format on
 
+// clang-format off
 const char* const kBufferNames[] = {
     "_BUF_Address", "_BUF_BufAddress", "_BUF_ChipSize", "_BUF_DataIn", "_BUF_DataOut", "_BUF_DevCode",
     "_BUF_DevDev", "_BUF_ManCode", "_BUF_ManDev", "_BUF_Mode", "_BUF_OpCode", "_BUF_SpiAddrCnt",
@@ -80,12 +83,15 @@ const char* const kBufferNames[] = {
     "_BUF_SpiRCR", "_BUF_SpiRD", "_BUF_SpiRDID", "_BUF_SpiRDSR", "_BUF_SpiSE", "_BUF_SpiWRDI",
     "_BUF_SpiWREN", "_BUF_SpiWRR", "_BUF_SysPage", "_BUF_System",
 };
+// clang-format on
 
+// clang-format off
 const char* const kFunctionNames[] = {
     "_FUN_POWERON", "_FUN_POWEROFF", "_FUN_DEVINIT", "_FUN_DEVRESET", "_FUN_GETID", "_FUN_READ",
     "_FUN_READCFG", "_FUN_BLKCHK", "_FUN_BLKCHKCFG", "_FUN_PROG", "_FUN_VERIFY", "_FUN_VERIFYCFG",
     "_FUN_ERASE", "_FUN_PROTECT", "_FUN_PREUNPROTECT", "_FUN_UNPROTECT", "_FUN_UNLOCK",
 };
+// clang-format on
 
 struct SampleVariable {
     const char* defined;
@@ -95,7 +101,8 @@ struct SampleVariable {
 
 // The variables every sample family shares; page size and clock rate are the device's.
 std::vector<SampleVariable> Variables(int32_t page = 256, int32_t clockHz = kSpiClockHz, int32_t commandBits = 9,
-                                      int32_t writeTime = 50) {
+                                      int32_t writeTime = 50)
+{
     return {
         {"_VAR_VCC", "VCC", FamVarRecord::Voltage(0, 1, 3300, 0, 0)},
         {"_VAR_VPP", "VPP", FamVarRecord::Voltage(1, 0, 3300, 0, 0)},
@@ -109,7 +116,8 @@ std::vector<SampleVariable> Variables(int32_t page = 256, int32_t clockHz = kSpi
     };
 }
 
-FamilySetupBlock SetupBlock(const SampleDevice& d) {
+FamilySetupBlock SetupBlock(const SampleDevice& d)
+{
     FamilySetupBlock b{};
     std::memset(&b, 0, sizeof b);
     // The EEPROM families have no erase (their kernel cannot reach the bus): no Erase
@@ -117,10 +125,10 @@ FamilySetupBlock SetupBlock(const SampleDevice& d) {
     const bool erases = d.type != 0;
     b.capabilityFlags = 0x1 | 0x200 | 0x400 | 0x800 | 0x1000 | (erases ? 0x4000u : 0u) | (d.configSetId ? 0x2000u : 0u);
     ConfigState& o = b.operationOptions;
-    o.optionItems[0] = 0x3;                      // general options
-    o.optionItems[1] = erases ? 0x1ff : 0x1fe;   // program options
-    o.optionItems[2] = 0xf;                      // erase options
-    o.optionChecked[1] = erases ? 0xf : 0xc;     // (erase, blank check,) program, verify
+    o.optionItems[0] = 0x3;                    // general options
+    o.optionItems[1] = erases ? 0x1ff : 0x1fe; // program options
+    o.optionItems[2] = 0xf;                    // erase options
+    o.optionChecked[1] = erases ? 0xf : 0xc;   // (erase, blank check,) program, verify
     o.numberMask = 0xff;
     o.numbers[1] = d.words - 1;
     o.numbers[3] = d.words - 1;
@@ -131,7 +139,8 @@ FamilySetupBlock SetupBlock(const SampleDevice& d) {
     return b;
 }
 
-int WriteFamily(const std::string& dir, int16_t kernelKind) {
+int WriteFamily(const std::string& dir, int16_t kernelKind)
+{
     FamilyFileWriter w;
     std::vector<SampleVariable> vars = Variables();
     KernelHeader& h = w.Header();
@@ -188,8 +197,8 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
     if (!FillFamilyAlgorithms(w, kernelKind, raw.data(), static_cast<int>(raw.size()))) {
         // Placeholder rows: every function returns at once.
         for (size_t f = 0; f < std::size(kFunctionNames); ++f) {
-            if (!w.AddWave(static_cast<uint16_t>(f), 0, {13}) ||
-                !w.AddDefinedName(kFunctionNames[f], static_cast<uint16_t>(f)))
+            if (!w.AddWave(static_cast<uint16_t>(f), 0, {13})
+                || !w.AddDefinedName(kFunctionNames[f], static_cast<uint16_t>(f)))
                 return 0;
             for (TFamCode* c : raw)
                 c->waves.push_back({static_cast<uint16_t>(f), static_cast<uint16_t>(f), nullptr});
@@ -221,7 +230,8 @@ int WriteFamily(const std::string& dir, int16_t kernelKind) {
 
 } // namespace
 
-int WriteSampleLibrary(const std::string& dir) {
+int WriteSampleLibrary(const std::string& dir)
+{
     DeviceLibraryWriter lib;
     for (const SampleDevice& d : kSamples) {
         if (!lib.HasVendor(d.vendor) && !lib.AddVendor(d.vendor))
@@ -244,7 +254,8 @@ int WriteSampleLibrary(const std::string& dir) {
     return 1;
 }
 
-bool FindSampleDevice(const std::string& name, SampleDeviceEntry& out) {
+bool FindSampleDevice(const std::string& name, SampleDeviceEntry& out)
+{
     for (const SampleDevice& d : kSamples)
         if (name == d.name) {
             out = {d.vendor, d.name, d.kernelKind, d.definitionId, d.manCode, d.devCode};

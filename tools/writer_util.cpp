@@ -5,7 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-int WriterRefuse(const char* format, ...) {
+int WriterRefuse(const char* format, ...)
+{
     char text[512];
     va_list args;
     va_start(args, format);

@@ -62,7 +62,8 @@ void ShowCounters(QWidget* dialog, int32_t current, int32_t target, int32_t fail
     }
 }
 
-void AddOkCancel(QDialog* dialog, QBoxLayout* row) {
+void AddOkCancel(QDialog* dialog, QBoxLayout* row)
+{
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);

@@ -15,10 +15,7 @@ ExchangeBoxHandler& Handler()
     return handler;
 }
 
-QString Text(QLineEdit* edit, int maxChars)
-{
-    return edit->text().left(maxChars);
-}
+QString Text(QLineEdit* edit, int maxChars) { return edit->text().left(maxChars); }
 
 } // namespace
 
@@ -44,10 +41,7 @@ void CDataExchange::Fail()
         lastControl->setFocus();
 }
 
-void SetExchangeBoxHandler(ExchangeBoxHandler handler)
-{
-    Handler() = std::move(handler);
-}
+void SetExchangeBoxHandler(ExchangeBoxHandler handler) { Handler() = std::move(handler); }
 
 void ShowExchangeBox(ExchangeBox kind, const std::string& text)
 {
@@ -56,8 +50,8 @@ void ShowExchangeBox(ExchangeBox kind, const std::string& text)
         return;
     }
     QMessageBox::Icon icon = kind == ExchangeBox::Plain ? QMessageBox::NoIcon : QMessageBox::Warning;
-    QString caption = kind == ExchangeBox::CaptionedWarning ? QStringLiteral("Quorvex-R720")
-                                                            : QApplication::applicationName();
+    QString caption =
+        kind == ExchangeBox::CaptionedWarning ? QStringLiteral("Quorvex-R720") : QApplication::applicationName();
     QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok, qv::dialogs::DialogOwner());
     box.exec();
 }

@@ -12,10 +12,7 @@ const char* const kInvalidCharacters = "Invalid characters found: ";
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 int DigitValue(char c)
 {
@@ -41,8 +38,8 @@ uint64_t LeadingNumber(const std::string& s, int radix, size_t& end, bool& negat
         ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         negative = s[i++] == '-';
-    if (radix == 16 && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') &&
-        i + 2 < s.size() && DigitValue(s[i + 2]) < 16) {
+    if (radix == 16 && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && i + 2 < s.size()
+        && DigitValue(s[i + 2]) < 16) {
         i += 2;
     }
     uint64_t value = 0;
@@ -183,10 +180,7 @@ bool ParseDecimal(const std::string& text, uint32_t& value)
     return true;
 }
 
-std::string FormatDecimal(uint32_t value)
-{
-    return std::to_string(static_cast<int32_t>(value));
-}
+std::string FormatDecimal(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
 
 Refusal ParseVoltage(const std::string& text, int32_t& millivolts, std::string& canonical)
 {
@@ -206,10 +200,7 @@ Refusal ParseVoltage(const std::string& text, int32_t& millivolts, std::string& 
     return Refusal::None;
 }
 
-std::string FormatVoltage(int32_t millivolts)
-{
-    return Fixed7(millivolts / 1000.0) + "V";
-}
+std::string FormatVoltage(int32_t millivolts) { return Fixed7(millivolts / 1000.0) + "V"; }
 
 Refusal ParseTime(const std::string& text, int unit, int32_t& value, std::string& canonical)
 {
@@ -243,8 +234,8 @@ std::string FormatTime(int32_t value, int unit)
 std::string Range32Message()
 {
     char text[80];
-    std::snprintf(text, sizeof text, "Value must be in the range %d to %d.",
-                  std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    std::snprintf(text, sizeof text, "Value must be in the range %d to %d.", std::numeric_limits<int32_t>::min(),
+                  std::numeric_limits<int32_t>::max());
     return text;
 }
 

@@ -79,10 +79,7 @@ void CFileParamDialog::SetParam(const FileIOParam& param)
     loaded_ = false;
 }
 
-void CFileParamDialog::GetParam(FileIOParam& param) const
-{
-    param = param_;
-}
+void CFileParamDialog::GetParam(FileIOParam& param) const { param = param_; }
 
 bool CFileParamDialog::DoDataExchange(bool save)
 {
@@ -130,8 +127,7 @@ void AddButtons(QDialog* dialog, QVBoxLayout* layout)
 
 } // namespace
 
-CLoadFileDialog::CLoadFileDialog(QWidget* parent)
-    : CFileParamDialog(parent, "105", "Load A File To Buffer", "1027")
+CLoadFileDialog::CLoadFileDialog(QWidget* parent) : CFileParamDialog(parent, "105", "Load A File To Buffer", "1027")
 {
     format_ = AddCombo(form_, "File Format", 1206, 7, FileFormatText, 0);
     fileMode_ = AddCombo(form_, "From File Mode", 1207, kLaneModeCount, LaneText, 0);
@@ -167,8 +163,7 @@ void CLoadFileDialog::ExchangeFields(CDataExchange& dx, FileIOParam& p)
     ExchangeHex(dx, 1210, p.fromFileAddress, MaxDialogFileAddress());
 }
 
-CSaveBufDialog::CSaveBufDialog(QWidget* parent)
-    : CFileParamDialog(parent, "149", "Save Buffer To A File", "1064")
+CSaveBufDialog::CSaveBufDialog(QWidget* parent) : CFileParamDialog(parent, "149", "Save Buffer To A File", "1064")
 {
     format_ = AddCombo(form_, "File Format", 1221, 7, FileFormatText, 1);
     bufferMode_ = AddCombo(form_, "Buffer Mode", 1222, kLaneModeCount, LaneText, 0);
@@ -191,8 +186,8 @@ namespace {
 const QStringList& Filters()
 {
     static const QStringList filters = [] {
-        QStringList list = {"All Files (*)", "HEX Files (*.hex)", "Motorola S (*.s)",
-                            "Binary (*.bin)", "ROM (*.rom)", "Object (*.obj)"};
+        QStringList list = {"All Files (*)",  "HEX Files (*.hex)", "Motorola S (*.s)",
+                            "Binary (*.bin)", "ROM (*.rom)",       "Object (*.obj)"};
         for (int format = 0; format < 7; ++format) // one more per data-file format
             list << QString::fromStdString(FormatFilter(format));
         return list;
@@ -244,15 +239,9 @@ int EditParam(FileIOParam& param)
 
 } // namespace
 
-int QtFileIODialogs::EditLoadParam(FileIOParam& param)
-{
-    return EditParam<CLoadFileDialog>(param);
-}
+int QtFileIODialogs::EditLoadParam(FileIOParam& param) { return EditParam<CLoadFileDialog>(param); }
 
-int QtFileIODialogs::EditSaveParam(FileIOParam& param)
-{
-    return EditParam<CSaveBufDialog>(param);
-}
+int QtFileIODialogs::EditSaveParam(FileIOParam& param) { return EditParam<CSaveBufDialog>(param); }
 
 void InstallFileIODialogs()
 {

@@ -93,12 +93,12 @@ void InstallFileIODialogs();
 // A file chooser of the project and NAND setting commands. Names match the filters in
 // either letter case.
 struct FileChoice {
-    bool save = false;              // else the file must exist
+    bool save = false; // else the file must exist
     std::string title;
     std::vector<std::string> filters; // e.g. "Project Files (*.PRJ)"
-    std::string defaultSuffix;      // given to a name typed without one
+    std::string defaultSuffix;        // given to a name typed without one
     std::string folder;
-    std::string fileName;           // offered at first
+    std::string fileName; // offered at first
 };
 // Sets the dialog up for the choice (ChooseFile shows it).
 void SetUpFileDialog(QFileDialog& dialog, const FileChoice& choice);

@@ -204,8 +204,8 @@ void RefreshInsertionDialog()
         InsertionDialog->Refresh();
 }
 
-void CInsertionDialogSink::OpenInsertion(int32_t layout, const std::string& title, int timerSwitch,
-                                         int16_t countdown, uint16_t socketPins)
+void CInsertionDialogSink::OpenInsertion(int32_t layout, const std::string& title, int timerSwitch, int16_t countdown,
+                                         uint16_t socketPins)
 {
     CloseInsertion();
     QWidget* owner = qv::dialogs::ModelessDialogOwner(mainWindow_);
@@ -225,10 +225,7 @@ void CInsertionDialogSink::CloseInsertion()
     InsertionDialog = nullptr;
 }
 
-int& CInsertionDialogSink::AbortRequested()
-{
-    return InsertionDialog ? InsertionDialog->abortRequested : spareAbort_;
-}
+int& CInsertionDialogSink::AbortRequested() { return InsertionDialog ? InsertionDialog->abortRequested : spareAbort_; }
 
 int& CInsertionDialogSink::ContinueRequested()
 {

@@ -43,10 +43,7 @@ const Command kCommands[] = {
 
 } // namespace
 
-CFocusEdit::CFocusEdit(int id, QWidget* parent) : QLineEdit(parent)
-{
-    setObjectName(QString::number(id));
-}
+CFocusEdit::CFocusEdit(int id, QWidget* parent) : QLineEdit(parent) { setObjectName(QString::number(id)); }
 
 void CFocusEdit::Notify(const QFocusEvent* event)
 {

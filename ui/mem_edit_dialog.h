@@ -48,8 +48,8 @@ class CMemEditDialog : public QDialog {
 public:
     // `editAddress` is the group's page address (kept between openings), `size` the
     // editor's size, at most the buffer's.
-    CMemEditDialog(uint64_t* editAddress, TBuffer* buffer, int blankIsOnes, ChecksumRange* range,
-                   QWidget* parent, uint64_t size);
+    CMemEditDialog(uint64_t* editAddress, TBuffer* buffer, int blankIsOnes, ChecksumRange* range, QWidget* parent,
+                   uint64_t size);
     ~CMemEditDialog() override;
 
     // Saving reads the check box and the range fields (each 0..size-1 in the radix) and

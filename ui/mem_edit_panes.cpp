@@ -58,22 +58,13 @@ CellStyle ByteStyle(const CMemEditData& data, int i, bool focused)
     return s;
 }
 
-QString AddressText(uint64_t address, int radix)
-{
-    return QString::fromStdString(EditorAddressText(address, radix));
-}
+QString AddressText(uint64_t address, int radix) { return QString::fromStdString(EditorAddressText(address, radix)); }
 
 } // namespace
 
-CellStyle CMemEditRect::RowStyle(int row) const
-{
-    return hasFocus() && row == data.cursor / 16 ? kCursorRow : kPlain;
-}
+CellStyle CMemEditRect::RowStyle(int row) const { return hasFocus() && row == data.cursor / 16 ? kCursorRow : kPlain; }
 
-CMemEditAddress::CMemEditAddress(CMemEditData& d, QWidget* parent)
-    : CMemEditRect(1200, 16, 16, d, parent), rules(d)
-{
-}
+CMemEditAddress::CMemEditAddress(CMemEditData& d, QWidget* parent) : CMemEditRect(1200, 16, 16, d, parent), rules(d) {}
 
 void CMemEditAddress::OnPaint(QPainter& painter)
 {
@@ -85,10 +76,7 @@ void CMemEditAddress::OnPaint(QPainter& painter)
     SetCaretCell(rules.Caret().column, rules.Caret().row);
 }
 
-CMemEditHexData::CMemEditHexData(CMemEditData& d, QWidget* parent)
-    : CMemEditRect(1201, 47, 16, d, parent), rules(d)
-{
-}
+CMemEditHexData::CMemEditHexData(CMemEditData& d, QWidget* parent) : CMemEditRect(1201, 47, 16, d, parent), rules(d) {}
 
 void CMemEditHexData::OnPaint(QPainter& painter)
 {
@@ -108,10 +96,7 @@ void CMemEditHexData::OnPaint(QPainter& painter)
     SetCaretCell(rules.Caret().column, rules.Caret().row);
 }
 
-CMemEditText::CMemEditText(CMemEditData& d, QWidget* parent)
-    : CMemEditRect(1202, 16, 16, d, parent), rules(d)
-{
-}
+CMemEditText::CMemEditText(CMemEditData& d, QWidget* parent) : CMemEditRect(1202, 16, 16, d, parent), rules(d) {}
 
 void CMemEditText::OnPaint(QPainter& painter)
 {

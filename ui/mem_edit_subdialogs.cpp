@@ -106,10 +106,7 @@ CMemEditFill::CMemEditFill(const BufferRange& s, int radix, uint64_t size, QWidg
 {
 }
 
-BufferRange CMemEditFill::Settings() const
-{
-    return {Value(0), Value(1), static_cast<uint32_t>(Value(2))};
-}
+BufferRange CMemEditFill::Settings() const { return {Value(0), Value(1), static_cast<uint32_t>(Value(2))}; }
 
 CMemEditCopy::CMemEditCopy(const BufferCopy& s, int radix, uint64_t size, QWidget* parent)
     : CMemEditNumbers(143, "Buffer Copy", radix, size,
@@ -120,10 +117,7 @@ CMemEditCopy::CMemEditCopy(const BufferCopy& s, int radix, uint64_t size, QWidge
 {
 }
 
-BufferCopy CMemEditCopy::Settings() const
-{
-    return {Value(0), Value(1), Value(2)};
-}
+BufferCopy CMemEditCopy::Settings() const { return {Value(0), Value(1), Value(2)}; }
 
 CMemEditSwap::CMemEditSwap(const BufferRange& s, int radix, uint64_t size, QWidget* parent)
     : CMemEditNumbers(144, "Word Swap", radix, size,
@@ -134,7 +128,4 @@ CMemEditSwap::CMemEditSwap(const BufferRange& s, int radix, uint64_t size, QWidg
 {
 }
 
-BufferRange CMemEditSwap::Settings() const
-{
-    return {Value(1), Value(2), static_cast<uint32_t>(Value(0))};
-}
+BufferRange CMemEditSwap::Settings() const { return {Value(1), Value(2), static_cast<uint32_t>(Value(0))}; }

@@ -28,8 +28,7 @@ public:
     void accept() override;
 
 protected:
-    CMemEditNumbers(int id, const char* title, int radix, uint64_t size, std::vector<Field> fields,
-                    QWidget* parent);
+    CMemEditNumbers(int id, const char* title, int radix, uint64_t size, std::vector<Field> fields, QWidget* parent);
     uint64_t Value(size_t i) const { return fields_[i].value; }
 
 private:

@@ -27,8 +27,7 @@ int EditOptionsPage(QWidget* parent, const ConfigDescriptor* descriptor, ConfigS
     return 1;
 }
 
-int EditConfiguration(QWidget* parent, const PageLayout* layout, const ConfigDescriptor* descriptor,
-                      ConfigState* state)
+int EditConfiguration(QWidget* parent, const PageLayout* layout, const ConfigDescriptor* descriptor, ConfigState* state)
 {
     if (layout == nullptr || descriptor == nullptr || state == nullptr)
         return 0;
@@ -42,8 +41,8 @@ int EditConfiguration(QWidget* parent, const PageLayout* layout, const ConfigDes
     for (int k = 0; k < pageCount; ++k) {
         slices.push_back(std::make_unique<ConfigPageSlice>());
         ConfigPageSlice& slice = *slices.back();
-        SliceOptionPage(slice, *descriptor, *state, totals.numbers, totals.options, totals.choices,
-                        layout->bounds[k], layout->bounds[k + 1]);
+        SliceOptionPage(slice, *descriptor, *state, totals.numbers, totals.options, totals.choices, layout->bounds[k],
+                        layout->bounds[k + 1]);
         pages.push_back(new COptionsPage(slice.descriptor, slice.state));
         sheet.AddPage(pages.back(), PageTab(k));
     }

@@ -36,8 +36,7 @@ ConfigItemTotals CountConfigItems(const ConfigState& state)
 }
 
 ConfigState* SliceOptionPage(ConfigPageSlice& slice, const ConfigDescriptor& descriptor, const ConfigState& state,
-                             int16_t numberTotal, int16_t optionTotal, int16_t choiceTotal, int16_t start,
-                             int16_t end)
+                             int16_t numberTotal, int16_t optionTotal, int16_t choiceTotal, int16_t start, int16_t end)
 {
     slice = ConfigPageSlice{};
     const int s = start, e = end;

@@ -16,14 +16,14 @@ struct ConfigPageSlice {
     NumericEntry numbers[kConfigSlots] = {};
     OptionGroup options[kConfigSlots] = {};
     OptionGroup choices[kConfigSlots] = {};
-    ConfigDescriptor descriptor = {};   // over the copies; null where a count is 0
+    ConfigDescriptor descriptor = {}; // over the copies; null where a count is 0
     ConfigState state = {};
 };
 
 struct ConfigItemTotals {
-    int16_t numbers;  // bits set in numberMask
-    int16_t options;  // non-zero optionItems words
-    int16_t choices;  // bits set in choiceMask
+    int16_t numbers; // bits set in numberMask
+    int16_t options; // non-zero optionItems words
+    int16_t choices; // bits set in choiceMask
 };
 ConfigItemTotals CountConfigItems(const ConfigState& state);
 
@@ -31,8 +31,7 @@ ConfigItemTotals CountConfigItems(const ConfigState& state);
 // descriptor and state, and returns its state. Counts are kept inside the totals and the
 // 32 slots, whatever the bounds.
 ConfigState* SliceOptionPage(ConfigPageSlice& slice, const ConfigDescriptor& descriptor, const ConfigState& state,
-                             int16_t numberTotal, int16_t optionTotal, int16_t choiceTotal, int16_t start,
-                             int16_t end);
+                             int16_t numberTotal, int16_t optionTotal, int16_t choiceTotal, int16_t start, int16_t end);
 
 // Writes the page's values into the full state: numbers, checked bits and choices of the
 // slice's items; presence words and masks stay.

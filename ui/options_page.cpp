@@ -20,6 +20,7 @@ struct Prototype {
     int id;
     TemplateRect rect;
 };
+// clang-format off
 constexpr Prototype kPrototypes[] = {
     {1272, {5, 8, 250, 28}},   // "Number Settings" box
     {1263, {10, 18, 60, 12}},  // left number label
@@ -32,6 +33,7 @@ constexpr Prototype kPrototypes[] = {
     {1269, {5, 69, 122, 25}},  // left choice column
     {1270, {133, 69, 122, 25}},// right choice column, choice box size
 };
+// clang-format on
 constexpr TemplateRect kPageTemplate = {0, 0, 260, 279};
 
 QString Text(const char* s) { return s ? QString::fromLatin1(s) : QString(); }
@@ -53,8 +55,7 @@ T* Place(QWidget* parent, const QRect& rect, const QString& text)
 } // namespace
 
 COptionsPage::COptionsPage(const ConfigDescriptor& descriptor, const ConfigState& state, QWidget* parent)
-    : CSheetPage(parent), descriptor_(descriptor), state_(state),
-      pageIndex_(std::clamp(NextOptionsPageIndex, 0, 9))
+    : CSheetPage(parent), descriptor_(descriptor), state_(state), pageIndex_(std::clamp(NextOptionsPageIndex, 0, 9))
 {
     ++NextOptionsPageIndex;
     setObjectName(QString::number(kOptionPageTemplates[pageIndex_]));
@@ -100,8 +101,8 @@ void COptionsPage::BuildNumberGroup()
             continue;
         const NumericEntry& entry = descriptor_.numericEntries[i];
         const QPoint down(0, j / 2 * rowStep);
-        QLabel* label =
-            Place<QLabel>(numberBox_, QRect(labels[j % 2].topLeft() + down - origin, labels[0].size()), Text(entry.name));
+        QLabel* label = Place<QLabel>(numberBox_, QRect(labels[j % 2].topLeft() + down - origin, labels[0].size()),
+                                      Text(entry.name));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         auto* field = new QLineEdit(numberBox_);
         field->setGeometry(QRect(edits[j % 2].topLeft() + down - origin, edit.size()));

@@ -19,9 +19,9 @@ int NextParaPageIndex = 0;
 namespace {
 
 // The hidden prototypes of template 174, in dialog units.
-constexpr TemplateRect kBox = {5, 8, 240, 28};        // 1001
-constexpr TemplateRect kLabel = {10, 18, 55, 12};     // 1002
-constexpr TemplateRect kEdit = {70, 18, 47, 12};      // 1003
+constexpr TemplateRect kBox = {5, 8, 240, 28};          // 1001
+constexpr TemplateRect kLabel = {10, 18, 55, 12};       // 1002
+constexpr TemplateRect kEdit = {70, 18, 47, 12};        // 1003
 constexpr TemplateRect kRightLabel = {132, 18, 55, 12}; // 1004
 constexpr TemplateRect kPageTemplate = {0, 0, 250, 260};
 

@@ -60,12 +60,9 @@ std::string RangeRefusal(const TFamVar& var, int64_t raw)
         const int32_t maximum = VoltageMaximum(var.rangeMode);
         return raw < 0 || raw > maximum ? VoltageRangeMessage(maximum) : std::string();
     }
-    case Timing:
-        return raw < 0 || raw > TimingMaximum(var.unit) ? TimingRangeMessage(var.unit) : std::string();
-    case Constant:
-        return raw < 0 || raw > kConstantMaximum ? ConstantRangeMessage() : std::string();
-    default:
-        return {};
+    case Timing: return raw < 0 || raw > TimingMaximum(var.unit) ? TimingRangeMessage(var.unit) : std::string();
+    case Constant: return raw < 0 || raw > kConstantMaximum ? ConstantRangeMessage() : std::string();
+    default: return {};
     }
 }
 

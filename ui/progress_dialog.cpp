@@ -225,10 +225,7 @@ void CProgressDialogSink::AdvanceProgress(int64_t n)
         ProgressDialog->SetProgress(ProgressDialog->position + n);
 }
 
-int CProgressDialogSink::ProgressShowsSocket()
-{
-    return ProgressDialog && ProgressDialog->socketPins != 0 ? 1 : 0;
-}
+int CProgressDialogSink::ProgressShowsSocket() { return ProgressDialog && ProgressDialog->socketPins != 0 ? 1 : 0; }
 
 int CProgressDialogSink::AbortRequested() { return ProgressDialog ? ProgressDialog->abortRequested : 0; }
 

@@ -14,10 +14,7 @@
 namespace {
 
 // One byte per character, so a text within its limit also fits its field in bytes.
-std::string FieldText(const QLineEdit* edit, int limit)
-{
-    return edit->text().left(limit).toLatin1().toStdString();
-}
+std::string FieldText(const QLineEdit* edit, int limit) { return edit->text().left(limit).toLatin1().toStdString(); }
 
 QLineEdit* AddField(QVBoxLayout* layout, const char* label, int id, int limit)
 {

@@ -38,5 +38,4 @@ private:
 
 // Runs the dialog for a project path, offering the two texts; 1 with the edited texts
 // after OK, 0 (texts unchanged) after Cancel.
-int RunProjectDescription(const std::string& path, std::string& description, std::string& author,
-                          QWidget* parent);
+int RunProjectDescription(const std::string& path, std::string& description, std::string& author, QWidget* parent);

@@ -40,7 +40,7 @@ private:
     void DropKeys(const QWindow* window, bool other);
 
     QHash<int, const QWindow*> held_; // each key held, with the window that took its press
-    QSet<int> pressedInPass_;  // pressed during the pass that runs now
-    QSet<int> releasedLate_;   // of those, released in it: up at the next pass
+    QSet<int> pressedInPass_;         // pressed during the pass that runs now
+    QSet<int> releasedLate_;          // of those, released in it: up at the next pass
     bool inPass_ = false;
 };

@@ -26,7 +26,8 @@ namespace {
 const QColor kValueColour(90, 90, 110);
 
 // Upper case, blanks removed (no length limit: the history keeps the whole text).
-std::string Normalised(const QString& text) {
+std::string Normalised(const QString& text)
+{
     std::string out;
     for (char c : text.toLatin1().toStdString())
         if (c != ' ' && c != '\t')
@@ -34,7 +35,8 @@ std::string Normalised(const QString& text) {
     return out;
 }
 
-std::string NameWithoutBlanks(const char* name) {
+std::string NameWithoutBlanks(const char* name)
+{
     std::string out;
     for (char c : UpperCaseName(name))
         if (c != ' ' && c != '\t')
@@ -42,7 +44,8 @@ std::string NameWithoutBlanks(const char* name) {
     return out;
 }
 
-std::string FromFirstDigit(const std::string& name) {
+std::string FromFirstDigit(const std::string& name)
+{
     size_t i = 0;
     while (i < name.size() && !std::isdigit(static_cast<unsigned char>(name[i])))
         ++i;
@@ -52,12 +55,14 @@ std::string FromFirstDigit(const std::string& name) {
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 template <class T>
-T* Named(T* control, const char* id) {
+T* Named(T* control, const char* id)
+{
     control->setObjectName(id);
     return control;
 }
 
-CColorStatic* ValueField(QWidget* parent, const char* id, bool valueColour) {
+CColorStatic* ValueField(QWidget* parent, const char* id, bool valueColour)
+{
     auto* field = Named(new CColorStatic(parent), id);
     if (valueColour)
         field->textColour = kValueColour;
@@ -71,7 +76,8 @@ CColorStatic* ValueField(QWidget* parent, const char* id, bool valueColour) {
 
 CVendorList::CVendorList(QWidget* parent) : QListWidget(parent) { setSelectionMode(SingleSelection); }
 
-void CVendorList::Fill(const TVendorCollection& list) {
+void CVendorList::Fill(const TVendorCollection& list)
+{
     QSignalBlocker block(this);
     clear();
     shown_.reset(new TVendorCollection(list));
@@ -82,12 +88,14 @@ void CVendorList::Fill(const TVendorCollection& list) {
 
 int CVendorList::Count() const { return shown_ ? shown_->GetCount() : 0; }
 
-TVendor* CVendorList::Selected() const {
+TVendor* CVendorList::Selected() const
+{
     const int row = currentRow();
     return shown_ && row >= 0 && row < Count() && item(row)->isSelected() ? shown_->Vendor(row) : nullptr;
 }
 
-CDeviceList::CDeviceList(QWidget* parent) : QListWidget(parent) {
+CDeviceList::CDeviceList(QWidget* parent) : QListWidget(parent)
+{
     setSelectionMode(SingleSelection);
     setFlow(TopToBottom);
     setWrapping(true);
@@ -95,7 +103,8 @@ CDeviceList::CDeviceList(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
 }
 
-void CDeviceList::Fill(const TDeviceCollection* list) {
+void CDeviceList::Fill(const TDeviceCollection* list)
+{
     QSignalBlocker block(this);
     clear();
     shown_.reset(list ? new TDeviceCollection(*list) : nullptr);
@@ -106,12 +115,14 @@ void CDeviceList::Fill(const TDeviceCollection* list) {
 
 int CDeviceList::Count() const { return shown_ ? shown_->GetCount() : 0; }
 
-TDevice* CDeviceList::Selected() const {
+TDevice* CDeviceList::Selected() const
+{
     const int row = currentRow();
     return shown_ && row >= 0 && row < Count() && item(row)->isSelected() ? shown_->Device(row) : nullptr;
 }
 
-void CDeviceList::resizeEvent(QResizeEvent* event) {
+void CDeviceList::resizeEvent(QResizeEvent* event)
+{
     QListWidget::resizeEvent(event);
     // Two columns: each half the client width.
     const int width = viewport()->width() / 2;
@@ -119,13 +130,15 @@ void CDeviceList::resizeEvent(QResizeEvent* event) {
         setGridSize(QSize(width, fontMetrics().height() + 2));
 }
 
-CSearchCombo::CSearchCombo(QWidget* parent) : QComboBox(parent) {
+CSearchCombo::CSearchCombo(QWidget* parent) : QComboBox(parent)
+{
     setEditable(true);
     setInsertPolicy(NoInsert);
     setCompleter(nullptr);
 }
 
-void CSearchCombo::showPopup() {
+void CSearchCombo::showPopup()
+{
     if (auto* dialog = qobject_cast<CSelDevDialog*>(window()))
         dialog->OnSearchDropDown();
     QComboBox::showPopup();
@@ -133,7 +146,8 @@ void CSearchCombo::showPopup() {
 
 // ---- dialog ----
 
-CSelDevDialog::CSelDevDialog(TResourceFile* library, QWidget* parent) : QDialog(parent) {
+CSelDevDialog::CSelDevDialog(TResourceFile* library, QWidget* parent) : QDialog(parent)
+{
     SetCurrentDeviceLibrary(library);
     if (library)
         allDevices_ = library->GetAs<TVendorCollection>("AllDevice");
@@ -144,14 +158,16 @@ CSelDevDialog::CSelDevDialog(TResourceFile* library, QWidget* parent) : QDialog(
         OnInitDialog();
 }
 
-CSelDevDialog::~CSelDevDialog() {
+CSelDevDialog::~CSelDevDialog()
+{
     // Lists only: the vendors belong to the VendorRegistry, the devices to their vendors
     // (the list boxes dispose of their display copies themselves).
     filtered_.reset();
     DisposeObject(allDevices_);
 }
 
-void CSelDevDialog::BuildControls() {
+void CSelDevDialog::BuildControls()
+{
     setObjectName("132");
     setWindowTitle("Change Device");
     setFont(QFont("Verdana", 10));
@@ -232,7 +248,8 @@ void CSelDevDialog::BuildControls() {
     connect(devices_, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
 }
 
-void CSelDevDialog::OnInitDialog() {
+void CSelDevDialog::OnInitDialog()
+{
     SelDevState state;
     const bool restored = ReadSelDevState(SelDevStatePath(), state);
     if (restored)
@@ -249,7 +266,8 @@ void CSelDevDialog::OnInitDialog() {
         for (auto it = DeviceHistory.rbegin(); it != DeviceHistory.rend(); ++it)
             search_->addItem(QString::fromLatin1(it->data(), static_cast<qsizetype>(it->size())));
         search_->setCurrentIndex(-1);
-        search_->setEditText(QString::fromLatin1(state.searchText.data(), static_cast<qsizetype>(state.searchText.size())));
+        search_->setEditText(
+            QString::fromLatin1(state.searchText.data(), static_cast<qsizetype>(state.searchText.size())));
     }
     DeviceTypeFilter = static_cast<int16_t>(typeFilter_);
     ApplyFilter(search_->currentText());
@@ -261,7 +279,8 @@ void CSelDevDialog::OnInitDialog() {
     UpdateInfo();
 }
 
-void CSelDevDialog::SelectRow(QListWidget* list, int row) {
+void CSelDevDialog::SelectRow(QListWidget* list, int row)
+{
     QSignalBlocker block(list);
     if (row >= 0 && row < list->count()) {
         list->setCurrentRow(row);
@@ -271,7 +290,8 @@ void CSelDevDialog::SelectRow(QListWidget* list, int row) {
     }
 }
 
-void CSelDevDialog::OnTypeClicked(int filter) {
+void CSelDevDialog::OnTypeClicked(int filter)
+{
     typeFilter_ = filter;
     DeviceTypeFilter = static_cast<int16_t>(filter);
     OnSearchEditChange();
@@ -279,19 +299,22 @@ void CSelDevDialog::OnTypeClicked(int filter) {
 
 void CSelDevDialog::OnSearchEditChange() { ApplyFilter(search_->currentText()); }
 
-void CSelDevDialog::OnSearchSelChange(int index) {
+void CSelDevDialog::OnSearchSelChange(int index)
+{
     if (index >= 0 && index < search_->count())
         ApplyFilter(search_->itemText(index));
 }
 
-void CSelDevDialog::OnSearchDropDown() {
+void CSelDevDialog::OnSearchDropDown()
+{
     if (search_->count() > 0) {
         QSignalBlocker block(search_);
         search_->setCurrentIndex(0);
     }
 }
 
-void CSelDevDialog::ApplyFilter(const QString& text) {
+void CSelDevDialog::ApplyFilter(const QString& text)
+{
     SetDeviceSearchText(text.toLatin1().constData());
     const std::string searched = DeviceSearchText;
     // The shown devices belong to vendor device lists that the filtering rebuilds.
@@ -353,7 +376,8 @@ void CSelDevDialog::ApplyFilter(const QString& text) {
     UpdateInfo();
 }
 
-void CSelDevDialog::OnVendorSelChange() {
+void CSelDevDialog::OnVendorSelChange()
+{
     TVendor* vendor = vendors_->Selected();
     if (!vendor)
         return;
@@ -363,7 +387,8 @@ void CSelDevDialog::OnVendorSelChange() {
     UpdateInfo();
 }
 
-void CSelDevDialog::UpdateInfo() {
+void CSelDevDialog::UpdateInfo()
+{
     if (devices_->Count() == 0) {
         for (CColorStatic* field : {typeText_, adapterText_, firstCode_, secondCode_})
             field->clear();
@@ -402,7 +427,8 @@ void CSelDevDialog::UpdateInfo() {
     note_->setText(note ? note : "");
 }
 
-void CSelDevDialog::OnOK() {
+void CSelDevDialog::OnOK()
+{
     TVendor* vendor = vendors_->Selected();
     TDevice* device = devices_->Selected();
     if (vendors_->Count() == 0 || devices_->Count() == 0 || !vendor || !device)

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-int SelectDeviceFromLibrary(const char* libraryPath, DeviceSelection& chosen, QWidget* parent) {
+int SelectDeviceFromLibrary(const char* libraryPath, DeviceSelection& chosen, QWidget* parent)
+{
     if (!libraryPath || !*libraryPath)
         return 0;
     auto* stream = new fpstream(libraryPath, 0);

@@ -20,19 +20,20 @@ constexpr size_t kMaxStateFileSize = 1 << 20;
 
 class Writer {
 public:
-    void U16(uint16_t v) {
+    void U16(uint16_t v)
+    {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     }
-    void U32(uint32_t v) {
+    void U32(uint32_t v)
+    {
         U16(static_cast<uint16_t>(v));
         U16(static_cast<uint16_t>(v >> 16));
     }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void Text(const std::string& s) {
-        out.insert(out.end(), s.begin(), s.end());
-    }
-    void String(const std::string& s) {
+    void Text(const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+    void String(const std::string& s)
+    {
         const size_t n = s.size();
         if (n < 0xFF) {
             out.push_back(static_cast<uint8_t>(n));
@@ -54,7 +55,8 @@ class Reader {
 public:
     explicit Reader(const std::vector<uint8_t>& bytes) : b(bytes) {}
     bool Has(size_t n) const { return ok && b.size() - pos >= n; }
-    uint32_t Le(size_t n) {
+    uint32_t Le(size_t n)
+    {
         if (!Has(n)) {
             ok = false;
             return 0;
@@ -68,14 +70,16 @@ public:
     uint16_t U16() { return static_cast<uint16_t>(Le(2)); }
     uint32_t U32() { return Le(4); }
     int32_t I32() { return static_cast<int32_t>(Le(4)); }
-    bool Text(size_t n, std::string& s) {
+    bool Text(size_t n, std::string& s)
+    {
         if (!Has(n))
             return ok = false;
         s.assign(reinterpret_cast<const char*>(b.data() + pos), n);
         pos += n;
         return true;
     }
-    bool String(std::string& s) {
+    bool String(std::string& s)
+    {
         size_t n = Le(1);
         if (n == 0xFF) {
             n = U16();
@@ -93,7 +97,8 @@ private:
 
 } // namespace
 
-std::string SelDevStatePath() {
+std::string SelDevStatePath()
+{
     const SystemState& s = theSystemState;
     std::string dir(s.dataDir, strnlen(s.dataDir, sizeof s.dataDir));
     if (s.demoMode)
@@ -101,7 +106,8 @@ std::string SelDevStatePath() {
     return dir + std::string(s.machineSerial, strnlen(s.machineSerial, sizeof s.machineSerial)) + ".sdev";
 }
 
-std::vector<uint8_t> EncodeSelDevState(const SelDevState& state) {
+std::vector<uint8_t> EncodeSelDevState(const SelDevState& state)
+{
     Writer w;
     w.Text(std::string(kSignature, kSignatureSize));
     w.U16(kSelDevStateVersion);
@@ -125,7 +131,8 @@ std::vector<uint8_t> EncodeSelDevState(const SelDevState& state) {
     return std::move(w.out);
 }
 
-int DecodeSelDevState(const std::vector<uint8_t>& bytes, SelDevState& state) {
+int DecodeSelDevState(const std::vector<uint8_t>& bytes, SelDevState& state)
+{
     Reader r(bytes);
     std::string signature;
     if (!r.Text(kSignatureSize, signature) || signature != kSignature || r.U16() != kSelDevStateVersion || !r.ok)
@@ -137,8 +144,8 @@ int DecodeSelDevState(const std::vector<uint8_t>& bytes, SelDevState& state) {
     if (!r.ok || read.typeFilter < 0 || read.typeFilter > 2 || !r.String(read.searchText))
         return 0;
     std::string className;
-    if (r.U16() != kNewClassTag || r.U16() != 0 || r.U16() != sizeof kArrayClass - 1 ||
-        !r.Text(sizeof kArrayClass - 1, className) || className != kArrayClass)
+    if (r.U16() != kNewClassTag || r.U16() != 0 || r.U16() != sizeof kArrayClass - 1
+        || !r.Text(sizeof kArrayClass - 1, className) || className != kArrayClass)
         return 0;
     uint32_t count = r.U16();
     if (count == 0xFFFF)
@@ -157,7 +164,8 @@ int DecodeSelDevState(const std::vector<uint8_t>& bytes, SelDevState& state) {
     return 1;
 }
 
-int ReadSelDevState(const std::string& path, SelDevState& state) {
+int ReadSelDevState(const std::string& path, SelDevState& state)
+{
     // A named pipe or a device in its place is refused without blocking.
     std::vector<uint8_t> bytes;
     if (!qv::ReadRegularFile(path, kMaxStateFileSize + 1, bytes) || bytes.size() > kMaxStateFileSize)
@@ -165,7 +173,8 @@ int ReadSelDevState(const std::string& path, SelDevState& state) {
     return DecodeSelDevState(bytes, state);
 }
 
-int WriteSelDevState(const std::string& path, const SelDevState& state) {
+int WriteSelDevState(const std::string& path, const SelDevState& state)
+{
     const std::vector<uint8_t> bytes = EncodeSelDevState(state);
     if (!qv::SaveWholeFile(path, bytes.data(), bytes.size())) {
         LogMessage(LOG_Error, "Cannot not open file : %s !", path.c_str());

@@ -22,18 +22,19 @@ constexpr size_t SourceChunk = 0x100000; // also the writers' progress step
 
 } // namespace
 
-
 DigitRun ReadDigits(const char* text, size_t length, const uint8_t* table, uint8_t* values, size_t capacity)
 {
     DigitRun run;
     for (size_t i = 0; i < length; ++i) {
         uint8_t v = table[static_cast<unsigned char>(text[i])];
-        if (v == Skip) continue;
+        if (v == Skip)
+            continue;
         if (v == NotDigit) {
             run.bad = 1;
             continue;
         }
-        if (run.count < capacity) values[run.count] = v;
+        if (run.count < capacity)
+            values[run.count] = v;
         ++run.count;
     }
     return run;
@@ -45,12 +46,14 @@ namespace {
 // Values of 16 digits; false when one of them is no digit (`fold`: lower case too).
 inline bool DigitValues16(__m128i c, bool fold, __m128i& v)
 {
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
     const __m128i l = fold ? _mm_or_si128(c, _mm_set1_epi8(0x20)) : c;
     const char first = fold ? 'a' : 'A';
     const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(l, _mm_set1_epi8(static_cast<char>(first - 1))),
                                          _mm_cmplt_epi8(l, _mm_set1_epi8(static_cast<char>(first + 6))));
-    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF)
+        return false;
     v = _mm_add_epi8(_mm_and_si128(c, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
     return true;
 }
@@ -65,8 +68,8 @@ inline __m128i PairBytes(__m128i v)
 inline bool Decode32(const unsigned char* p, bool fold, uint8_t* out)
 {
     __m128i a, b;
-    if (!DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold, a) ||
-        !DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), fold, b))
+    if (!DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold, a)
+        || !DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), fold, b))
         return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(PairBytes(a), PairBytes(b)));
     return true;
@@ -76,7 +79,8 @@ inline bool Decode32(const unsigned char* p, bool fold, uint8_t* out)
 inline bool Decode16(const unsigned char* p, bool fold, uint8_t* out)
 {
     __m128i a;
-    if (!DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold, a)) return false;
+    if (!DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold, a))
+        return false;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(PairBytes(a), _mm_setzero_si128()));
     return true;
 }
@@ -104,11 +108,12 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
         // The last digits (before the line end) as the end of 16 digits that overlap the
         // ones already taken.
         size_t end = length;
-        while (end > i && IsCleaned(t[end - 1])) --end;
+        while (end > i && IsCleaned(t[end - 1]))
+            --end;
         const size_t rest = end - i;
         // (Byte b holds characters 2b and 2b + 1, so the overlap rewrites equal bytes.)
-        if (rest > 0 && rest < 16 && rest % 2 == 0 && end >= 16 && end / 2 <= capacity &&
-            Decode16(t + end - 16, fold, bytes + end / 2 - 8)) {
+        if (rest > 0 && rest < 16 && rest % 2 == 0 && end >= 16 && end / 2 <= capacity
+            && Decode16(t + end - 16, fold, bytes + end / 2 - 8)) {
             n = end / 2;
             i = end;
         }
@@ -116,7 +121,8 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
 #endif
     while (i + 1 < length && n < capacity) {
         uint8_t hi = table[t[i]], lo = table[t[i + 1]];
-        if ((hi | lo) > 15) break;
+        if ((hi | lo) > 15)
+            break;
         bytes[n++] = static_cast<uint8_t>(hi << 4 | lo);
         i += 2;
     }
@@ -124,7 +130,8 @@ ByteRun ReadBytes(const char* text, size_t length, const uint8_t* table, uint8_t
     // The rest one character at a time.
     for (; i < length; ++i) {
         uint8_t v = table[t[i]];
-        if (v == Skip) continue;
+        if (v == Skip)
+            continue;
         if (v == NotDigit) {
             run.bad = 1;
             continue;
@@ -148,10 +155,12 @@ uint32_t SumBytes(const uint8_t* data, size_t count)
 #if defined(__SSE2__)
     __m128i acc = _mm_setzero_si128();
     for (; i + 16 <= count; i += 16)
-        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), _mm_setzero_si128()));
+        acc = _mm_add_epi64(
+            acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), _mm_setzero_si128()));
     sum = static_cast<uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc)));
 #endif
-    for (; i < count; ++i) sum += data[i];
+    for (; i < count; ++i)
+        sum += data[i];
     return sum;
 }
 
@@ -199,7 +208,8 @@ TextInput::~TextInput()
 
 bool TextInput::Fill()
 {
-    if (eof_ || !buf_) return false;
+    if (eof_ || !buf_)
+        return false;
     if (pos_ > 0) {
         std::memmove(buf_, buf_ + pos_, len_ - pos_);
         len_ -= pos_;
@@ -207,11 +217,13 @@ bool TextInput::Fill()
         pos_ = 0;
     }
     size_t room = InputBlock + InputKeep - len_;
-    if (room == 0) return false;
+    if (room == 0)
+        return false;
     size_t got = std::fread(buf_ + len_, 1, room, file_);
     if (got < room) {
         eof_ = true;
-        if (std::ferror(file_)) failed_ = true;
+        if (std::ferror(file_))
+            failed_ = true;
     }
     len_ += got;
     return got > 0;
@@ -220,7 +232,8 @@ bool TextInput::Fill()
 int TextInput::Peek()
 {
     TakePendingLf();
-    if (pos_ >= len_ && !Fill()) return -1;
+    if (pos_ >= len_ && !Fill())
+        return -1;
     return static_cast<unsigned char>(buf_[pos_]);
 }
 
@@ -229,7 +242,8 @@ int TextInput::SkipTo(char c, size_t maxLook)
     TakePendingLf();
     size_t looked = 0;
     while (looked < maxLook) {
-        if (pos_ >= len_ && !Fill()) return 0;
+        if (pos_ >= len_ && !Fill())
+            return 0;
         size_t n = std::min(len_ - pos_, maxLook - looked);
         const void* hit = std::memchr(buf_ + pos_, c, n);
         if (hit) {
@@ -244,10 +258,13 @@ int TextInput::SkipTo(char c, size_t maxLook)
 
 void TextInput::TakePendingLf()
 {
-    if (!pendingLf_) return;
+    if (!pendingLf_)
+        return;
     pendingLf_ = false;
-    if (pos_ >= len_ && !Fill()) return;
-    if (buf_[pos_] == '\n') ++pos_;
+    if (pos_ >= len_ && !Fill())
+        return;
+    if (buf_[pos_] == '\n')
+        ++pos_;
 }
 
 namespace {
@@ -255,7 +272,8 @@ namespace {
 // Place of the first stop character in [from, end), or end.
 size_t FindStop(const char* buf, size_t from, size_t end, const char* stops, size_t count)
 {
-    if (from >= end) return end;
+    if (from >= end)
+        return end;
     if (count == 1) {
         const void* hit = std::memchr(buf + from, stops[0], end - from);
         return hit ? static_cast<size_t>(static_cast<const char*>(hit) - buf) : end;
@@ -267,17 +285,20 @@ size_t FindStop(const char* buf, size_t from, size_t end, const char* stops, siz
         for (; i + 16 <= end; i += 16) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + i));
             const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, a), _mm_cmpeq_epi8(c, b)));
-            if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            if (mask)
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
         for (; i < end; ++i)
-            if (buf[i] == stops[0] || buf[i] == stops[1]) return i;
+            if (buf[i] == stops[0] || buf[i] == stops[1])
+                return i;
         return end;
     }
 #endif
     size_t best = end;
     for (size_t k = 0; k < count; ++k) {
         const void* hit = std::memchr(buf + from, stops[k], best - from);
-        if (hit) best = static_cast<size_t>(static_cast<const char*>(hit) - buf);
+        if (hit)
+            best = static_cast<size_t>(static_cast<const char*>(hit) - buf);
     }
     return best;
 }
@@ -308,9 +329,11 @@ int TextInput::Next(const char* stops, size_t limit, Piece& piece, bool pairCrLf
             len_ = pos_ + limit;
             rel = limit;
         }
-        if (!Fill()) break;
+        if (!Fill())
+            break;
     }
-    if (pos_ + rel >= len_ && rel == 0 && !tooLong) return 0;
+    if (pos_ + rel >= len_ && rel == 0 && !tooLong)
+        return 0;
     piece.text = buf_ + pos_;
     piece.length = std::min(rel, limit);
     piece.tooLong = (tooLong || rel > limit) ? 1 : 0;
@@ -344,7 +367,8 @@ ImagePlacer::~ImagePlacer()
 
 int ImagePlacer::Put(uint64_t offset, const uint8_t* data, size_t count)
 {
-    if (count == 0) return 1;
+    if (count == 0)
+        return 1;
     // The part at or beyond the capacity is left out; the gap before it is still blank.
     const uint64_t capacity = image_.Capacity();
     const size_t placed = offset >= capacity ? 0 : static_cast<size_t>(std::min<uint64_t>(count, capacity - offset));
@@ -362,7 +386,8 @@ int ImagePlacer::Put(uint64_t offset, const uint8_t* data, size_t count)
             end_ += n;
         }
     }
-    if (placed == 0) return 1;
+    if (placed == 0)
+        return 1;
     if (!image_.Write(offset, data, placed)) {
         LogMessage(LOG_Warning, "File image write error !");
         return 0;
@@ -374,10 +399,12 @@ int ImagePlacer::Put(uint64_t offset, const uint8_t* data, size_t count)
 ImagePlacer::Result ImagePlacer::PutBased(uint64_t base, uint64_t address, const uint8_t* data, size_t count)
 {
     uint64_t recordEnd = address + count;
-    if (recordEnd <= base && count > 0) return Below;
+    if (recordEnd <= base && count > 0)
+        return Below;
     if (address < base) {
         size_t from = static_cast<size_t>(base - address);
-        if (from >= count) return Below;
+        if (from >= count)
+            return Below;
         return Put(0, data + from, count - from) ? Cut : Failed;
     }
     return Put(address - base, data, count) ? Placed : Failed;
@@ -387,7 +414,8 @@ void StartReadProgress(std::FILE* in, const char* text)
 {
     struct stat st {};
     int64_t total = 0;
-    if (fstat(fileno(in), &st) == 0) total = st.st_size;
+    if (fstat(fileno(in), &st) == 0)
+        total = st.st_size;
     ShowProgressMessage(text, 0);
     SetProgressTotal(total, 1);
 }
@@ -402,7 +430,8 @@ void StartWriteProgress(const char* text, uint64_t count, int step)
 
 OutputBlock::OutputBlock(std::FILE* file) : file_(file), buf_(static_cast<char*>(std::malloc(OutputBlockSize + 4096)))
 {
-    if (!buf_) failed_ = true;
+    if (!buf_)
+        failed_ = true;
 }
 
 OutputBlock::~OutputBlock() { std::free(buf_); }
@@ -410,7 +439,8 @@ OutputBlock::~OutputBlock() { std::free(buf_); }
 void OutputBlock::Flush()
 {
     if (len_ > 0 && !failed_) {
-        if (std::fwrite(buf_, 1, len_, file_) != len_) failed_ = true;
+        if (std::fwrite(buf_, 1, len_, file_) != len_)
+            failed_ = true;
     }
     len_ = 0;
 }
@@ -418,8 +448,10 @@ void OutputBlock::Flush()
 char* OutputBlock::Reserve(size_t n)
 {
     static char sink[4096];
-    if (failed_) return sink;
-    if (len_ + n > OutputBlockSize + 4096 || len_ >= OutputBlockSize) Flush();
+    if (failed_)
+        return sink;
+    if (len_ + n > OutputBlockSize + 4096 || len_ >= OutputBlockSize)
+        Flush();
     return failed_ ? sink : buf_ + len_;
 }
 
@@ -433,7 +465,8 @@ void OutputBlock::Append(const char* text, size_t n)
 int OutputBlock::Finish()
 {
     Flush();
-    if (!failed_ && std::fflush(file_) != 0) failed_ = true;
+    if (!failed_ && std::fflush(file_) != 0)
+        failed_ = true;
     return failed_ ? 0 : 1;
 }
 
@@ -449,7 +482,8 @@ SourceWindow::~SourceWindow() { std::free(buf_); }
 
 const uint8_t* SourceWindow::Take(size_t n)
 {
-    if (!buf_ || !source_ || cancelled_) return nullptr;
+    if (!buf_ || !source_ || cancelled_)
+        return nullptr;
     if (len_ - pos_ < n) {
         // Each chunk taken is one progress step; the user's stop ends the source here.
         if (started_ && ProgressStep(static_cast<int64_t>(pos_)) == 0) {
@@ -467,7 +501,8 @@ const uint8_t* SourceWindow::Take(size_t n)
             left_ -= got;
             len_ += got;
         }
-        if (len_ < n) return nullptr;
+        if (len_ < n)
+            return nullptr;
     }
     const uint8_t* p = buf_ + pos_;
     pos_ += n;
@@ -516,8 +551,10 @@ void LogRecordAt(uint64_t number, uint64_t offset, uint64_t address)
 
 int InputFailed(const TextInput& input)
 {
-    if (input.Cancelled()) return 1; // FileIO tells the user
-    if (!input.Failed()) return 0;
+    if (input.Cancelled())
+        return 1; // FileIO tells the user
+    if (!input.Failed())
+        return 0;
     LogMessage(LOG_Warning, "Unexpected end of file reached !");
     return 1;
 }
@@ -528,7 +565,8 @@ int NoteRecordsAfterEnd(TextInput& input, size_t limit, bool (*isRecord)(const c
     TextInput::Piece line;
     while (input.Next("\r\n", limit, line, true))
         left += isRecord(line.text, line.length) ? 1 : 0;
-    if (InputFailed(input)) return 0;
+    if (InputFailed(input))
+        return 0;
     if (left > 0)
         LogMessage(LOG_Warning, "Records after the end record were not read: %llu line(s) !",
                    static_cast<unsigned long long>(left));

@@ -25,9 +25,12 @@ constexpr DigitTable MakeDigitTable(bool fold)
     DigitTable t{};
     for (int c = 0; c < 256; ++c) {
         uint8_t v = IsCleaned(static_cast<unsigned char>(c)) ? Skip : NotDigit;
-        if (c >= '0' && c <= '9') v = static_cast<uint8_t>(c - '0');
-        if (c >= 'A' && c <= 'F') v = static_cast<uint8_t>(c - 'A' + 10);
-        if (fold && c >= 'a' && c <= 'f') v = static_cast<uint8_t>(c - 'a' + 10);
+        if (c >= '0' && c <= '9')
+            v = static_cast<uint8_t>(c - '0');
+        if (c >= 'A' && c <= 'F')
+            v = static_cast<uint8_t>(c - 'A' + 10);
+        if (fold && c >= 'a' && c <= 'f')
+            v = static_cast<uint8_t>(c - 'a' + 10);
         t.v[c] = v;
     }
     return t;
@@ -82,12 +85,15 @@ inline void PutBe16(uint8_t* p, uint32_t v)
 inline void CopyRecordBytes(uint8_t* to, const uint8_t* from, size_t count)
 {
     if (count < 16) {
-        for (size_t i = 0; i < count; ++i) to[i] = from[i];
+        for (size_t i = 0; i < count; ++i)
+            to[i] = from[i];
         return;
     }
     size_t i = 0;
-    for (; i + 16 <= count; i += 16) std::memcpy(to + i, from + i, 16);
-    if (i < count) std::memcpy(to + count - 16, from + count - 16, 16);
+    for (; i + 16 <= count; i += 16)
+        std::memcpy(to + i, from + i, 16);
+    if (i < count)
+        std::memcpy(to + count - 16, from + count - 16, 16);
 }
 
 // Bytes of input between two progress steps of a reader.
@@ -106,7 +112,8 @@ public:
     // false once the user asked to stop.
     bool At(uint64_t offset)
     {
-        if (offset >= next_ && !cancelled_) Step(offset);
+        if (offset >= next_ && !cancelled_)
+            Step(offset);
         return !cancelled_;
     }
     bool Cancelled() const { return cancelled_; }
@@ -128,8 +135,8 @@ public:
     struct Piece {
         const char* text = nullptr;
         size_t length = 0;
-        int stop = -1;     // the stop character that ended the piece, -1 at the end of the input
-        int tooLong = 0;   // longer than the limit: text holds the first `limit` characters
+        int stop = -1;   // the stop character that ended the piece, -1 at the end of the input
+        int tooLong = 0; // longer than the limit: text holds the first `limit` characters
     };
     // Takes the text up to the next character of `stops` (consumed, not included) or the end
     // of the input. `pairCrLf`: an LF right after a CR stop is consumed with it. Returns 0 when
@@ -227,8 +234,8 @@ public:
 
 private:
     ImageSource* source_;
-    uint64_t next_;   // source address of the first byte not yet read
-    uint64_t left_;   // bytes not yet read from the source
+    uint64_t next_; // source address of the first byte not yet read
+    uint64_t left_; // bytes not yet read from the source
     uint8_t* buf_;
     size_t pos_ = 0, len_ = 0;
     bool started_ = false, cancelled_ = false;

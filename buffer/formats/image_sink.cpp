@@ -44,11 +44,13 @@ int BlockImageSink::FlushPending()
 
 int BlockImageSink::Write(uint64_t offset, const uint8_t* data, size_t count)
 {
-    if (failed_ || offset > size_) return 0;
+    if (failed_ || offset > size_)
+        return 0;
     while (count > 0) {
         const bool follows = pendingLength_ > 0 && offset == pendingOffset_ + pendingLength_;
         if (!follows) {
-            if (!FlushPending()) return 0;
+            if (!FlushPending())
+                return 0;
             pendingOffset_ = offset;
         }
         if (pendingLength_ == capacity_) {
@@ -63,7 +65,8 @@ int BlockImageSink::Write(uint64_t offset, const uint8_t* data, size_t count)
                 pending_ = bigger;
                 capacity_ = grown;
             } else {
-                if (!FlushPending()) return 0;
+                if (!FlushPending())
+                    return 0;
                 pendingOffset_ = offset;
             }
         }
@@ -91,7 +94,8 @@ int FileImageSink::Open(const char* path)
 {
     Close();
     fd_ = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return 0;
+    if (fd_ < 0)
+        return 0;
     struct stat st {};
     if (fstat(fd_, &st) != 0) {
         Close();
@@ -106,7 +110,8 @@ int FileImageSink::Close()
     int ok = 1;
     if (fd_ >= 0) {
         ok = FlushPending();
-        if (::close(fd_) != 0) ok = 0;
+        if (::close(fd_) != 0)
+            ok = 0;
         fd_ = -1;
     }
     ReleaseBlock();
@@ -118,8 +123,10 @@ int FileImageSink::Place(uint64_t offset, const uint8_t* data, size_t count)
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::pwrite(fd_, data + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
         done += static_cast<size_t>(n);
     }
     return 1;

@@ -21,7 +21,8 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
         return 0;
     }
     size_t nameLength = 0;
-    while (nameLength < 18 && header[nameLength] != 0) ++nameLength;
+    while (nameLength < 18 && header[nameLength] != 0)
+        ++nameLength;
     LogText(LOG_Info, std::string(reinterpret_cast<const char*>(header), nameLength));
     LogMessage(LOG_Info, "Data bus width   : %d", static_cast<int>(GetBe16(header + 20)));
     LogMessage(LOG_Info, "Data width base  : %d", static_cast<int>(GetBe16(header + 22)));
@@ -33,9 +34,11 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
     uint64_t offset = sizeof header;
     ProgressTicker ticker(offset);
     for (uint64_t number = 1;; ++number) {
-        if (!ticker.At(offset)) return 0; // stopped by the user
+        if (!ticker.At(offset))
+            return 0; // stopped by the user
         uint8_t lengthWord[2];
-        if (std::fread(lengthWord, 1, 2, in) < 2) break; // end of the file
+        if (std::fread(lengthWord, 1, 2, in) < 2)
+            break; // end of the file
         uint32_t l = GetBe16(lengthWord);
         if (l > 256 || l < 5) {
             LogMessage(LOG_Warning, "Record length error !");
@@ -62,7 +65,8 @@ int ReadHp64000Abs(std::FILE* in, ImageSink& image, const ReadParams& params, ui
         }
         offset += 2 + l + 1;
         ImagePlacer::Result r = placer.PutBased(fileBase, address, record + 6, n);
-        if (r != ImagePlacer::Placed) return 0;
+        if (r != ImagePlacer::Placed)
+            return 0;
     }
     if (std::ferror(in)) {
         LogMessage(LOG_Warning, "Unexpected end of file reached !");

@@ -17,7 +17,8 @@ int NoteOtherLine(const char* text, size_t length)
     clean.reserve(length);
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (IsCleaned(c)) continue;
+        if (IsCleaned(c))
+            continue;
         if (c != ':' && DigitFolded.v[c] > 15) {
             LogMessage(LOG_Warning, "Record checksum error !");
             return 0;
@@ -32,7 +33,8 @@ int NoteOtherLine(const char* text, size_t length)
 bool IsIntelLine(const char* text, size_t length)
 {
     size_t lead = 0;
-    while (lead < length && IsCleaned(static_cast<unsigned char>(text[lead]))) ++lead;
+    while (lead < length && IsCleaned(static_cast<unsigned char>(text[lead])))
+        ++lead;
     return lead < length && text[lead] == ':';
 }
 
@@ -79,11 +81,11 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
             fileBase = params.fromFileAddress;
             uint32_t address = segmentBase + static_cast<uint32_t>(rec.address) + linearBase;
             ImagePlacer::Result r = placer.PutBased(fileBase, address, rec.data, rec.count);
-            if (r == ImagePlacer::Failed) return 0;
+            if (r == ImagePlacer::Failed)
+                return 0;
             break;
         }
-        case 0x01:
-            return InputFailed(input) ? 0 : NoteRecordsAfterEnd(input, LineLimit, IsIntelLine);
+        case 0x01: return InputFailed(input) ? 0 : NoteRecordsAfterEnd(input, LineLimit, IsIntelLine);
         case 0x02:
         case 0x04: {
             if (rec.count < 2) {
@@ -98,9 +100,7 @@ int ReadIntelHex(std::FILE* in, ImageSink& image, const ReadParams& params, uint
                 linearBase = value << 16;
             break;
         }
-        default:
-            LogMessage(LOG_Warning, " record = %d", static_cast<int>(rec.type));
-            break;
+        default: LogMessage(LOG_Warning, " record = %d", static_cast<int>(rec.type)); break;
         }
     }
     return InputFailed(input) ? 0 : 1;

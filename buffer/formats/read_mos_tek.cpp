@@ -29,9 +29,11 @@ int ReadLeadRecords(std::FILE* in, ImageSink& image, const ReadParams& params, c
     RecordInfo rec;
     TextInput::Piece piece;
     for (;;) {
-        if (!input.Next(stops, RecordLimit, piece)) return InputFailed(input) ? 0 : 1;
+        if (!input.Next(stops, RecordLimit, piece))
+            return InputFailed(input) ? 0 : 1;
         if (piece.length == 0 && !piece.tooLong) {
-            if (piece.stop < 0) return InputFailed(input) ? 0 : 1;
+            if (piece.stop < 0)
+                return InputFailed(input) ? 0 : 1;
             // An empty record: show what follows on its line.
             TextInput::Piece rest;
             input.Next("\r\n", 511, rest);
@@ -50,12 +52,15 @@ int ReadLeadRecords(std::FILE* in, ImageSink& image, const ReadParams& params, c
             return 0;
         }
         if (rec.count > 0) {
-            if (!placer.Put(rec.address, rec.data, rec.count)) return 0;
+            if (!placer.Put(rec.address, rec.data, rec.count))
+                return 0;
         } else {
             ended = true;
         }
-        if (piece.stop < 0) return InputFailed(input) ? 0 : 1;
-        if (ended) return 0; // a record after the end record
+        if (piece.stop < 0)
+            return InputFailed(input) ? 0 : 1;
+        if (ended)
+            return 0; // a record after the end record
     }
 }
 

@@ -12,10 +12,13 @@ constexpr size_t LineLimit = 516;
 bool IsSLine(const char* text, size_t length)
 {
     size_t i = 0;
-    while (i < length && IsCleaned(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == length || text[i] != 'S') return false;
+    while (i < length && IsCleaned(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i == length || text[i] != 'S')
+        return false;
     ++i;
-    while (i < length && IsCleaned(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < length && IsCleaned(static_cast<unsigned char>(text[i])))
+        ++i;
     return i < length && text[i] >= '0' && text[i] <= '9';
 }
 
@@ -31,7 +34,8 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
     TextInput::Piece line;
     bool seenRecord = false;
     while (input.Next("\r\n", LineLimit, line, true)) {
-        if (!IsSLine(line.text, line.length)) continue;
+        if (!IsSLine(line.text, line.length))
+            continue;
         seenRecord = true;
         if (line.tooLong) {
             LogMessage(LOG_Warning, "Record length error !");
@@ -46,12 +50,14 @@ int ReadMotorolaS(std::FILE* in, ImageSink& image, const ReadParams& params, uin
         if (rec.type >= 1 && rec.type <= 3) {
             fileBase = params.fromFileAddress;
             ImagePlacer::Result r = placer.PutBased(fileBase, rec.address, rec.data, rec.count);
-            if (r == ImagePlacer::Failed) return 0;
+            if (r == ImagePlacer::Failed)
+                return 0;
         } else if (rec.type >= 7) {
             return NoteRecordsAfterEnd(input, LineLimit, IsSLine);
         }
     }
-    if (InputFailed(input)) return 0;
+    if (InputFailed(input))
+        return 0;
     if (!seenRecord) {
         LogMessage(LOG_Warning, "No Motorola S record found !");
         return 0;

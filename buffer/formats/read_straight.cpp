@@ -33,10 +33,13 @@ int ReadStraightHex(std::FILE* in, ImageSink& image, const ReadParams& params, u
             return 0;
         }
         size_t n = run.count / 2;
-        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(digits[2 * i] << 4 | digits[2 * i + 1]);
-        if (!placer.Put(offset, bytes, n)) return 0;
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<uint8_t>(digits[2 * i] << 4 | digits[2 * i + 1]);
+        if (!placer.Put(offset, bytes, n))
+            return 0;
         offset += n;
-        if (line.stop < 0) break;
+        if (line.stop < 0)
+            break;
     }
     return InputFailed(input) ? 0 : 1;
 }

@@ -97,8 +97,10 @@ int ParseIntelRecord(const char* text, size_t length, RecordInfo& info)
 {
     uint8_t b[MaxBytes];
     size_t digits = 0;
-    if (!RecordBytes(text, length, ':', DigitFolded.v, b, info, digits)) return 0;
-    if (digits < 10 || digits != 2 * static_cast<size_t>(b[0]) + 10) return Refuse(info.lengthError);
+    if (!RecordBytes(text, length, ':', DigitFolded.v, b, info, digits))
+        return 0;
+    if (digits < 10 || digits != 2 * static_cast<size_t>(b[0]) + 10)
+        return Refuse(info.lengthError);
     size_t bytes = digits / 2;
     const uint32_t sum = SumBytes(b, bytes);
     info.count = b[0];
@@ -106,7 +108,8 @@ int ParseIntelRecord(const char* text, size_t length, RecordInfo& info)
     info.type = b[3];
     info.checksum = b[bytes - 1];
     CopyRecordBytes(info.data, b + 4, info.count);
-    if ((sum & 0xFF) != 0) return Refuse(info.checksumError);
+    if ((sum & 0xFF) != 0)
+        return Refuse(info.checksumError);
     return Accept(info);
 }
 
@@ -115,24 +118,29 @@ int ParseSRecord(const char* text, size_t length, RecordInfo& info)
     ResetInfo(info);
     SkipLead(text, length, 'S');
     SkipCleaned(text, length);
-    if (length == 0 || *text < '0' || *text > '9') return 0; // not a record
+    if (length == 0 || *text < '0' || *text > '9')
+        return 0; // not a record
     const uint32_t type = static_cast<uint32_t>(*text - '0');
     uint8_t b[MaxBytes];
     size_t digits = 0;
-    if (!RecordBytes(text + 1, length - 1, 0, DigitFolded.v, b, info, digits)) return 0;
+    if (!RecordBytes(text + 1, length - 1, 0, DigitFolded.v, b, info, digits))
+        return 0;
     info.type = type;
     static const uint32_t addressBytes[10] = {2, 2, 3, 4, 2, 2, 3, 4, 3, 2};
     uint32_t width = addressBytes[info.type];
-    if (digits < 2 || digits != 2 * static_cast<size_t>(b[0]) + 2 || b[0] < width + 1) return Refuse(info.lengthError);
+    if (digits < 2 || digits != 2 * static_cast<size_t>(b[0]) + 2 || b[0] < width + 1)
+        return Refuse(info.lengthError);
     uint32_t total = b[0]; // address, data and checksum bytes
     const uint32_t sum = SumBytes(b, total);
     uint64_t address = 0;
-    for (uint32_t i = 0; i < width; ++i) address = address << 8 | b[1 + i];
+    for (uint32_t i = 0; i < width; ++i)
+        address = address << 8 | b[1 + i];
     info.count = total - width - 1;
     CopyRecordBytes(info.data, b + 1 + width, info.count);
     info.address = address;
     info.checksum = b[total];
-    if ((~sum & 0xFF) != info.checksum) return Refuse(info.checksumError);
+    if ((~sum & 0xFF) != info.checksum)
+        return Refuse(info.checksumError);
     return Accept(info);
 }
 
@@ -140,20 +148,25 @@ int ParseMosRecord(const char* text, size_t length, RecordInfo& info)
 {
     uint8_t b[MaxBytes];
     size_t digits = 0;
-    if (!RecordBytes(text, length, ';', DigitFolded.v, b, info, digits)) return 0;
-    if (digits < 2) return Refuse(info.lengthError);
+    if (!RecordBytes(text, length, ';', DigitFolded.v, b, info, digits))
+        return 0;
+    if (digits < 2)
+        return Refuse(info.lengthError);
     info.count = b[0];
     if (info.count == 0) {
         // End record: the number of data records; neither length nor checksum is checked.
-        if (digits >= 6) info.address = GetBe16(b + 1);
+        if (digits >= 6)
+            info.address = GetBe16(b + 1);
         return Accept(info);
     }
-    if (digits != 2 * static_cast<size_t>(info.count) + 10) return Refuse(info.lengthError);
+    if (digits != 2 * static_cast<size_t>(info.count) + 10)
+        return Refuse(info.lengthError);
     const uint32_t sum = SumBytes(b, info.count + 3);
     info.address = GetBe16(b + 1);
     CopyRecordBytes(info.data, b + 3, info.count);
     info.checksum = GetBe16(b + 3 + info.count);
-    if ((sum & 0xFFFF) != info.checksum) return Refuse(info.checksumError);
+    if ((sum & 0xFFFF) != info.checksum)
+        return Refuse(info.checksumError);
     return Accept(info);
 }
 
@@ -161,22 +174,28 @@ int ParseTekRecord(const char* text, size_t length, RecordInfo& info)
 {
     uint8_t b[MaxBytes];
     size_t digits = 0;
-    if (!RecordBytes(text, length, '/', DigitUpper.v, b, info, digits)) return 0;
-    if (digits < 8) return Refuse(info.lengthError);
+    if (!RecordBytes(text, length, '/', DigitUpper.v, b, info, digits))
+        return 0;
+    if (digits < 8)
+        return Refuse(info.lengthError);
     auto nibbles = [](uint8_t v) { return static_cast<uint32_t>((v >> 4) + (v & 15)); };
     uint32_t headerSum = nibbles(b[0]) + nibbles(b[1]) + nibbles(b[2]);
     info.address = GetBe16(b);
     info.count = b[2];
-    if ((headerSum & 0xFF) != b[3]) return Refuse(info.checksumError);
+    if ((headerSum & 0xFF) != b[3])
+        return Refuse(info.checksumError);
     if (info.count == 0) {
         return Accept(info); // end record
     }
-    if (digits != 8 + 2 * (static_cast<size_t>(info.count) + 1)) return Refuse(info.lengthError);
+    if (digits != 8 + 2 * (static_cast<size_t>(info.count) + 1))
+        return Refuse(info.lengthError);
     uint32_t dataSum = 0;
-    for (uint32_t i = 0; i < info.count; ++i) dataSum += nibbles(b[4 + i]);
+    for (uint32_t i = 0; i < info.count; ++i)
+        dataSum += nibbles(b[4 + i]);
     CopyRecordBytes(info.data, b + 4, info.count);
     info.checksum = b[4 + info.count];
-    if ((dataSum & 0xFF) != info.checksum) return Refuse(info.checksumError);
+    if ((dataSum & 0xFF) != info.checksum)
+        return Refuse(info.checksumError);
     return Accept(info);
 }
 
@@ -231,8 +250,8 @@ size_t FormatTekRecord(char* out, uint16_t address, const uint8_t* data, uint32_
 {
     char* p = out;
     *p++ = '/';
-    uint32_t header = ((address >> 12) & 15) + ((address >> 8) & 15) + ((address >> 4) & 15) + (address & 15) +
-                      ((count >> 4) & 15) + (count & 15);
+    uint32_t header = ((address >> 12) & 15) + ((address >> 8) & 15) + ((address >> 4) & 15) + (address & 15)
+                      + ((count >> 4) & 15) + (count & 15);
     p = PutByte(p, address >> 8);
     p = PutByte(p, address);
     p = PutByte(p, count);

@@ -20,7 +20,8 @@ struct Run {
     const uint8_t* Take(size_t n)
     {
         const uint8_t* p = source.Take(n);
-        if (!p) shortSource = true;
+        if (!p)
+            shortSource = true;
         return p;
     }
     bool Good() const { return !out.Failed() && !shortSource; }
@@ -34,7 +35,8 @@ struct Run {
 // The 32-bit address formats: a range that ends past 4 GiB is refused (logged).
 bool Within4G(const WriteJob& job, const char* text)
 {
-    if (job.fileAddress < Limit4G && job.count <= Limit4G - job.fileAddress) return true;
+    if (job.fileAddress < Limit4G && job.count <= Limit4G - job.fileAddress)
+        return true;
     LogMessage(LOG_Warning, "%s", text);
     return false;
 }
@@ -42,8 +44,7 @@ bool Within4G(const WriteJob& job, const char* text)
 // MOS Technology and Tektronix: 16-bit addresses, data beyond 0xFFFF is not written.
 using Formatter = size_t (*)(char*, uint16_t, const uint8_t*, uint32_t);
 
-int Write16BitRecords(std::FILE* file, const WriteJob& job, Formatter format, const char* limitText,
-                      uint32_t& records)
+int Write16BitRecords(std::FILE* file, const WriteJob& job, Formatter format, const char* limitText, uint32_t& records)
 {
     records = 0;
     if (job.fileAddress > 0xFFFF) {
@@ -56,7 +57,8 @@ int Write16BitRecords(std::FILE* file, const WriteJob& job, Formatter format, co
     while (left > 0 && run.Good()) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>({32, left, 0x10000 - address}));
         const uint8_t* data = run.Take(n);
-        if (!data) break;
+        if (!data)
+            break;
         run.out.Commit(format(run.out.Reserve(2 * n + 16), static_cast<uint16_t>(address), data, n));
         ++records;
         address += n;
@@ -73,8 +75,10 @@ int Write16BitRecords(std::FILE* file, const WriteJob& job, Formatter format, co
 
 int WriteIntelHex(std::FILE* file, const WriteJob& job)
 {
-    if (job.count == 0) return 1;
-    if (!Within4G(job, "Intel HEX file can be 4 GB maximum !")) return 0;
+    if (job.count == 0)
+        return 1;
+    if (!Within4G(job, "Intel HEX file can be 4 GB maximum !"))
+        return 0;
     StartWriteProgress("Write buffer to a Intel HEX file...", job.count, 32);
     Run run(file, job);
     uint64_t address = job.fileAddress;
@@ -89,7 +93,8 @@ int WriteIntelHex(std::FILE* file, const WriteJob& job)
         }
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>({32, left, 0x10000 - (address & 0xFFFF)}));
         const uint8_t* data = run.Take(n);
-        if (!data) break;
+        if (!data)
+            break;
         run.out.Commit(FormatIntelRecord(run.out.Reserve(2 * n + 16), 0x00, static_cast<uint16_t>(address), data, n));
         address += n;
         left -= n;
@@ -100,8 +105,10 @@ int WriteIntelHex(std::FILE* file, const WriteJob& job)
 
 int WriteMotorolaS(std::FILE* file, const WriteJob& job)
 {
-    if (job.count == 0) return 1;
-    if (!Within4G(job, "Motorola S file can be 4 GB maximum !")) return 0;
+    if (job.count == 0)
+        return 1;
+    if (!Within4G(job, "Motorola S file can be 4 GB maximum !"))
+        return 0;
     const uint64_t end = job.fileAddress + job.count;
     const uint32_t type = end < 0x10000 ? 1 : end >= 0x1000000 ? 3 : 2;
     StartWriteProgress("Write buffer to a Motorola_S file...", job.count, 32);
@@ -111,7 +118,8 @@ int WriteMotorolaS(std::FILE* file, const WriteJob& job)
     while (left > 0 && run.Good()) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(32, left));
         const uint8_t* data = run.Take(n);
-        if (!data) break;
+        if (!data)
+            break;
         run.out.Commit(FormatSRecord(run.out.Reserve(2 * n + 24), type, static_cast<uint32_t>(address), data, n));
         address += n;
         left -= n;
@@ -123,8 +131,10 @@ int WriteMotorolaS(std::FILE* file, const WriteJob& job)
 
 int WriteHp64000Abs(std::FILE* file, const WriteJob& job)
 {
-    if (job.count == 0) return 1;
-    if (!Within4G(job, "HP64000ABS file can be 4 GB maximum !")) return 0;
+    if (job.count == 0)
+        return 1;
+    if (!Within4G(job, "HP64000ABS file can be 4 GB maximum !"))
+        return 0;
     StartWriteProgress("Write buffer to a HP6400ABS file...", job.count, 250);
     Run run(file, job);
     uint8_t header[28] = {};
@@ -141,7 +151,8 @@ int WriteHp64000Abs(std::FILE* file, const WriteJob& job)
     while (left > 0 && run.Good()) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(250, left));
         const uint8_t* data = run.Take(n);
-        if (!data) break;
+        if (!data)
+            break;
         uint8_t* p = reinterpret_cast<uint8_t*>(run.out.Reserve(8 + n));
         PutBe16(p, n + 5);
         PutBe16(p + 2, n);
@@ -164,14 +175,17 @@ using EndFormatter = size_t (*)(char*, uint32_t);
 int WriteShortFormat(std::FILE* file, const WriteJob& job, const char* progress, Formatter format,
                      const char* limitText, EndFormatter end)
 {
-    if (job.count == 0) return 1;
+    if (job.count == 0)
+        return 1;
     StartWriteProgress(progress, job.count, 32);
     uint32_t records = 0;
     int ok = Write16BitRecords(file, job, format, limitText, records);
-    if (job.fileAddress > 0xFFFF) return 0;
+    if (job.fileAddress > 0xFFFF)
+        return 0;
     char text[32];
     size_t n = end(text, records);
-    if (std::fwrite(text, 1, n, file) != n || std::fflush(file) != 0) ok = 0;
+    if (std::fwrite(text, 1, n, file) != n || std::fflush(file) != 0)
+        ok = 0;
     return ok;
 }
 
@@ -199,18 +213,21 @@ int WriteTekHex(std::FILE* file, const WriteJob& job)
 
 int WriteStraightHex(std::FILE* file, const WriteJob& job)
 {
-    if (job.count == 0) return 1;
+    if (job.count == 0)
+        return 1;
     StartWriteProgress("Write buffer to a ASCII HEX file...", job.count, 16);
     Run run(file, job);
     uint64_t left = job.count;
     while (left > 0 && run.Good()) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(16, left));
         const uint8_t* data = run.Take(n);
-        if (!data) break;
+        if (!data)
+            break;
         char* p = run.out.Reserve(3 * n + 2);
         char* q = p;
         for (uint32_t i = 0; i < n; ++i) {
-            if (i > 0) *q++ = ' ';
+            if (i > 0)
+                *q++ = ' ';
             std::memcpy(q, HexPairLower.p[data[i]], 2);
             q += 2;
         }

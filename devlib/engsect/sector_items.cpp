@@ -4,14 +4,16 @@
 
 #include <algorithm>
 
-bool LinkSectorItem(SectorItem* item) {
+bool LinkSectorItem(SectorItem* item)
+{
     LinkStaticRecord(theSectorItems, item);
     return true;
 }
 
 const SectorItem* FindSectorItem(uint64_t id) { return FindStaticRecord(theSectorItems, id); }
 
-int ValidateSectorItem(const SectorItem& item) {
+int ValidateSectorItem(const SectorItem& item)
+{
     if (!item.runList || item.runListWords < 3 || (item.runListWords - 1) % 2 != 0)
         return 0;
     uint64_t n = item.runList[0];
@@ -31,7 +33,8 @@ int ValidateSectorItem(const SectorItem& item) {
     return sum == n ? 1 : 0;
 }
 
-int ExpandSectorItem(uint64_t* table, size_t tableWords, const SectorItem& item, int bytesPerWord) {
+int ExpandSectorItem(uint64_t* table, size_t tableWords, const SectorItem& item, int bytesPerWord)
+{
     if (!table || bytesPerWord <= 0 || !ValidateSectorItem(item))
         return 0;
     uint64_t n = item.runList[0];
@@ -57,7 +60,8 @@ int ExpandSectorItem(uint64_t* table, size_t tableWords, const SectorItem& item,
 namespace {
 
 // The valid item a layout id names, or null after the box (the value set to 0).
-const SectorItem* FindLayout(uint64_t& sectorValue, int bytesPerWord) {
+const SectorItem* FindLayout(uint64_t& sectorValue, int bytesPerWord)
+{
     const SectorItem* item = FindSectorItem(sectorValue);
     if (item && ValidateSectorItem(*item) && bytesPerWord > 0)
         return item;
@@ -68,7 +72,8 @@ const SectorItem* FindLayout(uint64_t& sectorValue, int bytesPerWord) {
 
 } // namespace
 
-int LookupSectorLayout(uint64_t& sectorValue, int bytesPerWord, std::vector<uint64_t>& table) {
+int LookupSectorLayout(uint64_t& sectorValue, int bytesPerWord, std::vector<uint64_t>& table)
+{
     table.clear();
     if (sectorValue < kSectorLayoutIdBase)
         return 1;
@@ -79,7 +84,8 @@ int LookupSectorLayout(uint64_t& sectorValue, int bytesPerWord, std::vector<uint
     return ExpandSectorItem(table.data(), table.size(), *item, bytesPerWord);
 }
 
-int LookupSectorRuns(uint64_t& sectorValue, int bytesPerWord, SectorLayout& layout) {
+int LookupSectorRuns(uint64_t& sectorValue, int bytesPerWord, SectorLayout& layout)
+{
     layout.clear();
     if (sectorValue < kSectorLayoutIdBase)
         return 1;
@@ -88,18 +94,21 @@ int LookupSectorRuns(uint64_t& sectorValue, int bytesPerWord, SectorLayout& layo
         return 0;
     const uint32_t runs = (item->runListWords - 1) / 2;
     for (uint32_t r = 0; r < runs; ++r)
-        layout.runs.push_back({item->runList[2 + 2 * r] * static_cast<uint64_t>(bytesPerWord), item->runList[1 + 2 * r]});
+        layout.runs.push_back(
+            {item->runList[2 + 2 * r] * static_cast<uint64_t>(bytesPerWord), item->runList[1 + 2 * r]});
     return 1;
 }
 
-uint64_t SectorLayout::Sectors() const {
+uint64_t SectorLayout::Sectors() const
+{
     uint64_t n = 0;
     for (const SectorRun& run : runs)
         n += run.count;
     return n;
 }
 
-uint64_t SectorLayout::Boundary(uint64_t k) const {
+uint64_t SectorLayout::Boundary(uint64_t k) const
+{
     uint64_t address = 0;
     uint64_t before = k > 0 ? k - 1 : 0; // sectors ahead of sector k
     for (const SectorRun& run : runs) {
@@ -110,7 +119,8 @@ uint64_t SectorLayout::Boundary(uint64_t k) const {
     return address;
 }
 
-uint64_t SectorLayout::Bytes(uint64_t k) const {
+uint64_t SectorLayout::Bytes(uint64_t k) const
+{
     if (k == 0)
         return 0;
     for (const SectorRun& run : runs) {
@@ -121,11 +131,13 @@ uint64_t SectorLayout::Bytes(uint64_t k) const {
     return 0;
 }
 
-uint64_t SectorLayout::SectorAt(uint64_t address, uint64_t upTo) const {
+uint64_t SectorLayout::SectorAt(uint64_t address, uint64_t upTo) const
+{
     uint64_t start = 0;
     uint64_t k = 1;
     for (const SectorRun& run : runs) {
-        if (run.bytes != 0 && address >= start && (address - start) % run.bytes == 0 && (address - start) / run.bytes < run.count) {
+        if (run.bytes != 0 && address >= start && (address - start) % run.bytes == 0
+            && (address - start) / run.bytes < run.count) {
             const uint64_t found = k + (address - start) / run.bytes;
             return found <= upTo ? found : 0;
         }

@@ -20,8 +20,8 @@ constexpr uint64_t kMaxLayoutRuns = 10;
 
 struct SectorItem {
     uint64_t id;
-    const uint64_t* runList;   // N, then {count, size} runs whose counts add up to N
-    uint32_t runListWords;     // words of runList: 1 + 2 x runs
+    const uint64_t* runList; // N, then {count, size} runs whose counts add up to N
+    uint32_t runListWords;   // words of runList: 1 + 2 x runs
     SectorItem* next;
 };
 

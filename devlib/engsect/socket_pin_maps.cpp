@@ -1,15 +1,16 @@
 #include "devlib/engsect/socket_pin_maps.h"
 
-
 // No pin map tables are supplied yet: the list exists for its form only.
 StaticRecordList<SocketPinMap, uint32_t>* theSocketPinMaps = nullptr;
 
-bool LinkSocketPinMap(SocketPinMap* map) {
+bool LinkSocketPinMap(SocketPinMap* map)
+{
     LinkStaticRecord(theSocketPinMaps, map);
     return true;
 }
 
-int ValidateSocketPinMap(const SocketPinMap& map) {
+int ValidateSocketPinMap(const SocketPinMap& map)
+{
     if (map.id < 1 || map.id > 7 || !map.table || map.tableBytes < 2)
         return 0;
     uint32_t n = map.table[0];

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct SocketPinMap {
-    uint64_t id;              // 1 to 7
+    uint64_t id; // 1 to 7
     SocketPinMap* next;
-    const uint8_t* table;     // n, n pins, then 48
+    const uint8_t* table; // n, n pins, then 48
     uint32_t tableBytes;
 };
 

@@ -14,7 +14,8 @@ struct StaticRecordList {
 
 // Appends a record (whose `next` is null) to the list, creating the header on first use.
 template <typename Record, typename Count>
-void LinkStaticRecord(StaticRecordList<Record, Count>*& list, Record* record) {
+void LinkStaticRecord(StaticRecordList<Record, Count>*& list, Record* record)
+{
     if (!list)
         list = new StaticRecordList<Record, Count>();
     record->next = nullptr;
@@ -29,7 +30,8 @@ void LinkStaticRecord(StaticRecordList<Record, Count>*& list, Record* record) {
 // The first record with this id, walking from the head; null when there is none (or no
 // list yet).
 template <typename Record, typename Count, typename Id>
-const Record* FindStaticRecord(const StaticRecordList<Record, Count>* list, Id id) {
+const Record* FindStaticRecord(const StaticRecordList<Record, Count>* list, Id id)
+{
     for (const Record* record = list ? list->head : nullptr; record; record = record->next)
         if (record->id == id)
             return record;
@@ -37,7 +39,8 @@ const Record* FindStaticRecord(const StaticRecordList<Record, Count>* list, Id i
 }
 
 template <typename Record, typename Count>
-void FreeStaticRecordList(StaticRecordList<Record, Count>*& list) {
+void FreeStaticRecordList(StaticRecordList<Record, Count>*& list)
+{
     delete list;
     list = nullptr;
 }

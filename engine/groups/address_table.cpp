@@ -30,6 +30,7 @@ constexpr uint64_t kStarts200[] = {2, 0x0, 0x0};
 constexpr uint64_t kLengths200[] = {2, 0x2000, 0x20};
 constexpr uint32_t kPages200[] = {2, 32, 32};
 
+// clang-format off
 constexpr LayoutRow kLayouts[] = {
     {1, kStarts1, kLengths1, nullptr},
     {7, kStarts7, kLengths7, nullptr},
@@ -37,6 +38,7 @@ constexpr LayoutRow kLayouts[] = {
     {53, kStarts53, kLengths53, kPages53},
     {200, kStarts200, kLengths200, kPages200},
 };
+// clang-format on
 
 template <class T, class Get>
 constexpr std::array<const T*, kAddressLayoutCount> ByNumber(Get get)

@@ -63,8 +63,8 @@ void TAddTabMemGroup::BuildAddressTable()
         const uint64_t words = table != nullptr ? table->TotalBytes() : 0;
         if (table != nullptr && (wordCount > words || RangeNumber(1) >= words || RangeNumber(3) >= words)) {
             table.reset();
-            why = "the device's size or end address lies beyond address table " +
-                  std::to_string(dev->addressTableNumber);
+            why =
+                "the device's size or end address lies beyond address table " + std::to_string(dev->addressTableNumber);
         }
     }
     if (table == nullptr) {

@@ -141,10 +141,9 @@ int TAddTabMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t f
     walk.breakText = "User Break Buffer Address ";
     PieceBuffers b(walk, kByteChunk);
     auto read = [this](uint64_t device, uint8_t* out, uint64_t n) { return ReadDevice(device, out, n); };
-    return WalkSegments(walk, first, last, KernelFunctionNumbers.current, false,
-                        [&](uint64_t d, uint64_t buf, uint64_t n) {
-                            return VerifyPiece(*this, name, read, b, d, buf, n);
-                        });
+    return WalkSegments(
+        walk, first, last, KernelFunctionNumbers.current, false,
+        [&](uint64_t d, uint64_t buf, uint64_t n) { return VerifyPiece(*this, name, read, b, d, buf, n); });
 }
 
 int TAddTabMemGroup::ProgramRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)

@@ -121,8 +121,8 @@ int ParamsFor(const TBEEPGroup& g, const char* name, bool programming, Microwire
 auto MicrowireReader(const MicrowireParams& mw)
 {
     return [mw](uint64_t address, uint8_t* out, uint64_t n) {
-        return MicrowireRead(mw.opcode, address, mw.commandBytesLessOne, out, static_cast<uint32_t>(n),
-                             mw.addressBits, mw.width);
+        return MicrowireRead(mw.opcode, address, mw.commandBytesLessOne, out, static_cast<uint32_t>(n), mw.addressBits,
+                             mw.width);
     };
 }
 

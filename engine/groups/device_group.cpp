@@ -125,7 +125,6 @@ void TProgramableDevGroup::ReleaseDevice()
     KernelFunctionNumbers = KernelFunctionNumberSet{};
 }
 
-
 int TProgramableDevGroup::PowerOn() { return RunKernelFunction(KernelFunctionNumbers.POWERON); }
 
 int TProgramableDevGroup::PowerOff()
@@ -223,8 +222,8 @@ int TProgramableDevGroup::LoadProjectState(const ConfigState& options, const Con
     if (current == nullptr)
         return 0;
     auto sameShape = [](const ConfigState& a, const ConfigState& b) {
-        return a.choiceMask == b.choiceMask && a.numberMask == b.numberMask &&
-               std::memcmp(a.optionItems, b.optionItems, sizeof a.optionItems) == 0;
+        return a.choiceMask == b.choiceMask && a.numberMask == b.numberMask
+               && std::memcmp(a.optionItems, b.optionItems, sizeof a.optionItems) == 0;
     };
     if (!sameShape(options, *current) || !ConfigStateMasksValid(options))
         return 0;

@@ -115,9 +115,8 @@ public:
     virtual uint64_t GetBufferSize();
     // 0, changing nothing, when the blocks do not fit the device: another option shape,
     // stray mask bits, or file-setting codes outside their tables.
-    virtual int LoadProjectState(const ConfigState& options, const ConfigState& config,
-                                 const FileIOParam& param, int recordCount,
-                                 const VariableRecord* records, int* parametersMatch,
+    virtual int LoadProjectState(const ConfigState& options, const ConfigState& config, const FileIOParam& param,
+                                 int recordCount, const VariableRecord* records, int* parametersMatch,
                                  const NandPropertyBlock* nand);
     virtual void SaveProjectState(ConfigState& options, ConfigState& config, FileIOParam& param,
                                   VariableRecord* records, NandPropertyBlock* nand);
@@ -145,13 +144,13 @@ public:
     int IsComplete() const { return complete; }
 
     int32_t insertionLayout = 0;
-    TResourceFile* deviceFile = nullptr;    // owned
-    TKernel* kernel = nullptr;              // owned
-    TVarName* variableNames = nullptr;      // owned
+    TResourceFile* deviceFile = nullptr; // owned
+    TKernel* kernel = nullptr;           // owned
+    TVarName* variableNames = nullptr;   // owned
     DeviceSelection* selection = nullptr;
-    TDev* definition = nullptr;             // held by the kernel
+    TDev* definition = nullptr; // held by the kernel
     FileIO* fileIO = nullptr;
-    FileIOParam* fileParam = nullptr;       // owned
+    FileIOParam* fileParam = nullptr;            // owned
     NandPropertyBlock* nandProperties = nullptr; // owned
     uint8_t blankValue = 0;
     int16_t bytesPerWord = 1;

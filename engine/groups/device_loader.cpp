@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <new>
 
-
 namespace {
 
 // The group class of a kernel kind, or null for a kind that has none.
@@ -27,27 +26,20 @@ TProgramableDevGroup* CreateGroup(int32_t kind, DeviceSelection& selection, TRes
 {
     switch (kind) {
     case 0:
-    case 10:
-        return new (std::nothrow) TMemGroup(selection, file);
+    case 10: return new (std::nothrow) TMemGroup(selection, file);
     case 100:
-    case 110:
-        return new (std::nothrow) TBEEPGroup(selection, file);
+    case 110: return new (std::nothrow) TBEEPGroup(selection, file);
     case 200:
-    case 210:
-        return new (std::nothrow) TMCUMemGroup(selection, file);
+    case 210: return new (std::nothrow) TMCUMemGroup(selection, file);
     case 300:
-    case 310:
-        return new (std::nothrow) TAddTabMemGroup(selection, file);
+    case 310: return new (std::nothrow) TAddTabMemGroup(selection, file);
     case 400:
-    case 410:
-        return new (std::nothrow) TAddTabMCUGroup(selection, file);
-    default:
-        return nullptr;
+    case 410: return new (std::nothrow) TAddTabMCUGroup(selection, file);
+    default: return nullptr;
     }
 }
 
 } // namespace
-
 
 void ReleaseDeviceGroup()
 {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 // Loads the device data file of `selection`. 1 when the file was opened and its version
 // matched: the previous group is then gone and theDeviceGroup is the new group, or null
 // for a kind without a group class or a device that could not be loaded. 0 after an error

@@ -106,9 +106,8 @@ int WaitForInsertion(TProgramableDevGroup* group, const char* title, int require
     NoDialog none;
     InsertionSink* shown = CurrentInsertionSink();
     InsertionSink& dialog = shown != nullptr ? *shown : none;
-    const int16_t timerStart = group != nullptr && group->insertionTimer != nullptr
-                                   ? static_cast<int16_t>(*group->insertionTimer)
-                                   : 0;
+    const int16_t timerStart =
+        group != nullptr && group->insertionTimer != nullptr ? static_cast<int16_t>(*group->insertionTimer) : 0;
     ss.insertionStatus = InsertionStatusFor(ss.errorState, ss.contactStatus);
     dialog.CloseInsertion();
     dialog.OpenInsertion(group != nullptr ? group->insertionLayout : 0, title != nullptr ? title : "",

@@ -11,7 +11,6 @@
 #include "engine/kernel_tables.h"
 #include "hardware/cspi25xx.h"
 
-
 using namespace qv::rangewalk;
 
 TMCUMemGroup::TMCUMemGroup(DeviceSelection& sel, TResourceFile* file) : TMemGroup(sel, file)
@@ -112,8 +111,7 @@ int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t
             const uint8_t* data = chunk.At(address, n);
             if (skipBlank && AllErased(data, n))
                 return StepDone;
-            if (I2cPageWrite(i2c.control, address, i2c.addressBytes, n, data, static_cast<uint32_t>(pageBytes),
-                             waitMs))
+            if (I2cPageWrite(i2c.control, address, i2c.addressBytes, n, data, static_cast<uint32_t>(pageBytes), waitMs))
                 return StepDone;
             const int reported = reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address))
                                                : ReportModuleError(name, 0, 0);

@@ -21,8 +21,8 @@ namespace {
 
 using Names = const char* const[kConfigSlots];
 Names kGeneralItems = {"Insertion Test", "Device ID Check"};
-Names kProgramItems = {"Auto Erase/OvrWr.", "Blank Check", "Program", "Verify Pass", "MemProt/ProgConf.",
-                       "Erase after Program", "Extra Loop", "BlkChk Config.", "Verify Config."};
+Names kProgramItems = {"Auto Erase/OvrWr.",   "Blank Check", "Program",        "Verify Pass",   "MemProt/ProgConf.",
+                       "Erase after Program", "Extra Loop",  "BlkChk Config.", "Verify Config."};
 Names kEraseItems = {"Device ID Check", "UnProtect", "Blank Check", "No Disp"};
 Names kVerifyChoices = {"Twice VCC +/- 5%", "Twice VCC +/- 10%", "Once"};
 Names kEncryptChoices = {"Disable", "Enable", "Programmed"};
@@ -36,16 +36,18 @@ const OptionGroup kOptionGroups[] = {
 };
 const OptionGroup kChoiceGroups[] = {
     {"Verify Option", 3, kVerifyChoices},  {"Encrypt Option", 3, kEncryptChoices},
-    {"Mass Production", 2, kMassChoices}, {"Insertion Timer", 2, kDisableEnable},
+    {"Mass Production", 2, kMassChoices},  {"Insertion Timer", 2, kDisableEnable},
     {"Encrypt Option", 2, kDisableEnable},
 };
 
+// clang-format off
 const char* const kBufferSlotNames[TMemGroup::BufferSlotCount] = {
     "_BUF_ManCode", "_BUF_DevCode", "_BUF_ManDev", "_BUF_DevDev", "_BUF_System", "_BUF_SpiAddrCnt",
     "_BUF_OpCode", "_BUF_SpiRD", "_BUF_SpiFRD", "_BUF_SpiRDID", "_BUF_SpiWREN", "_BUF_SpiWRDI",
     "_BUF_SpiSE", "_BUF_SpiBE", "_BUF_SpiPP", "_BUF_SpiRDSR", "_BUF_SpiWRR", "_BUF_SpiRCR",
     "_BUF_SpiOTPP", "_BUF_SpiOTPR", "_BUF_SpiCESel",
 };
+// clang-format on
 
 void PutLittleEndian(BufferVariable* v, uint64_t value, int bytes)
 {
@@ -71,12 +73,14 @@ int OnSectorBoundaries(const SectorLayout& table, uint64_t sectorSize, uint64_t 
 
 } // namespace
 
+// clang-format off
 NumericEntry OperationNumericEntries[8] = {
     {"Start Address", 11, 16, 0, 0, 0}, {"End Address", 11, 16, 0, 0, 0},
     {"Start Erase", 11, 16, 0, 0, 0},   {"End Erase", 11, 16, 0, 0, 0},
     {"Buffer Size", 11, 16, 0x4000000, 0, 0}, {"Fun. Loop", 11, 10, 0x4000000, 0, 0},
     {"Insertion Timer", 11, 10, 999, 1, 0},  {"Extra Loop", 11, 10, 999, 1, 0},
 };
+// clang-format on
 ConfigDescriptor OperationOptionDescriptor = {kOptionGroups, kChoiceGroups, OperationNumericEntries};
 
 TMemGroup::TMemGroup(DeviceSelection& sel, TResourceFile* file) : TProgramableDevGroup(sel, file)
@@ -241,8 +245,8 @@ void TMemGroup::BindMemoryNames(const BindSteps& steps)
     f.PREUNPROTECT = LookupDefineName("_FUN_PREUNPROTECT");
     f.UNPROTECT = LookupDefineName("_FUN_UNPROTECT");
     f.UNLOCK = LookupDefineName("_FUN_UNLOCK");
-    for (const char* name : {"_FUN_ENGINEER", "_FUN_DNLDGETID", "_FUN_DNLDREAD", "_FUN_DNLDREADCFG",
-                             "_FUN_DNLDBLKCHK", "_FUN_DNLDBLKCHKCFG", "_FUN_DNLDPROG"})
+    for (const char* name : {"_FUN_ENGINEER", "_FUN_DNLDGETID", "_FUN_DNLDREAD", "_FUN_DNLDREADCFG", "_FUN_DNLDBLKCHK",
+                             "_FUN_DNLDBLKCHKCFG", "_FUN_DNLDPROG"})
         LookupDefineName(name);
     f.DNLDPROGVER = LookupDefineName("_FUN_DNLDPROGVER");
     for (const char* name : {"_FUN_DNLDVERIFY", "_FUN_DNLDVERIFYCFG"})
@@ -298,10 +302,7 @@ void TMemGroup::SelectOperation(int16_t code, int clear, uint64_t address)
     PutLittleEndian(BoundKernel.mode, static_cast<uint32_t>(static_cast<int32_t>(code)), 4);
 }
 
-int TMemGroup::OperationRangeValid() const
-{
-    return RangesInOrder() && EraseOnSectors() && RangeOnPages();
-}
+int TMemGroup::OperationRangeValid() const { return RangesInOrder() && EraseOnSectors() && RangeOnPages(); }
 
 int TMemGroup::RangesInOrder() const
 {

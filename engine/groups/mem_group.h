@@ -29,10 +29,10 @@ struct BoundKernelData {
     BufferVariable* dataOut = nullptr;
     BufferVariable* mode = nullptr;
     BufferVariable* chipSize = nullptr;
-    int32_t* vcc = nullptr;       // raw values
+    int32_t* vcc = nullptr; // raw values
     int32_t* vpp = nullptr;
     int32_t* clockRate = nullptr;
-    int32_t* page = nullptr;      // computed value
+    int32_t* page = nullptr; // computed value
 };
 extern BoundKernelData BoundKernel;
 
@@ -134,8 +134,8 @@ public:
     virtual int ReportMismatch(const char* name, const uint8_t* device, const uint8_t* expected, uint64_t count,
                                uint64_t bufferAddress, uint64_t deviceAddress);
     virtual int ReportModuleError(const char* name, uint8_t result, uint64_t bufferAddress);
-    virtual int ReportMismatchAddress(const char* name, const uint8_t* device, const uint8_t* expected,
-                                      uint64_t count, uint64_t unused, uint64_t deviceAddress);
+    virtual int ReportMismatchAddress(const char* name, const uint8_t* device, const uint8_t* expected, uint64_t count,
+                                      uint64_t unused, uint64_t deviceAddress);
     virtual int ReportAddressError(const char* name, uint8_t result, uint64_t bufferAddress);
     // The end of a report: pass mask from the fail mask, the settle delay, the flags.
     int SettleAfterReport();
@@ -170,9 +170,28 @@ public:
 
     // The 21 bound buffer variables, in binding order.
     enum BufferSlot {
-        ManCode, DevCode, ManDev, DevDev, System, SpiAddrCnt, OpCode, SpiRD, SpiFRD, SpiRDID,
-        SpiWREN, SpiWRDI, SpiSE, SpiBE, SpiPP, SpiRDSR, SpiWRR, SpiRCR, SpiOTPP, SpiOTPR,
-        SpiCESel, BufferSlotCount
+        ManCode,
+        DevCode,
+        ManDev,
+        DevDev,
+        System,
+        SpiAddrCnt,
+        OpCode,
+        SpiRD,
+        SpiFRD,
+        SpiRDID,
+        SpiWREN,
+        SpiWRDI,
+        SpiSE,
+        SpiBE,
+        SpiPP,
+        SpiRDSR,
+        SpiWRR,
+        SpiRCR,
+        SpiOTPP,
+        SpiOTPR,
+        SpiCESel,
+        BufferSlotCount
     };
     BufferVariable* buffers[BufferSlotCount] = {};
 

@@ -108,8 +108,8 @@ static int RunCommand(TMemGroup& group, const char* name, int16_t code, bool che
 
 int TMemGroup::Read()
 {
-    const bool readConfig = KernelFunctionExists(KernelFunctionNumbers.READCFG) && theSystemState.configSetId != 0
-                            && sectorConfig != 0;
+    const bool readConfig =
+        KernelFunctionExists(KernelFunctionNumbers.READCFG) && theSystemState.configSetId != 0 && sectorConfig != 0;
     const int r = RunFrame(
         *this, "Read", 1, true,
         [&](Sequence& s) {
@@ -137,9 +137,8 @@ int TMemGroup::Read()
 
 int TMemGroup::BlankCheck()
 {
-    return RunCommand(*this, "Blank Check", 0, true, [&](Sequence& s) {
-        s.Step([&] { return BlankCheckStep(RangeNumber(0), RangeNumber(1)); });
-    });
+    return RunCommand(*this, "Blank Check", 0, true,
+                      [&](Sequence& s) { s.Step([&] { return BlankCheckStep(RangeNumber(0), RangeNumber(1)); }); });
 }
 
 int TMemGroup::Verify()
@@ -192,9 +191,7 @@ int TMemGroup::Program()
             if (blank || (eraseBlank && erase))
                 s.Step([&] { return BlankCheckStep(RangeNumber(0), RangeNumber(1)); });
             if (blkCfg && blankCfg)
-                s.Step([&] {
-                    return ConfigPass("Blank Checking Configuration", 17, KernelFunctionNumbers.BLKCHKCFG);
-                });
+                s.Step([&] { return ConfigPass("Blank Checking Configuration", 17, KernelFunctionNumbers.BLKCHKCFG); });
             if (program) {
                 programPass(s, "Programming .....", 2, "Programming");
                 if (progVer)

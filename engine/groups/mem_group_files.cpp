@@ -34,8 +34,8 @@ std::string TMemGroup::SizeText() const
     char text[64];
     const uint64_t size = wordCount;
     if (size >> 32)
-        std::snprintf(text, sizeof text, "%X%08XhX%d", static_cast<unsigned>(size >> 32),
-                      static_cast<unsigned>(size), DataWidth());
+        std::snprintf(text, sizeof text, "%X%08XhX%d", static_cast<unsigned>(size >> 32), static_cast<unsigned>(size),
+                      DataWidth());
     else
         std::snprintf(text, sizeof text, "%XhX%d", static_cast<unsigned>(size), DataWidth());
     return text;
@@ -161,8 +161,7 @@ int TMemGroup::LoadProjectState(const ConfigState& options, const ConfigState& c
         if ((options.numberMask >> i & 1) && (options.numbers[i] < e.minimum || options.numbers[i] > e.maximum))
             return 0;
     }
-    return TProgramableDevGroup::LoadProjectState(options, config, param, recordCount, records, parametersMatch,
-                                                  nand);
+    return TProgramableDevGroup::LoadProjectState(options, config, param, recordCount, records, parametersMatch, nand);
 }
 
 int TMemGroup::LoadBufferFromStream(std::FILE* stream)

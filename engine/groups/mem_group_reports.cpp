@@ -13,8 +13,6 @@
 
 namespace {
 
-
-
 // Index of the first difference, or count.
 uint64_t FirstDifference(const uint8_t* a, const uint8_t* b, uint64_t count)
 {
@@ -42,8 +40,8 @@ int TMemGroup::ReportMismatch(const char* name, const uint8_t* device, const uin
     return 1;
 }
 
-int TMemGroup::ReportMismatchAddress(const char* name, const uint8_t* device, const uint8_t* expected,
-                                     uint64_t count, uint64_t, uint64_t deviceAddress)
+int TMemGroup::ReportMismatchAddress(const char* name, const uint8_t* device, const uint8_t* expected, uint64_t count,
+                                     uint64_t, uint64_t deviceAddress)
 {
     const uint64_t i = FirstDifference(device, expected, count);
     if (i == count)

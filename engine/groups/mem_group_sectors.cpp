@@ -138,30 +138,32 @@ int TMemGroup::SectorConfigOperation(const char* name, int16_t function, int sys
     const std::unique_ptr<PieceSource> source = ConfigSource();
     SectorSizes sizes(configTable, sectorConfig, bytesPerWord, 1, source->LayoutEnd());
     int first = 1;
-    const int walked = ForEachConfigBit(*items, [](int) {}, [&](int i, uint32_t bit) {
-        if (operationError || !ok)
-            return StepStop;
-        uint64_t words = 0;
-        if (!source->More() || !sizes.Next(words))
-            return source->PastTheEnd(name) ? StepDone : StepFailed;
-        const SectorPiece piece = source->Take(words);
-        if (BoundKernel.dataOut != nullptr)
-            BoundKernel.dataOut->bytes[0] = (theConfigState->optionChecked[i] & bit) ? 1 : 0;
-        const uint32_t report = static_cast<uint32_t>(piece.buffer);
-        if (!flag1) {
-            ok = RunSectorFunction(function);
-            if (ok && !AllPassed(BoundResultByte()))
-                ok = ReportAddressError(name, BoundResultByte(), report);
-        } else if (!flag2) {
-            ok = RunWithRetry(name, function, systemWord, first || !flag3, report);
-            first = 0;
-        } else {
-            ok = RunWithPolling(name, function, systemWord, first || !flag3, flag4, piece.words, report);
-            first = 0;
-        }
-        source->Past(piece);
-        return StepDone;
-    });
+    const int walked = ForEachConfigBit(
+        *items, [](int) {},
+        [&](int i, uint32_t bit) {
+            if (operationError || !ok)
+                return StepStop;
+            uint64_t words = 0;
+            if (!source->More() || !sizes.Next(words))
+                return source->PastTheEnd(name) ? StepDone : StepFailed;
+            const SectorPiece piece = source->Take(words);
+            if (BoundKernel.dataOut != nullptr)
+                BoundKernel.dataOut->bytes[0] = (theConfigState->optionChecked[i] & bit) ? 1 : 0;
+            const uint32_t report = static_cast<uint32_t>(piece.buffer);
+            if (!flag1) {
+                ok = RunSectorFunction(function);
+                if (ok && !AllPassed(BoundResultByte()))
+                    ok = ReportAddressError(name, BoundResultByte(), report);
+            } else if (!flag2) {
+                ok = RunWithRetry(name, function, systemWord, first || !flag3, report);
+                first = 0;
+            } else {
+                ok = RunWithPolling(name, function, systemWord, first || !flag3, flag4, piece.words, report);
+                first = 0;
+            }
+            source->Past(piece);
+            return StepDone;
+        });
     return walked ? ok : 0;
 }
 
@@ -215,8 +217,8 @@ int TMemGroup::RunWithRetry(const char* name, int16_t function, int retries, int
     return ok;
 }
 
-int TMemGroup::RunWithPolling(const char* name, int16_t function, int retries, int reload, int restart,
-                              uint64_t length, uint32_t bufferAddress)
+int TMemGroup::RunWithPolling(const char* name, int16_t function, int retries, int reload, int restart, uint64_t length,
+                              uint32_t bufferAddress)
 {
     SystemState& ss = theSystemState;
     if (reload)

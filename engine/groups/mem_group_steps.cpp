@@ -95,8 +95,8 @@ int TMemGroup::CheckId(int16_t code)
         int match1 = 0, match2 = 0;
         uint16_t readId = 0;
         uint8_t readByte = 0;
-        b = theProgrammer->ReadChipId(opcode->bytes[0], address, GetLe16(man->bytes), dev->bytes[0], &match1,
-                                      &match2, &readId, &readByte);
+        b = theProgrammer->ReadChipId(opcode->bytes[0], address, GetLe16(man->bytes), dev->bytes[0], &match1, &match2,
+                                      &readId, &readByte);
         PutLe16(manDev->bytes, readId);
         devDev->bytes[0] = readByte;
         if (b && !(match1 && match2)) {

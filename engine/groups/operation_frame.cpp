@@ -193,10 +193,7 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
     return ok;
 }
 
-void ProgressChunkEnd(int64_t n)
-{
-    operationAbort = ProgressStep(n) ? 0 : 1;
-}
+void ProgressChunkEnd(int64_t n) { operationAbort = ProgressStep(n) ? 0 : 1; }
 
 void ProgressRangeEnd()
 {

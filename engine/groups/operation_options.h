@@ -6,9 +6,9 @@
 #include <cstdint>
 
 enum OptionWordIndex {
-    OPT_GeneralWord = 0,        // "General Option"
-    OPT_ProgramWord = 1,        // "Program Option"
-    OPT_EraseWord = 2,          // "Erase Option"
+    OPT_GeneralWord = 0,         // "General Option"
+    OPT_ProgramWord = 1,         // "Program Option"
+    OPT_EraseWord = 2,           // "Erase Option"
     OPT_FirstSectorFlagWord = 3, // words 3..6: the four flags of each sector operation
 };
 

@@ -119,8 +119,8 @@ int WalkRange(const RangeWalk& walk, uint16_t socketPins, Step&& step, uint64_t 
 {
     BeginWalk(walk, socketPins);
     uint64_t reached = walk.first;
-    const StepResult r = WalkPieces(walk, walk.first, walk.count, step,
-                                    [perAddress](uint64_t a) { SetBoundAddress(a / perAddress); }, reached);
+    const StepResult r = WalkPieces(
+        walk, walk.first, walk.count, step, [perAddress](uint64_t a) { SetBoundAddress(a / perAddress); }, reached);
     EndWalk(walk, reached / perAddress);
     return r != StepFailed ? 1 : 0;
 }

@@ -7,10 +7,7 @@
 #include "hardware/cspi25xx.h"
 #include "platform/controller_codes.h"
 
-int ControllerCode(uint8_t code)
-{
-    return theProgrammer != nullptr && theProgrammer->SendControllerCommand(code) == 1;
-}
+int ControllerCode(uint8_t code) { return theProgrammer != nullptr && theProgrammer->SendControllerCommand(code) == 1; }
 
 uint8_t IndicatorFor(uint8_t errorState, uint8_t old)
 {

@@ -126,8 +126,7 @@ int TMemGroup::ReadRange()
     walk.piece = walk.progressStep = ChunkUnits(count);
     PieceBuffers b(walk, walk.piece);
     auto read = SpiReader(spi);
-    const int ok =
-        WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); });
+    const int ok = WalkRange(walk, socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); });
     if (b.buffer != nullptr)
         b.buffer->Flush();
     return ok;
@@ -202,8 +201,8 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
             if (ready)
                 return StepDone;
         }
-        const int reported = reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address))
-                                           : ReportModuleError(name, 0, 0);
+        const int reported =
+            reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address)) : ReportModuleError(name, 0, 0);
         return reported ? StepStop : StepFailed;
     });
     if (ok)

@@ -6,11 +6,17 @@ namespace {
 
 class CspiPort final : public KernelHardware {
 public:
-    int SetPinMode(int pin, int mode) override { return Link() ? theProgrammer->SetPinMode(pin, static_cast<uint8_t>(mode)) : 0; }
+    int SetPinMode(int pin, int mode) override
+    {
+        return Link() ? theProgrammer->SetPinMode(pin, static_cast<uint8_t>(mode)) : 0;
+    }
     int SendControllerCommand(uint8_t code) override { return Link() ? theProgrammer->SendControllerCommand(code) : 0; }
     int SetIndicator(uint8_t code) override { return Link() ? theProgrammer->SetIndicator(code) : 0; }
     int RampVcc(int32_t from, int32_t to, int32_t time) override { return Link() ? ::RampVcc(from, to, time) : 0; }
-    int SpiWrite(uint32_t count, const uint8_t* bytes) override { return Link() ? theProgrammer->SpiWrite(count, bytes) : 0; }
+    int SpiWrite(uint32_t count, const uint8_t* bytes) override
+    {
+        return Link() ? theProgrammer->SpiWrite(count, bytes) : 0;
+    }
     int SpiSendCommand(uint8_t byte) override { return Link() ? ::SpiSendCommand(byte) : 0; }
     int SpiSendCommandRead(uint8_t byte, uint32_t count, uint8_t* out) override
     {

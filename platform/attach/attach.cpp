@@ -12,7 +12,8 @@ namespace {
 
 BridgeLibrary* installed = nullptr;
 
-BridgeLibrary* Simulated() {
+BridgeLibrary* Simulated()
+{
     return qv::sim::MakeMpsseBridge(qv::sim::MakeSimulatedProgrammer(std::getenv("QVR720_SIM_CHIP"))).release();
 }
 
@@ -25,12 +26,14 @@ const BridgeChoice kChoices[] = {
     {"sim", Simulated},
 };
 
-BridgeLibrary& EnvironmentBridge() {
+BridgeLibrary& EnvironmentBridge()
+{
     // Never destroyed: the hardware link may still close its handle during static teardown.
-    static BridgeLibrary* chosen = [] () -> BridgeLibrary* {
+    static BridgeLibrary* chosen = []() -> BridgeLibrary* {
         const char* setting = std::getenv("QVR720_BRIDGE");
         for (const BridgeChoice& choice : kChoices)
-            if (setting && std::strcmp(setting, choice.setting) == 0) return choice.make();
+            if (setting && std::strcmp(setting, choice.setting) == 0)
+                return choice.make();
         return MakeUsbBridge().release();
     }();
     return *chosen;

@@ -66,8 +66,8 @@ public:
     virtual BridgeStatus SPI_GetDllVersion(char* text, uint32_t size) = 0;
     virtual BridgeStatus SPI_GetNumHiSpeedDevices(uint32_t* count) = 0;
     virtual BridgeStatus SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_t index, char* name, uint32_t nameSize,
-                                                              uint32_t* location, char* channel,
-                                                              uint32_t channelSize, uint32_t* type) = 0;
+                                                              uint32_t* location, char* channel, uint32_t channelSize,
+                                                              uint32_t* type) = 0;
     virtual BridgeStatus SPI_OpenHiSpeedDevice(const char* name, uint32_t location, const char* channel,
                                                BridgeHandle* handle) = 0;
     // Fails once the device is gone: this is how a lost link shows.
@@ -97,30 +97,26 @@ public:
     // the bytes are clocked most significant bit first when msbFirst is 1.
     virtual BridgeStatus SPI_WriteHiSpeedDevice(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
                                                 uint32_t positiveEdge, uint32_t controlBits,
-                                                const uint8_t* controlBytes, uint32_t controlCount,
-                                                uint32_t writeData, uint32_t dataBits, const uint8_t* dataBytes,
-                                                uint32_t dataCount, const SpiWaitRecord& wait,
-                                                const SpiHighPinRecord& highPins) = 0;
-    virtual BridgeStatus SPI_Write(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
-                                   uint32_t positiveEdge, uint32_t controlBits, const uint8_t* controlBytes,
-                                   uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
-                                   const uint8_t* dataBytes, uint32_t dataCount, const SpiWaitRecord& wait,
-                                   const SpiHighPinRecord& highPins) = 0;
+                                                const uint8_t* controlBytes, uint32_t controlCount, uint32_t writeData,
+                                                uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount,
+                                                const SpiWaitRecord& wait, const SpiHighPinRecord& highPins) = 0;
+    virtual BridgeStatus SPI_Write(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst, uint32_t positiveEdge,
+                                   uint32_t controlBits, const uint8_t* controlBytes, uint32_t controlCount,
+                                   uint32_t writeData, uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount,
+                                   const SpiWaitRecord& wait, const SpiHighPinRecord& highPins) = 0;
     // Writes the control bits, then reads readBits into readBuffer (readBits / 8 bytes,
     // rounded up); *readCount = the bytes stored.
     virtual BridgeStatus SPI_ReadHiSpeedDevice(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
-                                               uint32_t positiveEdge, uint32_t controlBits,
-                                               const uint8_t* controlBytes, uint32_t controlCount,
-                                               uint32_t readMsbFirst, uint32_t readPositiveEdge,
+                                               uint32_t positiveEdge, uint32_t controlBits, const uint8_t* controlBytes,
+                                               uint32_t controlCount, uint32_t readMsbFirst, uint32_t readPositiveEdge,
                                                uint32_t readBits, uint8_t* readBuffer, uint32_t* readCount,
                                                const SpiHighPinRecord& highPins) = 0;
     // Queues a write frame; ExecuteDeviceCmdSequence runs the queue in one exchange.
     virtual BridgeStatus SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
                                                       uint32_t positiveEdge, uint32_t controlBits,
                                                       const uint8_t* controlBytes, uint32_t controlCount,
-                                                      uint32_t writeData, uint32_t dataBits,
-                                                      const uint8_t* dataBytes, uint32_t dataCount,
-                                                      const SpiHighPinRecord& highPins) = 0;
+                                                      uint32_t writeData, uint32_t dataBits, const uint8_t* dataBytes,
+                                                      uint32_t dataCount, const SpiHighPinRecord& highPins) = 0;
     virtual BridgeStatus SPI_ExecuteDeviceCmdSequence(BridgeHandle handle, uint8_t* readBuffer,
                                                       uint32_t* readCount) = 0;
 
@@ -129,8 +125,8 @@ public:
     virtual BridgeStatus I2C_SetChipType(BridgeHandle handle, uint32_t type) = 0;
     // Write then read: (handle, write bytes, count, 1, 20, 2, read buffer, count).
     virtual BridgeStatus I2C_GHKFF(BridgeHandle handle, const uint8_t* writeBytes, uint32_t writeCount,
-                                   uint32_t stopAfterRead, uint32_t ackRetries, uint32_t speedMode,
-                                   uint8_t* readBuffer, uint32_t readCount) = 0;
+                                   uint32_t stopAfterRead, uint32_t ackRetries, uint32_t speedMode, uint8_t* readBuffer,
+                                   uint32_t readCount) = 0;
     // Paged write: (handle, control bytes, count, four values, data, count, two values, pages).
     virtual BridgeStatus I2C_JGHGH(BridgeHandle handle, const uint8_t* controlBytes, uint32_t controlCount,
                                    uint32_t startMode, uint32_t ackRetries, uint32_t ackMode, uint32_t speedMode,

@@ -20,8 +20,8 @@ enum : uint8_t {
     kShiftWrite = 0x10,
     kShiftRead = 0x20,
 
-    kSetLow = 0x80,  // value, direction (1 = output)
-    kGetLow = 0x81,  // one byte back
+    kSetLow = 0x80, // value, direction (1 = output)
+    kGetLow = 0x81, // one byte back
     kSetHigh = 0x82,
     kGetHigh = 0x83,
     kLoopbackOn = 0x84,
@@ -32,8 +32,8 @@ enum : uint8_t {
     kDivideBy5On = 0x8B,  // 12 MHz master clock
     kThreePhaseOn = 0x8C,
     kThreePhaseOff = 0x8D,
-    kClockBits = 0x8E,    // length - 1: clock pulses without data
-    kClockBytes = 0x8F,   // length - 1 (low, high) times 8 pulses
+    kClockBits = 0x8E,  // length - 1: clock pulses without data
+    kClockBytes = 0x8F, // length - 1 (low, high) times 8 pulses
     kAdaptiveOff = 0x97,
 
     // A command the engine does not know is answered with kBadCommandReply and the
@@ -54,13 +54,15 @@ constexpr bool IsShift(uint8_t opcode) { return (opcode & 0xC0) == 0 && (opcode 
 uint8_t ShiftOpcode(bool write, bool read, bool bits, bool msbFirst, bool dataOnRisingEdge);
 
 // Clock of the engine in Hz: master clock / ((1 + divisor) x 2).
-constexpr uint32_t EngineClockHz(uint32_t divisor, bool divideBy5) {
+constexpr uint32_t EngineClockHz(uint32_t divisor, bool divideBy5)
+{
     return static_cast<uint32_t>((divideBy5 ? 12'000'000ull : 60'000'000ull) / ((1ull + divisor) * 2ull));
 }
 
 // A byte read with a bit shift of n bits, the first bit first in the caller's bit order:
 // the engine shifts bits in at bit 0 (MSB first) or at bit 7 (LSB first).
-constexpr uint8_t AlignBitsIn(uint8_t byte, uint32_t n, bool msbFirst) {
+constexpr uint8_t AlignBitsIn(uint8_t byte, uint32_t n, bool msbFirst)
+{
     return static_cast<uint8_t>(msbFirst ? byte << (8 - n) : byte >> (8 - n));
 }
 

@@ -55,9 +55,8 @@ public:
 
     BridgeStatus SPI_GetDllVersion(char* text, uint32_t size) override;
     BridgeStatus SPI_GetNumHiSpeedDevices(uint32_t* count) override;
-    BridgeStatus SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_t index, char* name, uint32_t nameSize,
-                                                      uint32_t* location, char* channel, uint32_t channelSize,
-                                                      uint32_t* type) override;
+    BridgeStatus SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_t index, char* name, uint32_t nameSize, uint32_t* location,
+                                                      char* channel, uint32_t channelSize, uint32_t* type) override;
     BridgeStatus SPI_OpenHiSpeedDevice(const char* name, uint32_t location, const char* channel,
                                        BridgeHandle* handle) override;
     BridgeStatus SPI_GetHiSpeedDeviceType(BridgeHandle handle, uint32_t* type) override;
@@ -82,30 +81,27 @@ public:
                                         const uint8_t* dataBytes, uint32_t dataCount, const SpiWaitRecord& wait,
                                         const SpiHighPinRecord& highPins) override;
     BridgeStatus SPI_Write(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst, uint32_t positiveEdge,
-                           uint32_t controlBits, const uint8_t* controlBytes, uint32_t controlCount,
-                           uint32_t writeData, uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount,
-                           const SpiWaitRecord& wait, const SpiHighPinRecord& highPins) override;
+                           uint32_t controlBits, const uint8_t* controlBytes, uint32_t controlCount, uint32_t writeData,
+                           uint32_t dataBits, const uint8_t* dataBytes, uint32_t dataCount, const SpiWaitRecord& wait,
+                           const SpiHighPinRecord& highPins) override;
     BridgeStatus SPI_ReadHiSpeedDevice(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
                                        uint32_t positiveEdge, uint32_t controlBits, const uint8_t* controlBytes,
                                        uint32_t controlCount, uint32_t readMsbFirst, uint32_t readPositiveEdge,
                                        uint32_t readBits, uint8_t* readBuffer, uint32_t* readCount,
                                        const SpiHighPinRecord& highPins) override;
     BridgeStatus SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle handle, const SpiStart& start, uint32_t msbFirst,
-                                              uint32_t positiveEdge, uint32_t controlBits,
-                                              const uint8_t* controlBytes, uint32_t controlCount,
-                                              uint32_t writeData, uint32_t dataBits, const uint8_t* dataBytes,
-                                              uint32_t dataCount, const SpiHighPinRecord& highPins) override;
-    BridgeStatus SPI_ExecuteDeviceCmdSequence(BridgeHandle handle, uint8_t* readBuffer,
-                                              uint32_t* readCount) override;
+                                              uint32_t positiveEdge, uint32_t controlBits, const uint8_t* controlBytes,
+                                              uint32_t controlCount, uint32_t writeData, uint32_t dataBits,
+                                              const uint8_t* dataBytes, uint32_t dataCount,
+                                              const SpiHighPinRecord& highPins) override;
+    BridgeStatus SPI_ExecuteDeviceCmdSequence(BridgeHandle handle, uint8_t* readBuffer, uint32_t* readCount) override;
     BridgeStatus I2C_SetMode(BridgeHandle handle, uint32_t mode) override;
     BridgeStatus I2C_SetChipType(BridgeHandle handle, uint32_t type) override;
-    BridgeStatus I2C_GHKFF(BridgeHandle handle, const uint8_t* writeBytes, uint32_t writeCount,
-                           uint32_t stopAfterRead, uint32_t ackRetries, uint32_t speedMode, uint8_t* readBuffer,
-                           uint32_t readCount) override;
-    BridgeStatus I2C_JGHGH(BridgeHandle handle, const uint8_t* controlBytes, uint32_t controlCount,
-                           uint32_t startMode, uint32_t ackRetries, uint32_t ackMode, uint32_t speedMode,
-                           const uint8_t* data, uint32_t dataCount, uint32_t waitMode, uint32_t waitMs,
-                           I2cPageRecord* pages) override;
+    BridgeStatus I2C_GHKFF(BridgeHandle handle, const uint8_t* writeBytes, uint32_t writeCount, uint32_t stopAfterRead,
+                           uint32_t ackRetries, uint32_t speedMode, uint8_t* readBuffer, uint32_t readCount) override;
+    BridgeStatus I2C_JGHGH(BridgeHandle handle, const uint8_t* controlBytes, uint32_t controlCount, uint32_t startMode,
+                           uint32_t ackRetries, uint32_t ackMode, uint32_t speedMode, const uint8_t* data,
+                           uint32_t dataCount, uint32_t waitMode, uint32_t waitMs, I2cPageRecord* pages) override;
 
 private:
     // The open channel.
@@ -113,9 +109,9 @@ private:
         BridgeChannel channel;
         std::unique_ptr<Transport> link;
         BridgeHandle handle = 0;
-        bool broken = false;     // a transport call failed: nothing more until re-opened
-        bool fast = false;       // fast GPIO mode (SPI_SetGPIOFast)
-        uint8_t bitMode = 0;     // as last set; 0 after opening
+        bool broken = false; // a transport call failed: nothing more until re-opened
+        bool fast = false;   // fast GPIO mode (SPI_SetGPIOFast)
+        uint8_t bitMode = 0; // as last set; 0 after opening
         // Engine time of commands written before that may still be in the bridge.
         double backlogMicros = 0;
         // Commands not sent yet (fast-mode line writes, queued frames, then the call's

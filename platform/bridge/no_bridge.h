@@ -10,8 +10,12 @@ public:
     BridgeStatus SPI_GetDllVersion(char* text, uint32_t size) override;
     BridgeStatus SPI_GetNumHiSpeedDevices(uint32_t* count) override;
     BridgeStatus SPI_GetHiSpeedDeviceNameLocIDChannel(uint32_t, char*, uint32_t, uint32_t*, char*, uint32_t,
-                                                      uint32_t*) override { return kStatusDeviceNotFound; }
-    BridgeStatus SPI_OpenHiSpeedDevice(const char*, uint32_t, const char*, BridgeHandle*) override {
+                                                      uint32_t*) override
+    {
+        return kStatusDeviceNotFound;
+    }
+    BridgeStatus SPI_OpenHiSpeedDevice(const char*, uint32_t, const char*, BridgeHandle*) override
+    {
         return kStatusDeviceNotFound;
     }
     BridgeStatus SPI_GetHiSpeedDeviceType(BridgeHandle, uint32_t*) override { return kStatusInvalidHandle; }
@@ -26,7 +30,8 @@ public:
     BridgeStatus SPI_TurnOnDivideByFiveClockingHiSpeedDevice(BridgeHandle) override { return kStatusInvalidHandle; }
     BridgeStatus SPI_TurnOffDivideByFiveClockingHiSpeedDevice(BridgeHandle) override { return kStatusInvalidHandle; }
     BridgeStatus SPI_SetLoopback(BridgeHandle, uint32_t) override { return kStatusInvalidHandle; }
-    BridgeStatus SPI_SetHiSpeedGPIOs(BridgeHandle, const GpioLine[8], const GpioLine[8]) override {
+    BridgeStatus SPI_SetHiSpeedGPIOs(BridgeHandle, const GpioLine[8], const GpioLine[8]) override
+    {
         return kStatusInvalidHandle;
     }
     BridgeStatus SPI_GetHiSpeedGPIOs(BridgeHandle, uint32_t[8], uint32_t[8]) override { return kStatusInvalidHandle; }
@@ -34,25 +39,42 @@ public:
     BridgeStatus SPI_SetGPIOFast(BridgeHandle, uint32_t, uint32_t) override { return kStatusInvalidHandle; }
     BridgeStatus SPI_WriteHiSpeedDevice(BridgeHandle, const SpiStart&, uint32_t, uint32_t, uint32_t, const uint8_t*,
                                         uint32_t, uint32_t, uint32_t, const uint8_t*, uint32_t, const SpiWaitRecord&,
-                                        const SpiHighPinRecord&) override { return kStatusInvalidHandle; }
+                                        const SpiHighPinRecord&) override
+    {
+        return kStatusInvalidHandle;
+    }
     BridgeStatus SPI_Write(BridgeHandle, const SpiStart&, uint32_t, uint32_t, uint32_t, const uint8_t*, uint32_t,
                            uint32_t, uint32_t, const uint8_t*, uint32_t, const SpiWaitRecord&,
-                           const SpiHighPinRecord&) override { return kStatusInvalidHandle; }
+                           const SpiHighPinRecord&) override
+    {
+        return kStatusInvalidHandle;
+    }
     BridgeStatus SPI_ReadHiSpeedDevice(BridgeHandle, const SpiStart&, uint32_t, uint32_t, uint32_t, const uint8_t*,
                                        uint32_t, uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t*,
-                                       const SpiHighPinRecord&) override { return kStatusInvalidHandle; }
+                                       const SpiHighPinRecord&) override
+    {
+        return kStatusInvalidHandle;
+    }
     BridgeStatus SPI_AddHiSpeedDeviceWriteCmd(BridgeHandle, const SpiStart&, uint32_t, uint32_t, uint32_t,
                                               const uint8_t*, uint32_t, uint32_t, uint32_t, const uint8_t*, uint32_t,
-                                              const SpiHighPinRecord&) override { return kStatusInvalidHandle; }
-    BridgeStatus SPI_ExecuteDeviceCmdSequence(BridgeHandle, uint8_t*, uint32_t*) override {
+                                              const SpiHighPinRecord&) override
+    {
+        return kStatusInvalidHandle;
+    }
+    BridgeStatus SPI_ExecuteDeviceCmdSequence(BridgeHandle, uint8_t*, uint32_t*) override
+    {
         return kStatusInvalidHandle;
     }
     BridgeStatus I2C_SetMode(BridgeHandle, uint32_t) override { return kStatusInvalidHandle; }
     BridgeStatus I2C_SetChipType(BridgeHandle, uint32_t) override { return kStatusInvalidHandle; }
     BridgeStatus I2C_GHKFF(BridgeHandle, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t*,
-                           uint32_t) override { return kStatusInvalidHandle; }
+                           uint32_t) override
+    {
+        return kStatusInvalidHandle;
+    }
     BridgeStatus I2C_JGHGH(BridgeHandle, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                           const uint8_t*, uint32_t, uint32_t, uint32_t, I2cPageRecord*) override {
+                           const uint8_t*, uint32_t, uint32_t, uint32_t, I2cPageRecord*) override
+    {
         return kStatusInvalidHandle;
     }
 };

@@ -76,7 +76,8 @@ enum : uint8_t {
 };
 
 // Request bytes including the command byte; 0 for an unknown command.
-constexpr int RequestBytes(uint8_t command) {
+constexpr int RequestBytes(uint8_t command)
+{
     switch (command) {
     case kCmdCode: return 2;
     case kCmdMemoryRead: return 3;
@@ -91,7 +92,8 @@ constexpr int RequestBytes(uint8_t command) {
 constexpr uint8_t Acknowledge(uint8_t command) { return static_cast<uint8_t>(~command); }
 
 // Check byte constants of the frames that end with one.
-constexpr uint8_t CheckConstant(uint8_t command) {
+constexpr uint8_t CheckConstant(uint8_t command)
+{
     switch (command) {
     case kCmdCode: return 0x5A;
     case kCmdMemoryRead: return 0x3C;
@@ -102,21 +104,25 @@ constexpr uint8_t CheckConstant(uint8_t command) {
 }
 
 // 8-bit sum of count bytes (the version reply and the memory records end with one).
-constexpr uint8_t Sum8(const uint8_t* bytes, int count) {
+constexpr uint8_t Sum8(const uint8_t* bytes, int count)
+{
     uint8_t sum = 0;
-    for (int i = 0; i < count; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    for (int i = 0; i < count; ++i)
+        sum = static_cast<uint8_t>(sum + bytes[i]);
     return sum;
 }
 
 // Check byte over the reply bytes between the acknowledge and the check byte:
 // constant + their 8-bit sum, rotated left by one.
-constexpr uint8_t CheckByte(uint8_t command, const uint8_t* bytes, int count) {
+constexpr uint8_t CheckByte(uint8_t command, const uint8_t* bytes, int count)
+{
     const uint8_t sum = static_cast<uint8_t>(CheckConstant(command) + Sum8(bytes, count));
     return static_cast<uint8_t>((sum << 1) | (sum >> 7));
 }
 
 // The controller's answer to the handshake operand r.
-constexpr uint8_t HandshakeAnswer(uint8_t r) {
+constexpr uint8_t HandshakeAnswer(uint8_t r)
+{
     return static_cast<uint8_t>(static_cast<uint8_t>((r << 3) | (r >> 5)) ^ 0x6B);
 }
 
@@ -133,7 +139,8 @@ constexpr uint8_t HandshakeAnswer(uint8_t r) {
 constexpr int kMaxFirmwareText = 62;
 
 // Reply timing in microseconds after the last request bit.
-constexpr uint64_t ReplyDelayMicros(uint8_t command) {
+constexpr uint64_t ReplyDelayMicros(uint8_t command)
+{
     switch (command) {
     case kCmdMemoryRead: return 1500;
     case kCmdSupplyRamp: return 1500;
@@ -141,12 +148,12 @@ constexpr uint64_t ReplyDelayMicros(uint8_t command) {
     default: return 0;
     }
 }
-constexpr uint64_t kCodeBusyMicros = 800;           // after a code frame
-constexpr uint64_t kRampMicrosPerLevel = 900;       // after a ramp frame, per level moved
+constexpr uint64_t kCodeBusyMicros = 800;     // after a code frame
+constexpr uint64_t kRampMicrosPerLevel = 900; // after a ramp frame, per level moved
 
 // Memory map of the controller.
-constexpr uint16_t kCalibrationAddress = 0x4002;    // slope, offset, word, sum: 11 bytes
-constexpr uint16_t kSerialAddress = 0x4167;         // 7 serial bytes, then their sum
+constexpr uint16_t kCalibrationAddress = 0x4002; // slope, offset, word, sum: 11 bytes
+constexpr uint16_t kSerialAddress = 0x4167;      // 7 serial bytes, then their sum
 constexpr uint16_t kLowestReadableAddress = 0x4000;
 
 // The programmer's 16 lines, numbered 1..16: which port and bit each one is.
@@ -155,38 +162,43 @@ struct PortBit {
     uint8_t bit;
 };
 constexpr bool ValidPin(int pin) { return pin >= 1 && pin <= 16; }
-constexpr PortBit PinPortBit(int pin) {
+constexpr PortBit PinPortBit(int pin)
+{
     constexpr PortBit table[17] = {
         {false, 0},                                                 // unused
         {false, 4}, {false, 3}, {false, 2}, {false, 5}, {false, 6}, // P01..P05
         {false, 1}, {false, 0}, {false, 7},                         // P06..P08
         {true, 0},  {true, 1},                                      // P09, P10
-        {true, 2},  {true, 3},  {true, 4},  {true, 5}, {true, 6}, {true, 7},
+        {true, 2},  {true, 3},  {true, 4},  {true, 5},  {true, 6},  {true, 7},
     };
     return ValidPin(pin) ? table[pin] : table[0];
 }
 constexpr int kSocketPins = 10;
-constexpr int kPinGround = 5;         // P05: ground driver of the socket
-constexpr int kPinSupply = 9;         // P09: switched supply
+constexpr int kPinGround = 5; // P05: ground driver of the socket
+constexpr int kPinSupply = 9; // P09: switched supply
 constexpr int kPinCtrlClock = 12;
 constexpr int kPinCtrlFrame = 13;
 constexpr int kPinCtrlReset = 14;
-constexpr int kPinCtrlDataIn = 15;    // data to the controller
-constexpr int kPinCtrlDataOut = 16;   // data from the controller
+constexpr int kPinCtrlDataIn = 15;  // data to the controller
+constexpr int kPinCtrlDataOut = 16; // data from the controller
 
 // The control bytes of page p of an I2C_JGHGH call (count of them, 1..8, into out): the
 // address advanced by offset = p x size, in bits 1..7 of a lone control byte, else in the
 // address bytes after it, most significant first.
-inline void I2cPageCommand(const uint8_t* control, uint32_t count, uint64_t offset, uint8_t out[8]) {
-    for (uint32_t i = 0; i < count; ++i) out[i] = control[i];
+inline void I2cPageCommand(const uint8_t* control, uint32_t count, uint64_t offset, uint8_t out[8])
+{
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = control[i];
     if (count == 1) {
         out[0] = static_cast<uint8_t>((out[0] & 1) | ((out[0] + (offset << 1)) & 0xFE));
         return;
     }
     uint64_t address = 0;
-    for (uint32_t i = 1; i < count; ++i) address = (address << 8) | out[i];
+    for (uint32_t i = 1; i < count; ++i)
+        address = (address << 8) | out[i];
     address += offset;
-    for (uint32_t i = count - 1; i >= 1; --i, address >>= 8) out[i] = static_cast<uint8_t>(address);
+    for (uint32_t i = count - 1; i >= 1; --i, address >>= 8)
+        out[i] = static_cast<uint8_t>(address);
 }
 
 } // namespace qv::bridge::protocol

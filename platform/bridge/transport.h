@@ -39,7 +39,7 @@ public:
 
 // One channel of a high-speed bridge with a serial engine, as discovery lists it.
 struct BridgeChannel {
-    std::string name;    // description, with " A" / " B" on two- and four-channel parts
+    std::string name; // description, with " A" / " B" on two- and four-channel parts
     uint32_t location = 0;
     std::string channel; // "A" or "B"
     uint32_t type = 0;   // kTypeFT2232H, kTypeFT4232H, kTypeFT232H

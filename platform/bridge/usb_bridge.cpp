@@ -9,7 +9,8 @@
 
 namespace qv::bridge {
 
-std::unique_ptr<BridgeLibrary> MakeUsbBridge() {
+std::unique_ptr<BridgeLibrary> MakeUsbBridge()
+{
 #ifdef QV_HAVE_LIBFTDI1
     return std::make_unique<MpsseBridge>(std::make_unique<FtdiHost>());
 #else

@@ -10,7 +10,8 @@ namespace mpsse = qv::bridge::mpsse;
 
 namespace {
 
-uint8_t Reversed(uint8_t b) {
+uint8_t Reversed(uint8_t b)
+{
     b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
     b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
     return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
@@ -18,14 +19,18 @@ uint8_t Reversed(uint8_t b) {
 
 } // namespace
 
-bool SimSerialLines::Fail(const std::string& text) {
-    if (error_.empty()) error_ = text;
+bool SimSerialLines::Fail(const std::string& text)
+{
+    if (error_.empty())
+        error_ = text;
     return false;
 }
 
-BusChip* SimSerialLines::Current() {
+BusChip* SimSerialLines::Current()
+{
     BusChip* chip = socket_.Chip();
-    if (chip && !socket_.ChipOn(chip->Bus())) chip = nullptr;
+    if (chip && !socket_.ChipOn(chip->Bus()))
+        chip = nullptr;
     if (chip != chip_) {
         chip_ = chip;
         spiSelected_ = microwireSelected_ = false;
@@ -36,11 +41,13 @@ BusChip* SimSerialLines::Current() {
     return chip;
 }
 
-bool SimSerialLines::PortSet(uint8_t value, uint8_t direction) {
+bool SimSerialLines::PortSet(uint8_t value, uint8_t direction)
+{
     BusChip* chip = Current();
     value_ = value;
     direction_ = direction;
-    if (!chip) return true;
+    if (!chip)
+        return true;
     switch (chip->Bus()) {
     case ChipBus::Spi:
         if (ChipSelectDriven(false) != spiSelected_) {
@@ -61,26 +68,30 @@ bool SimSerialLines::PortSet(uint8_t value, uint8_t direction) {
     return true;
 }
 
-bool SimSerialLines::Shift(uint8_t opcode, uint32_t count, const uint8_t* out, uint8_t* in, bool threePhase) {
+bool SimSerialLines::Shift(uint8_t opcode, uint32_t count, const uint8_t* out, uint8_t* in, bool threePhase)
+{
     BusChip* chip = Current();
     const bool bits = opcode & mpsse::kShiftBits;
-    if (chip && chip->Bus() == ChipBus::Spi && spiSelected_) return ShiftSpi(*chip, opcode, count, out, in);
-    if (chip && chip->Bus() == ChipBus::I2c && phase_ != I2cPhase::Idle && phase_ != I2cPhase::Ignore &&
-        !threePhase)
+    if (chip && chip->Bus() == ChipBus::Spi && spiSelected_)
+        return ShiftSpi(*chip, opcode, count, out, in);
+    if (chip && chip->Bus() == ChipBus::I2c && phase_ != I2cPhase::Idle && phase_ != I2cPhase::Ignore && !threePhase)
         return Fail("I2C data shifted without three-phase clocking");
     return ShiftBits(opcode, bits ? count : count * 8, out, in);
 }
 
-bool SimSerialLines::ShiftSpi(BusChip& chip, uint8_t opcode, uint32_t count, const uint8_t* out, uint8_t* in) {
+bool SimSerialLines::ShiftSpi(BusChip& chip, uint8_t opcode, uint32_t count, const uint8_t* out, uint8_t* in)
+{
     const bool write = opcode & mpsse::kShiftWrite, read = opcode & mpsse::kShiftRead;
     const bool lsb = opcode & mpsse::kShiftLsbFirst;
-    if (opcode & mpsse::kShiftBits) return Fail("bit shift to a selected SPI chip");
+    if (opcode & mpsse::kShiftBits)
+        return Fail("bit shift to a selected SPI chip");
     if (Clock() || (write && !(opcode & mpsse::kShiftWriteNegative)) || (read && (opcode & mpsse::kShiftReadNegative)))
         return Fail("SPI shift outside mode 0 (clock idle low, out on the falling edge, in on the rising edge)");
     if (write && !read) {
         if (lsb) {
             std::vector<uint8_t> wire(out, out + count);
-            for (uint8_t& b : wire) b = Reversed(b);
+            for (uint8_t& b : wire)
+                b = Reversed(b);
             chip.SpiExchangeIn(wire.data(), count);
         } else {
             chip.SpiExchangeIn(out, count);
@@ -88,18 +99,21 @@ bool SimSerialLines::ShiftSpi(BusChip& chip, uint8_t opcode, uint32_t count, con
     } else if (read && !write) {
         chip.SpiExchangeRepeated(DataOut() ? 0xFF : 0x00, in, count);
         if (lsb)
-            for (uint32_t i = 0; i < count; ++i) in[i] = Reversed(in[i]);
+            for (uint32_t i = 0; i < count; ++i)
+                in[i] = Reversed(in[i]);
     } else {
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t b = chip.SpiExchange(lsb ? Reversed(out[i]) : out[i]);
             in[i] = lsb ? Reversed(b) : b;
         }
     }
-    if (write && count > 0) SetDataOut(lsb ? out[count - 1] & 0x80 : out[count - 1] & 0x01);
+    if (write && count > 0)
+        SetDataOut(lsb ? out[count - 1] & 0x80 : out[count - 1] & 0x01);
     return true;
 }
 
-bool SimSerialLines::ShiftBits(uint8_t opcode, uint32_t bits, const uint8_t* out, uint8_t* in) {
+bool SimSerialLines::ShiftBits(uint8_t opcode, uint32_t bits, const uint8_t* out, uint8_t* in)
+{
     const bool write = opcode & mpsse::kShiftWrite, read = opcode & mpsse::kShiftRead;
     const bool lsb = opcode & mpsse::kShiftLsbFirst;
     const bool byteMode = !(opcode & mpsse::kShiftBits);
@@ -122,39 +136,57 @@ bool SimSerialLines::ShiftBits(uint8_t opcode, uint32_t bits, const uint8_t* out
             in[0] = static_cast<uint8_t>(lsb ? (in[0] >> 1) | (level ? 0x80 : 0) : (in[0] << 1) | (level ? 1 : 0));
         }
     };
-    if (read && !byteMode) in[0] = 0;
-    if (write && !writeOnFirst && bits > 0) SetDataOut(bitOut(0));
+    if (read && !byteMode)
+        in[0] = 0;
+    if (write && !writeOnFirst && bits > 0)
+        SetDataOut(bitOut(0));
     for (uint32_t j = 0; j < bits; ++j) {
-        if (!ClockEdge(!idle)) return false;
-        if (write && writeOnFirst) SetDataOut(bitOut(j));
-        if (read && readOnFirst) bitIn(j, DataIn());
-        if (!ClockEdge(idle)) return false;
-        if (read && !readOnFirst) bitIn(j, DataIn());
-        if (write && !writeOnFirst && j + 1 < bits) SetDataOut(bitOut(j + 1));
+        if (!ClockEdge(!idle))
+            return false;
+        if (write && writeOnFirst)
+            SetDataOut(bitOut(j));
+        if (read && readOnFirst)
+            bitIn(j, DataIn());
+        if (!ClockEdge(idle))
+            return false;
+        if (read && !readOnFirst)
+            bitIn(j, DataIn());
+        if (write && !writeOnFirst && j + 1 < bits)
+            SetDataOut(bitOut(j + 1));
     }
     return error_.empty();
 }
 
-void SimSerialLines::SetDataOut(bool level) {
+void SimSerialLines::SetDataOut(bool level)
+{
     const uint8_t value = static_cast<uint8_t>(level ? value_ | 0x02 : value_ & ~0x02);
-    if (value == value_) return;
+    if (value == value_)
+        return;
     value_ = value;
-    if (chip_ && chip_->Bus() == ChipBus::I2c) I2cLines(scl_, level, sdaDriven_);
+    if (chip_ && chip_->Bus() == ChipBus::I2c)
+        I2cLines(scl_, level, sdaDriven_);
 }
 
-bool SimSerialLines::ClockEdge(bool level) {
+bool SimSerialLines::ClockEdge(bool level)
+{
     value_ = static_cast<uint8_t>(level ? value_ | 0x01 : value_ & ~0x01);
-    if (!chip_) return true;
-    if (chip_->Bus() == ChipBus::I2c) return I2cLines(level, sdaLevel_, sdaDriven_);
+    if (!chip_)
+        return true;
+    if (chip_->Bus() == ChipBus::I2c)
+        return I2cLines(level, sdaLevel_, sdaDriven_);
     if (chip_->Bus() == ChipBus::Microwire && microwireSelected_ && level)
         microwireOut_ = chip_->MicrowireClock(DataOut());
     return true;
 }
 
-bool SimSerialLines::DataIn() const {
-    if (!chip_) return true;
-    if (chip_->Bus() == ChipBus::I2c) return SdaBus();
-    if (chip_->Bus() == ChipBus::Microwire && microwireSelected_) return microwireOut_;
+bool SimSerialLines::DataIn() const
+{
+    if (!chip_)
+        return true;
+    if (chip_->Bus() == ChipBus::I2c)
+        return SdaBus();
+    if (chip_->Bus() == ChipBus::Microwire && microwireSelected_)
+        return microwireOut_;
     return true;
 }
 
@@ -162,7 +194,8 @@ bool SimSerialLines::DataIn() const {
 
 bool SimSerialLines::SdaBus() const { return (sdaDriven_ ? sdaLevel_ : true) && !slaveLow_; }
 
-bool SimSerialLines::I2cLines(bool scl, bool sda, bool sdaDriven) {
+bool SimSerialLines::I2cLines(bool scl, bool sda, bool sdaDriven)
+{
     // Read so that lines changing together make no START or STOP: a falling clock first,
     // a rising clock last.
     if (scl_ && !scl) {
@@ -194,8 +227,10 @@ bool SimSerialLines::I2cLines(bool scl, bool sda, bool sdaDriven) {
     return true;
 }
 
-bool SimSerialLines::I2cRising() {
-    if (sdaDriven_ && sdaLevel_ && slaveLow_) return Fail("I2C data out driven high while the chip pulls SDA low");
+bool SimSerialLines::I2cRising()
+{
+    if (sdaDriven_ && sdaLevel_ && slaveLow_)
+        return Fail("I2C data out driven high while the chip pulls SDA low");
     const bool sda = SdaBus();
     if (phase_ == I2cPhase::MasterByte && bits_ < 8) {
         shift_ = static_cast<uint8_t>((shift_ << 1) | (sda ? 1 : 0));
@@ -206,7 +241,8 @@ bool SimSerialLines::I2cRising() {
     return true;
 }
 
-void SimSerialLines::I2cFalling() {
+void SimSerialLines::I2cFalling()
+{
     auto nextByte = [&] {
         txByte_ = chip_->I2cRead(true);
         bits_ = 0;
@@ -217,7 +253,8 @@ void SimSerialLines::I2cFalling() {
     case I2cPhase::MasterByte:
         if (bits_ == 8) {
             acked_ = chip_->I2cWrite(shift_);
-            if (controlByte_) reading_ = acked_ && (shift_ & 1);
+            if (controlByte_)
+                reading_ = acked_ && (shift_ & 1);
             controlByte_ = false;
             slaveLow_ = acked_;
             phase_ = I2cPhase::SlaveAck;
@@ -244,8 +281,10 @@ void SimSerialLines::I2cFalling() {
         }
         break;
     case I2cPhase::MasterAck:
-        if (masterAck_) nextByte();
-        else phase_ = I2cPhase::Ignore;
+        if (masterAck_)
+            nextByte();
+        else
+            phase_ = I2cPhase::Ignore;
         break;
     default: break;
     }

@@ -16,23 +16,29 @@ constexpr uint8_t Bit(int pin) { return static_cast<uint8_t>(1u << proto::PinPor
 
 } // namespace
 
-SimController::SimController() : memory_(0x10000, 0xFF) {
-    for (uint32_t a = 0x4000; a < 0x4280; ++a) memory_[a] = static_cast<uint8_t>(a * 7 + 3);
-    for (uint32_t a = 0x4865; a <= 0x4870; ++a) memory_[a] = static_cast<uint8_t>(a ^ 0x5A);
-    for (uint32_t a = 0x8FE0; a <= 0x8FFF; ++a) memory_[a] = static_cast<uint8_t>(a & 0xFF);
+SimController::SimController() : memory_(0x10000, 0xFF)
+{
+    for (uint32_t a = 0x4000; a < 0x4280; ++a)
+        memory_[a] = static_cast<uint8_t>(a * 7 + 3);
+    for (uint32_t a = 0x4865; a <= 0x4870; ++a)
+        memory_[a] = static_cast<uint8_t>(a ^ 0x5A);
+    for (uint32_t a = 0x8FE0; a <= 0x8FFF; ++a)
+        memory_[a] = static_cast<uint8_t>(a & 0xFF);
     SetCalibration(trueSlope_, trueOffset_, 19);
     SetSerial({'Q', 'V', 0x20, 0x26, 0x12, 0x00, 0x01});
 }
 
 uint64_t SimController::Now() const { return qv::CurrentClock().PeekMicros(); }
 
-void SimController::SetSerial(const std::array<uint8_t, 7>& serial, bool correctSum) {
+void SimController::SetSerial(const std::array<uint8_t, 7>& serial, bool correctSum)
+{
     std::memcpy(&memory_[proto::kSerialAddress], serial.data(), 7);
     uint8_t sum = proto::Sum8(serial.data(), 7);
     memory_[proto::kSerialAddress + 7] = correctSum ? sum : static_cast<uint8_t>(sum + 1);
 }
 
-void SimController::SetCalibration(float slope, float offset, int16_t word, bool correctSum) {
+void SimController::SetCalibration(float slope, float offset, int16_t word, bool correctSum)
+{
     std::array<uint8_t, 10> bytes{};
     std::memcpy(&bytes[0], &slope, 4);
     std::memcpy(&bytes[4], &offset, 4);
@@ -45,30 +51,36 @@ void SimController::SetCalibration(float slope, float offset, int16_t word, bool
     }
 }
 
-void SimController::SetCalibrationBytes(const std::array<uint8_t, 10>& bytes, bool correctSum) {
+void SimController::SetCalibrationBytes(const std::array<uint8_t, 10>& bytes, bool correctSum)
+{
     std::memcpy(&memory_[proto::kCalibrationAddress], bytes.data(), 10);
     uint8_t sum = proto::Sum8(bytes.data(), 10);
     memory_[proto::kCalibrationAddress + 10] = correctSum ? sum : static_cast<uint8_t>(sum ^ 0x55);
 }
 
-float SimController::SupplyVolts() const {
-    if (!sw_.supply) return 0.0f;
+float SimController::SupplyVolts() const
+{
+    if (!sw_.supply)
+        return 0.0f;
     return trueOffset_ + trueSlope_ * static_cast<float>(sw_.dacLevel);
 }
 
-uint32_t SimController::SupplyMillivolts() const {
+uint32_t SimController::SupplyMillivolts() const
+{
     const float mv = SupplyVolts() * 1000.0f + 0.5f;
     return mv > 0 ? static_cast<uint32_t>(mv) : 0;
 }
 
-void SimController::ClearHistory() {
+void SimController::ClearHistory()
+{
     codes_.clear();
     indicators_.clear();
     ramps_.clear();
     framesStarted_ = framesIgnored_ = 0;
 }
 
-void SimController::PowerCycle() {
+void SimController::PowerCycle()
+{
     sw_ = ControllerSwitches{};
     ResetParser();
     frame_ = false;
@@ -76,7 +88,8 @@ void SimController::PowerCycle() {
     busyUntil_ = 0;
 }
 
-void SimController::ResetParser() {
+void SimController::ResetParser()
+{
     phase_ = Phase::Idle;
     shift_ = 0;
     bits_ = 0;
@@ -87,7 +100,8 @@ void SimController::ResetParser() {
     ignoring_ = false;
 }
 
-void SimController::OnHighPort(uint8_t levels, uint8_t outputs) {
+void SimController::OnHighPort(uint8_t levels, uint8_t outputs)
+{
     // Released lines are pulled high on the controller's side.
     auto level = [&](int pin) { return (outputs & Bit(pin)) ? (levels & Bit(pin)) != 0 : true; };
 
@@ -122,11 +136,13 @@ void SimController::OnHighPort(uint8_t levels, uint8_t outputs) {
     bool clock = level(proto::kPinCtrlClock);
     bool rising = clock && !clock_;
     clock_ = clock;
-    if (!rising || !frame_ || ignoring_) return;
+    if (!rising || !frame_ || ignoring_)
+        return;
 
     if (phase_ == Phase::Receiving) {
         shift_ = static_cast<uint8_t>((shift_ << 1) | (level(proto::kPinCtrlDataIn) ? 1 : 0));
-        if (++bits_ < 8) return;
+        if (++bits_ < 8)
+            return;
         request_.push_back(shift_);
         shift_ = 0;
         bits_ = 0;
@@ -148,7 +164,8 @@ void SimController::OnHighPort(uint8_t levels, uint8_t outputs) {
     }
 }
 
-bool SimController::ApplyCode(uint8_t code) {
+bool SimController::ApplyCode(uint8_t code)
+{
     switch (code) {
     case CTRL_PullUpsOff: sw_.pullUps = false; return true;
     case CTRL_PullUpsOn: sw_.pullUps = true; return true;
@@ -169,7 +186,8 @@ bool SimController::ApplyCode(uint8_t code) {
     }
 }
 
-void SimController::Execute() {
+void SimController::Execute()
+{
     const uint8_t cmd = request_[0];
     std::vector<uint8_t> body;
     bool checked = true;
@@ -197,7 +215,8 @@ void SimController::Execute() {
         checked = false;
         size_t n = firmwareLength_ >= 0 ? static_cast<size_t>(firmwareLength_) : firmware_.size();
         reply_ = {proto::Acknowledge(cmd), static_cast<uint8_t>(n)};
-        for (size_t i = 0; i < n; ++i) reply_.push_back(i < firmware_.size() ? static_cast<uint8_t>(firmware_[i]) : 0x20);
+        for (size_t i = 0; i < n; ++i)
+            reply_.push_back(i < firmware_.size() ? static_cast<uint8_t>(firmware_[i]) : 0x20);
         reply_.push_back(proto::Sum8(reply_.data(), static_cast<int>(reply_.size())));
         break;
     }
@@ -221,7 +240,8 @@ void SimController::Execute() {
         checked = false;
         uint8_t r = request_[1];
         uint8_t answer = proto::HandshakeAnswer(r);
-        if (wrongHandshake_) answer = static_cast<uint8_t>(answer + 1);
+        if (wrongHandshake_)
+            answer = static_cast<uint8_t>(answer + 1);
         reply_ = {proto::Acknowledge(cmd), static_cast<uint8_t>(~r), answer};
         break;
     }
@@ -229,7 +249,8 @@ void SimController::Execute() {
     }
     if (checked) {
         uint8_t check = proto::CheckByte(cmd, body.data(), static_cast<int>(body.size()));
-        if (badCheck) check = static_cast<uint8_t>(~check);
+        if (badCheck)
+            check = static_cast<uint8_t>(~check);
         reply_ = {proto::Acknowledge(cmd)};
         reply_.insert(reply_.end(), body.begin(), body.end());
         reply_.push_back(check);
@@ -239,8 +260,10 @@ void SimController::Execute() {
         --failFrames_;
         fail = true;
     }
-    if (failAt_ > 0 && --failAt_ == 0) fail = true;
-    if (fail) reply_[0] ^= 0x01;
+    if (failAt_ > 0 && --failAt_ == 0)
+        fail = true;
+    if (fail)
+        reply_[0] ^= 0x01;
     phase_ = Phase::Replying;
     replyBit_ = 0;
     replyReadyAt_ = Now() + proto::ReplyDelayMicros(cmd);

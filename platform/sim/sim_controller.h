@@ -54,12 +54,15 @@ public:
     void SetMeasureFault(bool on) { measureFault_ = on; }
 
     const ControllerSwitches& Switches() const { return sw_; }
-    float SupplyVolts() const; // 0 while the supply is off
+    float SupplyVolts() const;         // 0 while the supply is off
     uint32_t SupplyMillivolts() const; // as the measurement reports it
     // Every code frame carried out, in order.
     const std::vector<uint8_t>& CodeHistory() const { return codes_; }
     const std::vector<uint8_t>& IndicatorHistory() const { return indicators_; }
-    struct Ramp { uint8_t from, to; uint16_t step; };
+    struct Ramp {
+        uint8_t from, to;
+        uint16_t step;
+    };
     const std::vector<Ramp>& RampHistory() const { return ramps_; }
     int FramesStarted() const { return framesStarted_; }
     int FramesIgnored() const { return framesIgnored_; }

@@ -11,9 +11,12 @@ namespace qv::sim {
 namespace proto = qv::bridge::protocol;
 
 ReseatSchedule::ReseatSchedule(SimProgrammer& sim, std::string chipName, uint32_t afterMs, uint32_t outMs)
-    : sim_(sim), name_(std::move(chipName)), afterMs_(afterMs), outMs_(outMs) {}
+    : sim_(sim), name_(std::move(chipName)), afterMs_(afterMs), outMs_(outMs)
+{
+}
 
-void ReseatSchedule::Step() {
+void ReseatSchedule::Step()
+{
     SimSocket& socket = sim_.Socket();
     const uint32_t now = GetTickCount();
     const bool quiet = stepped_ && now - lastStep_ > kQuietMs;
@@ -57,10 +60,12 @@ void ReseatSchedule::Step() {
     }
 }
 
-void InstallReseatFromEnvironment(SimProgrammer& sim, const std::string& chipName) {
+void InstallReseatFromEnvironment(SimProgrammer& sim, const std::string& chipName)
+{
     const char* setting = std::getenv("QVR720_SIM_RESEAT");
     const long seconds = setting ? std::strtol(setting, nullptr, 10) : 0;
-    if (seconds <= 0 || chipName.empty()) return;
+    if (seconds <= 0 || chipName.empty())
+        return;
     auto schedule = std::make_shared<ReseatSchedule>(sim, chipName, static_cast<uint32_t>(seconds * 1000));
     sim.SetCallHook([schedule] { schedule->Step(); });
 }

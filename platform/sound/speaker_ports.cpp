@@ -13,20 +13,25 @@
 
 namespace qv::sound {
 
-uint32_t RecordingSpeakerPorts::Register(const uint16_t* ports, int count) {
+uint32_t RecordingSpeakerPorts::Register(const uint16_t* ports, int count)
+{
     registeredPorts.assign(ports, ports + count);
     return refuseRegister ? 0 : 0x4C41;
 }
 
-bool RecordingSpeakerPorts::Write(uint16_t port, uint8_t value) {
+bool RecordingSpeakerPorts::Write(uint16_t port, uint8_t value)
+{
     accesses.push_back({true, port, value});
-    if (port == 0x61) port61 = value;
+    if (port == 0x61)
+        port61 = value;
     return true;
 }
 
-bool RecordingSpeakerPorts::Read(uint16_t port, uint8_t* value) {
+bool RecordingSpeakerPorts::Read(uint16_t port, uint8_t* value)
+{
     accesses.push_back({false, port, port == 0x61 ? port61 : uint8_t(0)});
-    if (value) *value = port == 0x61 ? port61 : 0;
+    if (value)
+        *value = port == 0x61 ? port61 : 0;
     return true;
 }
 
@@ -34,7 +39,8 @@ namespace {
 
 class SystemSpeakerPorts final : public SpeakerPorts {
 public:
-    bool Open() override {
+    bool Open() override
+    {
         Close();
 #ifdef QV_HAVE_PORT_IO
         if (::ioperm(0x42, 2, 1) == 0 && ::ioperm(0x61, 1, 1) == 0) {
@@ -48,14 +54,16 @@ public:
     uint32_t Version() override { return kSystemPortsVersion; }
     uint32_t Register(const uint16_t*, int) override { return (direct_ || fd_ >= 0) ? 1 : 0; }
     void Unregister(uint32_t) override {}
-    bool Write(uint16_t port, uint8_t value) override {
+    bool Write(uint16_t port, uint8_t value) override
+    {
 #ifdef QV_HAVE_PORT_IO
         if (direct_) {
             ::outb(value, port);
             return true;
         }
 #endif
-        if (fd_ < 0) return false;
+        if (fd_ < 0)
+            return false;
         // Follow the timer programming and play the tone through the input device.
         if (port == 0x42) {
             divisor_ = lowNext_ ? static_cast<uint16_t>((divisor_ & 0xFF00) | value)
@@ -74,19 +82,25 @@ public:
         }
         return true;
     }
-    bool Read(uint16_t port, uint8_t* value) override {
+    bool Read(uint16_t port, uint8_t* value) override
+    {
 #ifdef QV_HAVE_PORT_IO
         if (direct_) {
-            if (value) *value = ::inb(port);
+            if (value)
+                *value = ::inb(port);
             return true;
         }
 #endif
-        if (fd_ < 0) return false;
-        if (value) *value = port == 0x61 ? port61_ : 0;
+        if (fd_ < 0)
+            return false;
+        if (value)
+            *value = port == 0x61 ? port61_ : 0;
         return true;
     }
-    void Close() override {
-        if (fd_ >= 0) ::close(fd_);
+    void Close() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
         direct_ = false;
     }
@@ -103,7 +117,8 @@ SpeakerPorts* installed = nullptr;
 
 } // namespace
 
-SpeakerPorts& CurrentSpeakerPorts() {
+SpeakerPorts& CurrentSpeakerPorts()
+{
     static SystemSpeakerPorts system;
     return installed ? *installed : system;
 }

@@ -34,7 +34,11 @@ public:
         uint16_t port;
         uint8_t value;
     };
-    bool Open() override { ++opens; return available; }
+    bool Open() override
+    {
+        ++opens;
+        return available;
+    }
     uint32_t Version() override { return version; }
     uint32_t Register(const uint16_t* ports, int count) override;
     void Unregister(uint32_t) override { ++unregisters; }

@@ -23,25 +23,29 @@ QApplication& TestApp();
 
 class AppRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestApp();
         ResetRunState();
         theProgrammer->Close();
     }
     // Drops the application, the link and the group the run left behind.
-    void EndRun() {
+    void EndRun()
+    {
         app.reset();
         theProgrammer->Close();
         ReleaseDeviceGroup();
         GroupCalls() = DeviceGroupCalls{};
     }
     // The state a new process starts with.
-    static void ResetRunState() {
+    static void ResetRunState()
+    {
         theSystemState = SystemState();
         std::memset(WindowPlacementSection, 0, sizeof WindowPlacementSection);
     }
     // Runs the start-up with the given bridge and returns its result.
-    int Start(qv::bridge::BridgeLibrary& bridge, QStringList args = {"qvr720"}) {
+    int Start(qv::bridge::BridgeLibrary& bridge, QStringList args = {"qvr720"})
+    {
         bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(bridge);
         app = std::make_unique<QVAPP>();
         return app->InitInstance(args);

@@ -7,7 +7,9 @@
 
 namespace {
 
-TEST(ForceProjectExtension, AppliesToTheFileNameOnly) {
+TEST(ForceProjectExtension, AppliesToTheFileNameOnly)
+{
+    // clang-format off
     struct Case { const char* in; const char* out; } cases[] = {
         {"", ""},
         {"abc", "abc.prj"},
@@ -23,6 +25,7 @@ TEST(ForceProjectExtension, AppliesToTheFileNameOnly) {
         {"/data/", "/data/.prj"},
         {"\"my.prj\"", "\"my.prj"},        // a quote after the dot is part of the extension
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string s = c.in;
         ForceProjectExtension(s);
@@ -36,7 +39,8 @@ TEST(ForceProjectExtension, AppliesToTheFileNameOnly) {
     EXPECT_STREQ(ok, "x.prj");
 }
 
-TEST(UnscrambleHexText, DecodesAndRefusesBadText) {
+TEST(UnscrambleHexText, DecodesAndRefusesBadText)
+{
     EXPECT_EQ(ProductNameText(), "Quorvex-R720");
     EXPECT_FALSE(WindowTitleText().empty());
     EXPECT_NE(AboutStoredText(3).find("2012"), std::string::npos);
@@ -59,7 +63,8 @@ TEST(UnscrambleHexText, DecodesAndRefusesBadText) {
     EXPECT_STRNE(out, "Quorvex-R720");
 }
 
-TEST(MachineSerial, FormatAndTitle) {
+TEST(MachineSerial, FormatAndTitle)
+{
     const uint8_t id[7] = {'A', 'B', 0x01, 0x2a, 0xff, 0x00, 0x10};
     char serial[20];
     FormatMachineSerial(id, serial);
@@ -68,7 +73,8 @@ TEST(MachineSerial, FormatAndTitle) {
     EXPECT_EQ(MainWindowTitle(""), WindowTitleText());
 }
 
-TEST(AboutTexts, VersionLineAndYear) {
+TEST(AboutTexts, VersionLineAndYear)
+{
     AboutTexts a = BuildAboutTexts(1, 2031, "USB driver version : 3.02.11.00", "");
     EXPECT_EQ(a.title, "About Quorvex-R720");
     EXPECT_EQ(a.productLine, "Quorvex-R720 for Windows 7/8.1/10 Ver. 5.50.00");
@@ -81,7 +87,8 @@ TEST(AboutTexts, VersionLineAndYear) {
 }
 
 // The Part's lines stay; the running system and the bridge come as second lines.
-TEST(AboutTexts, RunningSystemAndBridgeAsSecondLines) {
+TEST(AboutTexts, RunningSystemAndBridgeAsSecondLines)
+{
     AboutTexts a = BuildAboutTexts(1, 2031, "USB driver version : 1.05.00.00", "");
     AddRunningSystem(a, "Debian GNU/Linux 12 (bookworm) (linux 6.1.0), 64-bit",
                      "USB bridge: FT2232H \"X\" channel A, through libftdi1 1.5");

@@ -23,13 +23,15 @@ using namespace qv::bridge;
 // A bridge on USB that the user may not open, as libftdi1 meets one without the udev rule.
 class DeniedHost final : public TransportHost {
 public:
-    BridgeStatus List(std::vector<BridgeChannel>& out) override {
+    BridgeStatus List(std::vector<BridgeChannel>& out) override
+    {
         out.push_back({"Dual RS232-HS A", 0x01200000, "A", kTypeFT2232H, "USB bus 1 port 2 (/dev/bus/usb/001/005)"});
         return kStatusOk;
     }
-    BridgeStatus Open(const BridgeChannel& channel, std::unique_ptr<Transport>&) override {
-        PostNotice(4, "USB bridge \"" + channel.name + "\" at " + channel.where +
-                          " cannot be opened: permission denied. Install the udev rule ...");
+    BridgeStatus Open(const BridgeChannel& channel, std::unique_ptr<Transport>&) override
+    {
+        PostNotice(4, "USB bridge \"" + channel.name + "\" at " + channel.where
+                          + " cannot be opened: permission denied. Install the udev rule ...");
         return kStatusDeviceNotOpened;
     }
     uint32_t DriverVersion() const override { return 0; }
@@ -38,11 +40,13 @@ public:
 
 class BridgeLog : public AppRunTest {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         EndRun();
         ResetRunState();
     }
-    std::vector<std::string> Lines() const {
+    std::vector<std::string> Lines() const
+    {
         std::vector<std::string> out;
         for (const CMsgLine& l : app->MainFrame()->LogPane()->Book().Lines())
             out.push_back(std::to_string(l.level) + " " + l.text);
@@ -50,7 +54,8 @@ protected:
     }
 };
 
-TEST_F(BridgeLog, TheSearchNamesTheBridgeOrWhyItCouldNotBeOpened) {
+TEST_F(BridgeLog, TheSearchNamesTheBridgeOrWhyItCouldNotBeOpened)
+{
     qv::sim::SimProgrammer sim;
     sim.Controller().SetSerial({'A', 'B', 0x01, 0x02, 0x03, 0x04, 0xEF});
     auto simulated = qv::sim::MakeMpsseBridge(sim);
@@ -62,11 +67,15 @@ TEST_F(BridgeLog, TheSearchNamesTheBridgeOrWhyItCouldNotBeOpened) {
         std::vector<std::string> tail; // the last log lines
     };
     const Case cases[] = {
-        {"the simulator beneath the driver", *simulated, 0,
+        {"the simulator beneath the driver",
+         *simulated,
+         0,
          {"1 USB bridge: FT2232H \"Quorvex-R720 A\" channel A at the simulated socket, through the simulated "
           "programmer",
           "1 Found " + ProductNameText() + " - AB01020304ef"}},
-        {"a bridge the user may not open", denied, 1,
+        {"a bridge the user may not open",
+         denied,
+         1,
          {"4 USB bridge \"Dual RS232-HS A\" at USB bus 1 port 2 (/dev/bus/usb/001/005) cannot be opened: "
           "permission denied. Install the udev rule ...",
           "4 " + ProductNameText() + " not found! System force to Demo mode!"}},

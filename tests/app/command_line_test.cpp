@@ -10,7 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CommandLine, TakesTheFirstPositionalArgument) {
+TEST(CommandLine, TakesTheFirstPositionalArgument)
+{
     struct Case {
         QStringList args;
         std::string expected;
@@ -27,7 +28,8 @@ TEST(CommandLine, TakesTheFirstPositionalArgument) {
         EXPECT_EQ(CommandLineProject(c.args), c.expected) << c.args.join(' ').toStdString();
 }
 
-TEST(CommandLine, CandidatesAreJoinedWithoutLimitAndGetTheProjectExtension) {
+TEST(CommandLine, CandidatesAreJoinedWithoutLimitAndGetTheProjectExtension)
+{
     std::string longName(600, 'n');
     std::string progDir = "/opt/" + std::string(1000, 'p') + "/";
     auto paths = CommandLineProjectCandidates(longName + ".bin", progDir, "/home/u/projects/");
@@ -42,7 +44,8 @@ TEST(CommandLine, CandidatesAreJoinedWithoutLimitAndGetTheProjectExtension) {
     EXPECT_TRUE(CommandLineProjectCandidates("", "/prog/", "/last/").empty());
 }
 
-TEST(CommandLine, ResolvesToTheFirstThatOpensElseTheLast) {
+TEST(CommandLine, ResolvesToTheFirstThatOpensElseTheLast)
+{
     fs::path dir = fs::path(std::getenv("HOME")) / "qv_cmdline_test"; // this test's own home
     fs::remove_all(dir);
     fs::create_directories(dir / "prog dir");

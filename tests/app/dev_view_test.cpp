@@ -24,7 +24,8 @@ namespace {
 
 class DevViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestApp();
         std::memset(&sel, 0, sizeof sel);
         std::strcpy(sel.vendorName, "WINBOND");
@@ -38,11 +39,13 @@ protected:
         def.pinCode->pinCount = 8;
         savedState = theSystemState;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theDeviceGroup = nullptr;
         theSystemState = savedState;
     }
-    std::string Text(int id) {
+    std::string Text(int id)
+    {
         QLabel* control = view.Control(id);
         return control ? control->text().toStdString() : "<none>";
     }
@@ -53,8 +56,10 @@ protected:
     SystemState savedState;
 };
 
-TEST_F(DevViewTest, StartsWithTheNoneTexts) {
+TEST_F(DevViewTest, StartsWithTheNoneTexts)
+{
     view.OnPaint();
+    // clang-format off
     const std::map<int, std::string> expected = {
         {1179, "None"}, {1180, "None"},     {1181, "None"},        {1182, "None"}, {1170, "Size : "},
         {1189, "None"}, {1186, "None"},     {1173, "VCC : "},      {1187, "None"}, {1174, ""},
@@ -62,13 +67,15 @@ TEST_F(DevViewTest, StartsWithTheNoneTexts) {
         {1184, "None"}, {1171, ""},         {1172, "No Note"},     {1027, ": 0"},  {1028, ": 1000"},
         {1029, ": 0"},  {1030, ": 5"},
     };
+    // clang-format on
     for (const auto& [id, text] : expected)
         EXPECT_EQ(Text(id), text) << id;
     EXPECT_EQ(view.Control(1179)->objectName(), "1179");
     EXPECT_FALSE(view.Control(1033)->isVisibleTo(&view));
 }
 
-TEST_F(DevViewTest, ShowsTheSelectionAndTheDefinition) {
+TEST_F(DevViewTest, ShowsTheSelectionAndTheDefinition)
+{
     view.checksum = 0x00ABCDEF;
     view.SetDeviceInfo(&sel, &def);
     view.OnPaint();
@@ -91,7 +98,8 @@ TEST_F(DevViewTest, ShowsTheSelectionAndTheDefinition) {
     EXPECT_EQ(colour(1171), QColor(90, 90, 110));
 }
 
-TEST_F(DevViewTest, AnIdCodeRowGivesItsCodesAndCaptions) {
+TEST_F(DevViewTest, AnIdCodeRowGivesItsCodesAndCaptions)
+{
     int index = 0;
     for (int i = 1; i < kIdCodeRows && !index; ++i)
         if (IdCodeRowAt(i) && IdCodeRowAt(i)->count >= 2)
@@ -117,11 +125,12 @@ TEST_F(DevViewTest, AnIdCodeRowGivesItsCodesAndCaptions) {
     EXPECT_EQ(Text(1183), "00EFh");
 }
 
-TEST_F(DevViewTest, NamesWithoutTerminatorsAndPinCountsAsSignedBytes) {
+TEST_F(DevViewTest, NamesWithoutTerminatorsAndPinCountsAsSignedBytes)
+{
     std::memset(sel.vendorName, 'V', sizeof sel.vendorName);
     std::memset(sel.deviceName, 'D', sizeof sel.deviceName);
     def.pinCode->pinCount = 0xF8;
-    sel.deviceType = 7;  // outside the type table
+    sel.deviceType = 7; // outside the type table
     sel.adapterIndex = -1;
     view.SetDeviceInfo(&sel, &def);
     view.OnPaint();
@@ -131,7 +140,8 @@ TEST_F(DevViewTest, NamesWithoutTerminatorsAndPinCountsAsSignedBytes) {
     EXPECT_EQ(Text(1180), "");
 }
 
-TEST_F(DevViewTest, SuppliesShowWhileTheirGroupIsCurrent) {
+TEST_F(DevViewTest, SuppliesShowWhileTheirGroupIsCurrent)
+{
     int groupA = 0, groupB = 0;
     int32_t vcc = 3300, vpp = 12000;
     int32_t* vccVar = &vcc;
@@ -161,7 +171,8 @@ TEST_F(DevViewTest, SuppliesShowWhileTheirGroupIsCurrent) {
     EXPECT_EQ(Text(1187), "3.30V");
 }
 
-TEST_F(DevViewTest, FileTextCountersAndLamp) {
+TEST_F(DevViewTest, FileTextCountersAndLamp)
+{
     view.fileName = "No File";
     view.bufferEdited = 1;
     theSystemState.currentCount = 12;
@@ -185,7 +196,8 @@ TEST_F(DevViewTest, FileTextCountersAndLamp) {
     EXPECT_EQ(static_cast<CColorStatic*>(view.Control(1171))->textColour, QColor(90, 90, 110));
 }
 
-TEST_F(DevViewTest, ALongFilePathDoesNotWidenThePane) {
+TEST_F(DevViewTest, ALongFilePathDoesNotWidenThePane)
+{
     view.OnPaint();
     int before = view.minimumSizeHint().width();
     view.fileName = "/data/" + std::string(2000, 'f') + ".hex";
@@ -198,7 +210,8 @@ TEST_F(DevViewTest, ALongFilePathDoesNotWidenThePane) {
 // Counts the paints of one widget.
 struct PaintCount : QObject {
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
         if (event->type() == QEvent::Paint)
             ++paints;
         return false;
@@ -207,7 +220,8 @@ struct PaintCount : QObject {
 
 // A paint that writes texts the controls already show asks for no further paint: otherwise
 // the view repaints on every pass of the event loop, also while an operation pumps it.
-TEST_F(DevViewTest, APaintLeavesNothingToPaint) {
+TEST_F(DevViewTest, APaintLeavesNothingToPaint)
+{
     int group = 0;
     int32_t vcc = 3300, vpp = 12000;
     int32_t* vccVar = &vcc;

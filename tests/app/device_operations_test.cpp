@@ -25,7 +25,8 @@ constexpr uint32_t kChipBytes = 16u * 1024u * 1024u;
 class DeviceOperations : public Wiring {
 protected:
     // Seats the chip and loads its device: catalogue entry 5 of the 25-series family file.
-    qv::sim::SpiFlashChip* StartWithSeatedChip() {
+    qv::sim::SpiFlashChip* StartWithSeatedChip()
+    {
         auto chip = qv::sim::MakeSimChip("SIM25F128");
         auto* flash = dynamic_cast<qv::sim::SpiFlashChip*>(chip.get());
         if (!flash)
@@ -45,7 +46,8 @@ protected:
         return theDeviceGroup && theMainBuffer ? flash : nullptr;
     }
     // Triggers the menu entry and returns the log lines it wrote.
-    std::vector<std::string> Run(uint16_t id) {
+    std::vector<std::string> Run(uint16_t id)
+    {
         QAction* action = app->MainFrame()->Action(id);
         EXPECT_TRUE(action->isEnabled()) << id;
         const size_t before = Lines().size();
@@ -55,16 +57,19 @@ protected:
         EXPECT_FALSE(app->MainFrame()->OperationRunning()) << id;
         return LinesFrom(before);
     }
-    static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    static bool Has(const std::vector<std::string>& lines, const std::string& line)
+    {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    static std::string Joined(const std::vector<std::string>& lines) {
+    static std::string Joined(const std::vector<std::string>& lines)
+    {
         std::string all;
         for (const std::string& line : lines)
             all += line + "\n";
         return all;
     }
-    std::vector<uint8_t> Buffer() const {
+    std::vector<uint8_t> Buffer() const
+    {
         std::vector<uint8_t> bytes(theMainBuffer->size);
         theMainBuffer->Read(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
         return bytes;
@@ -72,14 +77,16 @@ protected:
 };
 
 // A pattern that differs from page to page, from sector to sector and from blank.
-std::vector<uint8_t> Pattern(uint32_t size, uint8_t seed) {
+std::vector<uint8_t> Pattern(uint32_t size, uint8_t seed)
+{
     std::vector<uint8_t> bytes(size);
     for (uint32_t i = 0; i < size; ++i)
         bytes[i] = static_cast<uint8_t>((i * 7) ^ (i >> 8) ^ (i >> 16) ^ seed);
     return bytes;
 }
 
-TEST_F(DeviceOperations, EachMenuOperationOnTheSixteenMebibyteFlash) {
+TEST_F(DeviceOperations, EachMenuOperationOnTheSixteenMebibyteFlash)
+{
     qv::sim::SpiFlashChip* flash = StartWithSeatedChip();
     ASSERT_NE(flash, nullptr) << rec.AllText();
     ASSERT_EQ(flash->Memory().size(), kChipBytes);
@@ -124,7 +131,8 @@ TEST_F(DeviceOperations, EachMenuOperationOnTheSixteenMebibyteFlash) {
 
 // SIGTERM or SIGINT while Program runs: the run stops at its next chunk as Cancel stops it,
 // the socket is powered off, and the window then closes as File > Exit closes it.
-TEST_F(DeviceOperations, ASignalDuringProgramStopsItAtTheNextChunkAndClosesTheWindow) {
+TEST_F(DeviceOperations, ASignalDuringProgramStopsItAtTheNextChunkAndClosesTheWindow)
+{
     qv::sim::SpiFlashChip* flash = StartWithSeatedChip();
     ASSERT_NE(flash, nullptr) << rec.AllText();
     const std::vector<uint8_t> pattern = Pattern(kChipBytes, 0x3C);
@@ -162,19 +170,22 @@ TEST_F(DeviceOperations, ASignalDuringProgramStopsItAtTheNextChunkAndClosesTheWi
 
 // SIGINT while File > Save writes a data file outside the data folder: the save stops as
 // Cancel stops it, its temporary file goes with it, and the window closes.
-TEST_F(DeviceOperations, ASignalDuringASaveLeavesNoTemporaryFileBehind) {
+TEST_F(DeviceOperations, ASignalDuringASaveLeavesNoTemporaryFileBehind)
+{
     ASSERT_NE(StartWithSeatedChip(), nullptr) << rec.AllText();
     const std::filesystem::path folder = dir / "elsewhere";
     std::filesystem::create_directories(folder);
     struct SaveDialogs : FileIODialogs {
         std::string path;
         int ChooseOpenPath(const char*, const char*, std::string&) override { return 0; }
-        int ChooseSavePath(const char*, const char*, std::string& chosen) override {
+        int ChooseSavePath(const char*, const char*, std::string& chosen) override
+        {
             chosen = path;
             return 1;
         }
         int EditLoadParam(FileIOParam&) override { return 0; }
-        int EditSaveParam(FileIOParam& param) override {
+        int EditSaveParam(FileIOParam& param) override
+        {
             param.fileFormat = 0; // Binary, the whole buffer
             return 1;
         }

@@ -8,7 +8,8 @@
 #include <functional>
 
 // Gives the group a kernel holding only a header with the family capability word `flags`.
-inline void SetFamilyCapabilities(TProgramableDevGroup& group, uint32_t flags) {
+inline void SetFamilyCapabilities(TProgramableDevGroup& group, uint32_t flags)
+{
     if (!group.kernel)
         group.kernel = new TKernel();
     group.kernel->header.setup.capabilityFlags = flags;
@@ -29,7 +30,8 @@ public:
     int FunctionTest() override { return Command(ID_DEVICE_FUNCTION_TEST); }
     int RunMassProduction(int) override { return Command(ID_DEVICE_MASS_PRODUCTION); }
     int LoadFile(int fromList, char* path) override { return loadFile ? loadFile(fromList, path) : 0; }
-    void ReleaseDevice() override {
+    void ReleaseDevice() override
+    {
         if (released)
             *released = true;
         TProgramableDevGroup::ReleaseDevice();

@@ -33,10 +33,13 @@ public:
     QWidget* parentShown = nullptr;
 
 private:
-    void Post() {
-        QMetaObject::invokeMethod(qApp, [this] { Step(); }, Qt::QueuedConnection);
+    void Post()
+    {
+        QMetaObject::invokeMethod(
+            qApp, [this] { Step(); }, Qt::QueuedConnection);
     }
-    void Step() {
+    void Step()
+    {
         if (!InsertionDialog)
             return;
         statusShown = InsertionDialog->statusText->text();
@@ -54,7 +57,8 @@ private:
 
 class InsertionWait : public Wiring {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Wiring::SetUp();
         if (IsSkipped())
             return;
@@ -69,7 +73,8 @@ protected:
     static void Click(QPushButton* CPoorDlgII::*button) { (InsertionDialog->*button)->click(); }
 };
 
-TEST_F(InsertionWait, TheOperatorsButtonsEndTheWaitForAChip) {
+TEST_F(InsertionWait, TheOperatorsButtonsEndTheWaitForAChip)
+{
     struct Case {
         const char* what;
         std::vector<std::function<void()>> script;
@@ -84,7 +89,9 @@ TEST_F(InsertionWait, TheOperatorsButtonsEndTheWaitForAChip) {
         {"Continue, then a chip",
          {[] { Click(&CPoorDlgII::continueButton); }, nullptr,
           [&socket] { socket.Seat(qv::sim::MakeSimChip("SIM25F020")); }},
-         0, 0, 0},
+         0,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +119,8 @@ TEST_F(InsertionWait, TheOperatorsButtonsEndTheWaitForAChip) {
 // Mass production as the README runs it: the simulated operator lifts each chip a while
 // after the wait asks for it (the chip seated at the start too) and seats a blank one; the
 // operator here only aborts once three chips are done.
-TEST_F(InsertionWait, TheSimulatedOperatorFeedsMassProductionChipAfterChip) {
+TEST_F(InsertionWait, TheSimulatedOperatorFeedsMassProductionChipAfterChip)
+{
     clock.SetReadStep(10); // the passes of the wait take their own time, not the reads
     auto schedule = std::make_shared<qv::sim::ReseatSchedule>(sim, "SIM25F020", 3000);
     sim.SetCallHook([schedule] { schedule->Step(); });

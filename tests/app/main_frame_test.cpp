@@ -19,7 +19,8 @@ QApplication& TestApp();
 
 namespace {
 
-TEST(CMainFrame, ToolbarPanesAndMenus) {
+TEST(CMainFrame, ToolbarPanesAndMenus)
+{
     TestApp();
     CMainFrame frame;
     EXPECT_EQ(LogView, frame.LogPane());
@@ -42,11 +43,15 @@ TEST(CMainFrame, ToolbarPanesAndMenus) {
     EXPECT_EQ(frame.Action(ID_FILE_SAVE)->statusTip(), "Save the memory buffer to a file");
     EXPECT_EQ(frame.Action(ID_FILE_SAVE)->shortcut(), QKeySequence("Alt+S"));
     // The desktop's keys come second; no accelerator uses them.
-    const struct { uint16_t id; const char* part; const char* desktop; } aliases[] = {
+    const struct {
+        uint16_t id;
+        const char* part;
+        const char* desktop;
+    } aliases[] = {
         {ID_FILE_LOAD, "Alt+L", "Ctrl+O"}, {ID_FILE_SAVE, "Alt+S", "Ctrl+S"}, {ID_APP_EXIT, "Alt+X", "Ctrl+Q"}};
     for (const auto& a : aliases)
-        EXPECT_EQ(frame.Action(a.id)->shortcuts(),
-                  (QList<QKeySequence>{QKeySequence(a.part), QKeySequence(a.desktop)})) << a.desktop;
+        EXPECT_EQ(frame.Action(a.id)->shortcuts(), (QList<QKeySequence>{QKeySequence(a.part), QKeySequence(a.desktop)}))
+            << a.desktop;
     EXPECT_EQ(frame.Action(ID_DEVICE_READ)->shortcuts(), QList<QKeySequence>{QKeySequence("Alt+R")});
 
     ASSERT_EQ(frame.Splitter()->count(), 2);
@@ -71,7 +76,8 @@ TEST(CMainFrame, ToolbarPanesAndMenus) {
     EXPECT_EQ(ran, std::vector<uint16_t>({ID_DEVICE_READ}));
 }
 
-TEST(CMainFrame, ClosingStoresThePlacementOfTheSection) {
+TEST(CMainFrame, ClosingStoresThePlacementOfTheSection)
+{
     TestApp();
     std::strcpy(WindowPlacementSection, "AB0102030405");
     {

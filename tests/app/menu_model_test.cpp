@@ -9,7 +9,8 @@
 
 namespace {
 
-std::vector<uint16_t> Ids(const MenuDrop& d) {
+std::vector<uint16_t> Ids(const MenuDrop& d)
+{
     std::vector<uint16_t> ids;
     for (const auto& item : d.items)
         ids.push_back(item.id);
@@ -20,7 +21,8 @@ using V = std::vector<uint16_t>;
 
 class MenuTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         menu = LoadMenuResource();
         TrimDiagnosticsMenu(menu);
         RebuildMenu(menu, state, false, 0, false);
@@ -29,7 +31,8 @@ protected:
     MenuState state;
 };
 
-TEST_F(MenuTest, BeforeAnyDevice) {
+TEST_F(MenuTest, BeforeAnyDevice)
+{
     EXPECT_EQ(Ids(menu.drops[kMenuFile]), V({ID_APP_EXIT}));
     EXPECT_EQ(Ids(menu.drops[kMenuProject]), V({ID_PROJECT_LOAD}));
     EXPECT_EQ(Ids(menu.drops[kMenuDevice]), V({ID_DEVICE_CHANGE}));
@@ -39,16 +42,16 @@ TEST_F(MenuTest, BeforeAnyDevice) {
     EXPECT_EQ(menu.drops[kMenuFile].items[0].text, "E&xit\tAlt+X");
 
     // Keys of absent commands stay disabled by their update rules.
-    for (uint16_t id : {ID_FILE_SAVE, ID_FILE_LOAD, ID_DEVICE_MASS_PRODUCTION, ID_DEVICE_READ,
-                        ID_DEVICE_CONFIGURATION, ID_OPTIONS_PARAMETERS, ID_DEVICE_SELECT, ID_DEVICE_EDIT_VIEW,
-                        ID_DIAG_KEY_1, ID_DIAG_KEY_9})
+    for (uint16_t id : {ID_FILE_SAVE, ID_FILE_LOAD, ID_DEVICE_MASS_PRODUCTION, ID_DEVICE_READ, ID_DEVICE_CONFIGURATION,
+                        ID_OPTIONS_PARAMETERS, ID_DEVICE_SELECT, ID_DEVICE_EDIT_VIEW, ID_DIAG_KEY_1, ID_DIAG_KEY_9})
         EXPECT_FALSE(CommandEnabled(id, state.capabilities, state.hasConfiguration)) << id;
     for (uint16_t id : {ID_PROJECT_SAVE, ID_PROJECT_LOAD, ID_DEVICE_CHANGE, ID_OPTIONS_MODULES,
                         ID_OPTIONS_SEARCH_MACHINE, ID_DIAG_SELF_TEST, ID_APP_ABOUT, ID_APP_EXIT})
         EXPECT_TRUE(CommandEnabled(id, state.capabilities, state.hasConfiguration)) << id;
 }
 
-TEST_F(MenuTest, DiagnosticsKeepsSelfTestOnly) {
+TEST_F(MenuTest, DiagnosticsKeepsSelfTestOnly)
+{
     MenuModel m = LoadMenuResource();
     m.drops[kMenuDiagnostics].items.push_back(CommandItem(ID_DIAG_KEY_1));
     m.drops[kMenuDiagnostics].items.push_back(SeparatorItem());
@@ -56,7 +59,8 @@ TEST_F(MenuTest, DiagnosticsKeepsSelfTestOnly) {
     EXPECT_EQ(Ids(m.drops[kMenuDiagnostics]), V({ID_DIAG_SELF_TEST}));
 }
 
-TEST_F(MenuTest, FamilyWithNandAndConfiguration) {
+TEST_F(MenuTest, FamilyWithNandAndConfiguration)
+{
     const uint32_t caps = 0x1 | 0x4 | 0x200 | 0x800 | 0x1000 | 0x4000 | 0x10000;
     RebuildMenu(menu, state, true, caps, true);
     EXPECT_EQ(state.capabilities, caps);
@@ -66,8 +70,8 @@ TEST_F(MenuTest, FamilyWithNandAndConfiguration) {
               V({ID_PROJECT_SAVE, ID_PROJECT_LOAD, 0, ID_PROJECT_SAVE_NAND, ID_PROJECT_LOAD_NAND}));
     EXPECT_EQ(Ids(menu.drops[kMenuDevice]),
               V({ID_DEVICE_CHANGE, ID_DEVICE_MASS_PRODUCTION, 0, ID_DEVICE_EDIT, ID_DEVICE_EDIT_EXTRA, 0,
-                 ID_DEVICE_READ, ID_DEVICE_PROGRAM, ID_DEVICE_VERIFY, ID_DEVICE_ERASE, 0,
-                 ID_DEVICE_NAND_PROPERTIES, ID_DEVICE_BLOCK_INFO, 0, ID_DEVICE_CONFIGURATION}));
+                 ID_DEVICE_READ, ID_DEVICE_PROGRAM, ID_DEVICE_VERIFY, ID_DEVICE_ERASE, 0, ID_DEVICE_NAND_PROPERTIES,
+                 ID_DEVICE_BLOCK_INFO, 0, ID_DEVICE_CONFIGURATION}));
     EXPECT_EQ(Ids(menu.drops[kMenuOptions]),
               V({ID_OPTIONS_PARAMETERS, ID_OPTIONS_OPERATION, 0, ID_OPTIONS_SEARCH_MACHINE, ID_OPTIONS_STATISTIC, 0,
                  ID_OPTIONS_LAST_STATE}));
@@ -87,7 +91,8 @@ TEST_F(MenuTest, FamilyWithNandAndConfiguration) {
     EXPECT_FALSE(CommandEnabled(ID_DEVICE_CONFIGURATION, state.capabilities, state.hasConfiguration));
 }
 
-TEST_F(MenuTest, RepeatedRebuildsNeverDuplicateItems) {
+TEST_F(MenuTest, RepeatedRebuildsNeverDuplicateItems)
+{
     // A family whose word is 0 leaves the "first rebuild" state set.
     RebuildMenu(menu, state, true, 0, false);
     RebuildMenu(menu, state, true, 0, false);
@@ -104,13 +109,15 @@ TEST_F(MenuTest, RepeatedRebuildsNeverDuplicateItems) {
     EXPECT_EQ(menu.drops[kMenuOptions].items.size(), 7u);
 }
 
-TEST(Commands, TableAcceleratorsAndToolbar) {
+TEST(Commands, TableAcceleratorsAndToolbar)
+{
     size_t n = 0;
     const Accelerator* keys = AcceleratorTable(&n);
     ASSERT_EQ(n, 31u);
     for (size_t i = 0; i < n; ++i)
         EXPECT_NE(FindCommand(keys[i].id), nullptr) << keys[i].key;
     // Accelerator table 128, in its order.
+    // clang-format off
     const std::vector<std::pair<std::string, uint16_t>> expectedKeys = {
         {"Alt+X", 57665}, {"Shift+F1", 57669}, {"F1", 57670},    {"Alt+S", 32773}, {"Alt+L", 32774},
         {"Alt+F1", 32775}, {"Alt+F2", 32776}, {"Alt+C", 32778}, {"Alt+M", 32779}, {"Alt+E", 32780},
@@ -119,6 +126,7 @@ TEST(Commands, TableAcceleratorsAndToolbar) {
         {"F3", 32797},    {"F4", 32798},      {"F5", 32799},    {"F6", 32800},    {"F7", 32801},
         {"F8", 32802},    {"Alt+1", 32804},   {"Alt+2", 32805}, {"Alt+3", 32806}, {"Alt+4", 32807},
         {"Alt+9", 32811}};
+    // clang-format on
     std::vector<std::pair<std::string, uint16_t>> actualKeys;
     for (size_t i = 0; i < n; ++i)
         actualKeys.emplace_back(keys[i].key, keys[i].id);
@@ -127,6 +135,7 @@ TEST(Commands, TableAcceleratorsAndToolbar) {
         EXPECT_FALSE(CommandHasHandler(id)) << id;
 
     // Menu texts, letter for letter.
+    // clang-format off
     const std::vector<std::pair<uint16_t, std::string>> texts = {
         {32773, "&Save File\tAlt+S"}, {32774, "&Load File\tAlt+L"}, {32775, "Save Project\tAlt+F1"},
         {32776, "Load Project\tAlt+F2"}, {32814, "Save NAND Define File"}, {32815, "Load NAND Define File"},
@@ -138,6 +147,7 @@ TEST(Commands, TableAcceleratorsAndToolbar) {
         {32795, "Config&uration\tAlt+U"}, {32797, "Parameters\tF3"}, {32798, "Operation\tF4"},
         {32799, "Module Options\tF5"}, {32800, "Search Machine\tF6"}, {32801, "Statistic\tF7"},
         {32813, "Enable Last State"}, {32802, "Self Test\tF8"}, {57664, "&About"}, {57665, "E&xit\tAlt+X"}};
+    // clang-format on
     for (const auto& [id, text] : texts) {
         const CommandInfo* c = FindCommand(id);
         ASSERT_NE(c, nullptr) << id;
@@ -147,9 +157,8 @@ TEST(Commands, TableAcceleratorsAndToolbar) {
     EXPECT_STREQ(FindCommand(ID_FILE_SAVE)->prompt, "Save the memory buffer to a file");
     EXPECT_STREQ(FindCommand(ID_FILE_SAVE)->toolTip, "Save");
     const uint16_t* bar = ToolbarLayout(&n);
-    EXPECT_EQ(std::vector<uint16_t>(bar, bar + n),
-              V({32773, 32774, 0, 32778, 32777, 0, 32780, 32783, 0, 32779, 32786, 32787, 32788, 32790, 32792, 32791, 0,
-                 32795, 32798}));
+    EXPECT_EQ(std::vector<uint16_t>(bar, bar + n), V({32773, 32774, 0, 32778, 32777, 0, 32780, 32783, 0, 32779, 32786,
+                                                      32787, 32788, 32790, 32792, 32791, 0, 32795, 32798}));
     EXPECT_FALSE(CommandHasHandler(ID_DEVICE_SELECT));
     EXPECT_FALSE(CommandHasHandler(ID_DEVICE_EDIT_VIEW));
     EXPECT_TRUE(CommandHasHandler(ID_FILE_MRU_FIRST + 3));

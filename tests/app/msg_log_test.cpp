@@ -16,13 +16,15 @@ namespace {
 // after the last (destroying it among the static destructors crashes Qt).
 class QtAppEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         static int argc = 1;
         static char arg0[] = "test_app";
         static char* argv[] = {arg0, nullptr};
         app = new QApplication(argc, argv);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete app;
         app = nullptr;
     }
@@ -40,7 +42,8 @@ namespace {
 
 QApplication& App() { return TestApp(); }
 
-TEST(CMsgLog, PrintsThroughLogViewAndFollowsTheNewestLine) {
+TEST(CMsgLog, PrintsThroughLogViewAndFollowsTheNewestLine)
+{
     App();
     CMsgLog log;
     log.resize(400, 120);
@@ -73,7 +76,8 @@ TEST(CMsgLog, PrintsThroughLogViewAndFollowsTheNewestLine) {
     LogView = nullptr;
 }
 
-TEST(CMsgLog, DestroyingThePaneClearsLogView) {
+TEST(CMsgLog, DestroyingThePaneClearsLogView)
+{
     App();
     {
         CMsgLog log;

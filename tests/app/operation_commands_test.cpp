@@ -24,7 +24,8 @@ namespace {
 class TRecordingGroup : public TProgramableDevGroup {
 public:
     explicit TRecordingGroup(DeviceSelection& selection) : TProgramableDevGroup(selection, nullptr) {}
-    int Read() override {
+    int Read() override
+    {
         if (duringRead)
             duringRead();
         return Ran("Read");
@@ -46,7 +47,8 @@ public:
     int optionsAccepted = 1;
 
 private:
-    int Ran(const std::string& name) {
+    int Ran(const std::string& name)
+    {
         ran.push_back(name);
         return 1;
     }
@@ -55,7 +57,8 @@ private:
 class OperationCommands : public Wiring {
 protected:
     // The recording group as the current device, with every device command in its menus.
-    TRecordingGroup& UseRecordingGroup() {
+    TRecordingGroup& UseRecordingGroup()
+    {
         auto* group = new TRecordingGroup(selection);
         theDeviceGroup = group;
         theSystemState.noDeviceData = 0;
@@ -70,13 +73,15 @@ protected:
     int statisticsShown = 0;
 };
 
-TEST_F(OperationCommands, TheProgramPumpsItsEventsThroughQt) {
+TEST_F(OperationCommands, TheProgramPumpsItsEventsThroughQt)
+{
     EXPECT_NE(dynamic_cast<QtEventPump*>(&qv::CurrentEventPump()), nullptr);
     RemoveSubsystems();
     EXPECT_EQ(dynamic_cast<QtEventPump*>(&qv::CurrentEventPump()), nullptr);
 }
 
-TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard) {
+TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard)
+{
     ASSERT_EQ(StartWithProgrammer(), 1);
     TRecordingGroup& group = UseRecordingGroup();
     const struct {
@@ -120,7 +125,8 @@ TEST_F(OperationCommands, EachCommandReachesItsGroupOperationAfterTheGuard) {
 
 // Each toolbar button is enabled exactly when its command's update rule allows it, before
 // any device and with one; the key of a disabled command does nothing.
-TEST_F(OperationCommands, EveryToolbarButtonFollowsItsCommandsUpdateRule) {
+TEST_F(OperationCommands, EveryToolbarButtonFollowsItsCommandsUpdateRule)
+{
     ASSERT_EQ(StartWithProgrammer(), 1);
     CMainFrame* frame = app->MainFrame();
     auto check = [&](uint32_t capabilities, int hasConfiguration) {
@@ -147,7 +153,8 @@ TEST_F(OperationCommands, EveryToolbarButtonFollowsItsCommandsUpdateRule) {
     EXPECT_EQ(group.ran, std::vector<std::string>{});
 }
 
-TEST_F(OperationCommands, ARunningOperationLeavesOnlyAboutAndEnableLastState) {
+TEST_F(OperationCommands, ARunningOperationLeavesOnlyAboutAndEnableLastState)
+{
     ASSERT_EQ(StartWithProgrammer(), 1);
     TRecordingGroup& group = UseRecordingGroup();
     CMainFrame* frame = app->MainFrame();
@@ -194,7 +201,8 @@ TEST_F(OperationCommands, ARunningOperationLeavesOnlyAboutAndEnableLastState) {
 
 // The programmer answers again, but the run is in demo mode until the next search: the
 // operation commands say so and leave the hardware alone.
-TEST_F(OperationCommands, InDemoModeTheOperationsOnlySaySoAndCallNoBridge) {
+TEST_F(OperationCommands, InDemoModeTheOperationsOnlySaySoAndCallNoBridge)
+{
     sim.Socket().Seat(qv::sim::MakeSimChip("SIM25F020"));
     ASSERT_EQ(StartWithProgrammer(), 1);
     ChooseSampleDevice("SIM25F020");
@@ -208,13 +216,12 @@ TEST_F(OperationCommands, InDemoModeTheOperationsOnlySaySoAndCallNoBridge) {
     tracer.SetTracing(true);
     rec.Clear();
 
-    const uint16_t ids[] = {ID_DEVICE_READ,   ID_DEVICE_BLANK_CHECK, ID_DEVICE_PROGRAM,        ID_DEVICE_VERIFY,
-                            ID_DEVICE_PROTECT, ID_DEVICE_ERASE,      ID_DEVICE_MASS_PRODUCTION};
+    const uint16_t ids[] = {ID_DEVICE_READ,    ID_DEVICE_BLANK_CHECK, ID_DEVICE_PROGRAM,        ID_DEVICE_VERIFY,
+                            ID_DEVICE_PROTECT, ID_DEVICE_ERASE,       ID_DEVICE_MASS_PRODUCTION};
     for (uint16_t id : ids) {
         size_t before = Lines().size();
         app->OnCommand(id);
-        EXPECT_EQ(LinesFrom(before), std::vector<std::string>{"3 This function is not supported in demo mode !"})
-            << id;
+        EXPECT_EQ(LinesFrom(before), std::vector<std::string>{"3 This function is not supported in demo mode !"}) << id;
     }
     EXPECT_EQ(tracer.Trace(), std::vector<std::string>{});
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
@@ -223,7 +230,8 @@ TEST_F(OperationCommands, InDemoModeTheOperationsOnlySaySoAndCallNoBridge) {
 
 // Needs the device operations of engine/groups (Program over the SPI range workers):
 // until they are in, this test fails at the result line.
-TEST_F(OperationCommands, ProgramWritesTheBufferIntoTheSeatedChip) {
+TEST_F(OperationCommands, ProgramWritesTheBufferIntoTheSeatedChip)
+{
     auto chip = qv::sim::MakeSimChip("SIM25F020");
     auto* flash = dynamic_cast<qv::sim::SpiFlashChip*>(chip.get());
     ASSERT_NE(flash, nullptr);

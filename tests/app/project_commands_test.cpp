@@ -14,14 +14,16 @@ namespace {
 using namespace projecttest;
 using Entries = std::vector<std::string>;
 
-Entries ProjectMenuTexts(CMainFrame* frame) {
+Entries ProjectMenuTexts(CMainFrame* frame)
+{
     Entries texts;
     for (QAction* a : frame->menuBar()->actions().at(kMenuProject)->menu()->actions())
         texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return texts;
 }
 
-TEST_F(Projects, SaveAndLoadProjectAskForTheFileAndTheTexts) {
+TEST_F(Projects, SaveAndLoadProjectAskForTheFileAndTheTexts)
+{
     const std::string path = (dir / "line3.prj").string();
     const std::string folder = dir.string() + "/";
     chosen = path;
@@ -89,7 +91,8 @@ TEST_F(Projects, SaveAndLoadProjectAskForTheFileAndTheTexts) {
 }
 
 // Closing the window saves the job as the last state; the next start brings it back.
-TEST_F(Projects, TheLastStateIsWrittenAtCloseAndReadAtTheNextStart) {
+TEST_F(Projects, TheLastStateIsWrittenAtCloseAndReadAtTheNextStart)
+{
     // A serial whose characters a file name cannot hold names the file as the log does.
     sim.Controller().SetSerial({'Q', '/', 0x01, 0x02, 0x03, 0x04, 0x05});
     app->OnSearchMachine();
@@ -151,7 +154,8 @@ TEST_F(Projects, TheLastStateIsWrittenAtCloseAndReadAtTheNextStart) {
     EXPECT_EQ(theDeviceGroup, nullptr);
 }
 
-TEST_F(Projects, RecentProjectItemsOpenTheirProjectAndMoveToTheTop) {
+TEST_F(Projects, RecentProjectItemsOpenTheirProjectAndMoveToTheTop)
+{
     const std::string a = WriteProject("a.prj").string();
     Choose("Sample Flash Co", "SIM25F040");
     const std::string b = WriteProject("b.prj").string();
@@ -184,15 +188,18 @@ TEST_F(Projects, RecentProjectItemsOpenTheirProjectAndMoveToTheTop) {
     EXPECT_EQ(app->recentProjects.entries, (Entries{a, b}));
 }
 
-TEST_F(Projects, RecentDataFilesComeFromLoadFileAndLoadTheirFile) {
+TEST_F(Projects, RecentDataFilesComeFromLoadFileAndLoadTheirFile)
+{
     struct ScriptedDialogs : FileIODialogs {
         std::string next;
-        int ChooseOpenPath(const char*, const char*, std::string& path) override {
+        int ChooseOpenPath(const char*, const char*, std::string& path) override
+        {
             path = next;
             return !next.empty();
         }
         int ChooseSavePath(const char*, const char*, std::string&) override { return 0; }
-        int EditLoadParam(FileIOParam& param) override {
+        int EditLoadParam(FileIOParam& param) override
+        {
             param.fileFormat = 0; // Binary
             return 1;
         }
@@ -221,7 +228,8 @@ TEST_F(Projects, RecentDataFilesComeFromLoadFileAndLoadTheirFile) {
     SetFileIODialogs(previous);
 }
 
-TEST_F(Projects, NandSettingFilesAreSavedAndLoadedWhole) {
+TEST_F(Projects, NandSettingFilesAreSavedAndLoadedWhole)
+{
     const std::string path = (dir / "part.nsf").string();
     chosen = path;
     app->OnCommand(ID_PROJECT_SAVE_NAND);

@@ -10,7 +10,8 @@ namespace {
 
 using namespace projecttest;
 
-TEST_F(Projects, ASavedProjectBringsBackTheWholeJob) {
+TEST_F(Projects, ASavedProjectBringsBackTheWholeJob)
+{
     TMemGroup* g = Group();
     *g->RangeNumbers[0] = 0x1000;
     *g->RangeNumbers[1] = 0x1FFFF;
@@ -76,7 +77,8 @@ TEST_F(Projects, ASavedProjectBringsBackTheWholeJob) {
     EXPECT_EQ(FileBytes(dir / "again.prj"), file);
 }
 
-TEST_F(Projects, TheDeviceIsFoundByItsVendorAndItsNameWithoutBlanks) {
+TEST_F(Projects, TheDeviceIsFoundByItsVendorAndItsNameWithoutBlanks)
+{
     const Bytes file = FileBytes(WriteProject("job.prj"));
     Choose("Sample Flash Co", "SIM25F040");
     const RunSnapshot before = Snapshot();
@@ -108,13 +110,14 @@ TEST_F(Projects, TheDeviceIsFoundByItsVendorAndItsNameWithoutBlanks) {
         }
         ASSERT_EQ(rec.boxes.size(), 1u);
         // The library it was looked for in follows on a line of its own.
-        EXPECT_EQ(rec.boxes[0].text, std::string("The device : ") + c.vendor + " " + c.device + " is not found !\n" +
-                                         DeviceLibraryPath() + " : no such device in the device library");
+        EXPECT_EQ(rec.boxes[0].text, std::string("The device : ") + c.vendor + " " + c.device + " is not found !\n"
+                                         + DeviceLibraryPath() + " : no such device in the device library");
         EXPECT_TRUE(Snapshot() == before);
     }
 }
 
-TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
+TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing)
+{
     const Bytes file = FileBytes(WriteProject("job.prj"));
     Choose("Sample Flash Co", "SIM25F040");
     SystemState& s = theSystemState;
@@ -156,6 +159,7 @@ TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
         const char* familyFile; // replaced for the case (missing while its bytes are empty)
         Bytes familyBytes;
     };
+    // clang-format off
     const Case cases[] = {
         {"wrong signature", signature, "Wrong file format or file is corrupt !", nullptr, {}},
         {"negative count", negative, "Wrong file format or file is corrupt !", nullptr, {}},
@@ -172,6 +176,7 @@ TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
         {"family file of another version", withName("Sample EEPROM Co", "SIM24C16"), "Data file version unmatched !",
          "GAC____.rez", oldFamily},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PutFile(dir / "bad.prj", c.bytes);
@@ -191,8 +196,8 @@ TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
         if (std::string(c.what).find("image") != std::string::npos) {
             // A cut image is found before the device is touched; the box names the file.
             EXPECT_EQ(DeviceView->fileName, "kept.bin");
-            EXPECT_EQ(rec.boxes.front().text, "Wrong file format or file is corrupt !\n" + (dir / "bad.prj").string() +
-                                                  " : the file ends before its buffer image does");
+            EXPECT_EQ(rec.boxes.front().text, "Wrong file format or file is corrupt !\n" + (dir / "bad.prj").string()
+                                                  + " : the file ends before its buffer image does");
         }
     }
     // The device still works as it did.
@@ -200,15 +205,15 @@ TEST_F(Projects, ABadFileOrAFamilyFileThatCannotLoadChangesNothing) {
     EXPECT_EQ(app->capabilities, Group()->CapabilityFlags());
 }
 
-
-TEST_F(Projects, RefusedBlocksWarnAndTheRestStillLoads) {
+TEST_F(Projects, RefusedBlocksWarnAndTheRestStillLoads)
+{
     const Bytes file = FileBytes(WriteProject("job.prj"));
     const uint64_t lastWord = Group()->wordCount - 1;
     struct Case {
         const char* what;
-        size_t at;     // offset patched
+        size_t at; // offset patched
         uint64_t value;
-        int bytes;     // 2, 4 or 8
+        int bytes; // 2, 4 or 8
     };
     const Case cases[] = {
         {"another option shape", 174 + 8, 0x7, 4},
@@ -237,8 +242,9 @@ TEST_F(Projects, RefusedBlocksWarnAndTheRestStillLoads) {
         const size_t from = Lines().size();
         ASSERT_EQ(Read(dir / "refused.prj"), 1) << rec.AllText();
         ASSERT_EQ(rec.boxes.size(), 1u) << rec.AllText();
-        EXPECT_EQ(rec.boxes[0].text, "The project file, originally created by Ver.5.50 is incompatible with the current "
-                                     "version Please reset all the Options, then save as a new project file.");
+        EXPECT_EQ(rec.boxes[0].text,
+                  "The project file, originally created by Ver.5.50 is incompatible with the current "
+                  "version Please reset all the Options, then save as a new project file.");
         EXPECT_EQ(LinesWith(from, "3 The project file (Ver.5.50) is incompatible with the current version."), 1u);
         EXPECT_EQ(LinesWith(from, "3 Please reset all the Options, then save as a new project file."), 1u);
         // The device's own options stay; statistics and image are the project's.
@@ -251,7 +257,8 @@ TEST_F(Projects, RefusedBlocksWarnAndTheRestStillLoads) {
     }
 }
 
-TEST_F(Projects, StoredModuleNumbersAreKeptInRange) {
+TEST_F(Projects, StoredModuleNumbersAreKeptInRange)
+{
     Bytes b = FileBytes(WriteProject("job.prj"));
     const size_t run = b.size() - 0x40000 - 42;
     PutLe16(b.data() + run, 7);          // no fifth module
@@ -264,7 +271,8 @@ TEST_F(Projects, StoredModuleNumbersAreKeptInRange) {
 
 // A family with NAND properties carries their block between the range and the image; the
 // family's own flags decide on both sides.
-TEST_F(Projects, ANandFamilyCarriesItsBlockByTheVersionRules) {
+TEST_F(Projects, ANandFamilyCarriesItsBlockByTheVersionRules)
+{
     // The sample family, and each one the loader makes of it again, claims NAND properties.
     const auto claimNand = [] {
         if (theDeviceGroup)
@@ -282,7 +290,8 @@ TEST_F(Projects, ANandFamilyCarriesItsBlockByTheVersionRules) {
     const size_t nand = 2442 + 20 * static_cast<size_t>(RecordCount());
     ASSERT_EQ(file.size(), nand + 576 + 0x40000);
     EXPECT_EQ(file[nand + 576], 0x3C);
-    EXPECT_EQ(Bytes(file.begin() + static_cast<long>(nand), file.begin() + static_cast<long>(nand) + 576), Bytes(576, 0));
+    EXPECT_EQ(Bytes(file.begin() + static_cast<long>(nand), file.begin() + static_cast<long>(nand) + 576),
+              Bytes(576, 0));
 
     struct Case {
         uint16_t version;
@@ -312,7 +321,8 @@ TEST_F(Projects, ANandFamilyCarriesItsBlockByTheVersionRules) {
     }
 }
 
-TEST_F(Projects, AFailedSaveKeepsTheOldFileAndReportsNoSuccess) {
+TEST_F(Projects, AFailedSaveKeepsTheOldFileAndReportsNoSuccess)
+{
     const fs::path path = WriteProject("job.prj", "Old one", "Old");
     const Bytes old = FileBytes(path);
     SetBufferByte(0, static_cast<uint8_t>(BufferByte(0) + 1));
@@ -348,7 +358,8 @@ TEST_F(Projects, AFailedSaveKeepsTheOldFileAndReportsNoSuccess) {
 // A last state that cannot be written when the window closes: a box says so, with the file
 // and the reason, while the window is still there; the old last state stays, and the log
 // file keeps a line for the failed write.
-TEST_F(Projects, ALastStateThatCannotBeWrittenAtTheCloseIsReportedBeforeTheWindowGoes) {
+TEST_F(Projects, ALastStateThatCannotBeWrittenAtTheCloseIsReportedBeforeTheWindowGoes)
+{
     const std::string last = std::string(theSystemState.dataDir) + theSystemState.machineSerial + ".dat";
     WriteProject("job.prj");
     fs::copy_file(dir / "job.prj", last);
@@ -356,7 +367,8 @@ TEST_F(Projects, ALastStateThatCannotBeWrittenAtTheCloseIsReportedBeforeTheWindo
     SetBufferByte(0, static_cast<uint8_t>(BufferByte(0) + 1));
 
     struct WindowBoxes : MessageBoxSink {
-        int Show(BoxIcon, BoxButtons, const std::string& text) override {
+        int Show(BoxIcon, BoxButtons, const std::string& text) override
+        {
             texts.push_back(text);
             shownOverWindow.push_back(frame->isVisible());
             return IDOK;

@@ -22,12 +22,14 @@ namespace projecttest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes FileBytes(const fs::path& path) {
+inline Bytes FileBytes(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void PutFile(const fs::path& path, const Bytes& bytes) {
+inline void PutFile(const fs::path& path, const Bytes& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -40,17 +42,19 @@ struct RunSnapshot {
     uint64_t startAddress = 0;
     uint8_t firstByte = 0;
 
-    bool operator==(const RunSnapshot& o) const {
-        return group == o.group && std::memcmp(&selection, &o.selection, sizeof selection) == 0 &&
-               targetCount == o.targetCount && currentCount == o.currentCount && failureCount == o.failureCount &&
-               configSetMapped == o.configSetMapped && insertionTimerSwitch == o.insertionTimerSwitch &&
-               startAddress == o.startAddress && firstByte == o.firstByte;
+    bool operator==(const RunSnapshot& o) const
+    {
+        return group == o.group && std::memcmp(&selection, &o.selection, sizeof selection) == 0
+               && targetCount == o.targetCount && currentCount == o.currentCount && failureCount == o.failureCount
+               && configSetMapped == o.configSetMapped && insertionTimerSwitch == o.insertionTimerSwitch
+               && startAddress == o.startAddress && firstByte == o.firstByte;
     }
 };
 
 class Projects : public Wiring {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Wiring::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -74,18 +78,21 @@ protected:
         Choose("Sample Flash Co", "SIM25F020");
         ASSERT_NE(Group(), nullptr) << rec.AllText();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         RemoveStateFiles();
         Wiring::TearDown();
     }
-    static void RemoveStateFiles() {
+    static void RemoveStateFiles()
+    {
         for (const fs::directory_entry& e : fs::directory_iterator(theSystemState.dataDir))
             if (e.path().extension() == ".dat")
                 fs::remove(e.path());
     }
 
     // Device > Change with the device the library holds under these names.
-    void Choose(const char* vendor, const char* device) {
+    void Choose(const char* vendor, const char* device)
+    {
         GroupCalls().selectDevice = [vendor, device](const char* path, DeviceSelection& chosen, QWidget*) {
             chosen = DeviceSelection{};
             std::snprintf(chosen.vendorName, sizeof chosen.vendorName, "%s", vendor);
@@ -100,14 +107,16 @@ protected:
 
     TMemGroup* Group() const { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
     int16_t RecordCount() const { return Group()->kernel->header.familyVariableCount; }
-    uint8_t BufferByte(uint64_t at) const {
+    uint8_t BufferByte(uint64_t at) const
+    {
         uint8_t b = 0;
         theMainBuffer->Read(&b, at, 1);
         return b;
     }
     void SetBufferByte(uint64_t at, uint8_t value) { theMainBuffer->Write(&value, at, 1, 0); }
 
-    RunSnapshot Snapshot() const {
+    RunSnapshot Snapshot() const
+    {
         RunSnapshot s;
         s.group = theDeviceGroup;
         s.selection = app->deviceSelection;
@@ -122,18 +131,21 @@ protected:
     }
 
     // A project of the current device written by the program.
-    fs::path WriteProject(const char* name, const char* description = "Job", const char* author = "Eng") {
+    fs::path WriteProject(const char* name, const char* description = "Job", const char* author = "Eng")
+    {
         const fs::path path = dir / name;
         EXPECT_EQ(app->WriteProjectFile(path.string(), MakeProjectDescription(description, author)), 1)
             << rec.AllText();
         return path;
     }
-    int Read(const fs::path& path) {
+    int Read(const fs::path& path)
+    {
         ProjectDescription d{};
         return app->ReadProjectFile(path.string(), d);
     }
     // Count of lines from `from` on that hold the fragment.
-    size_t LinesWith(size_t from, const std::string& fragment) const {
+    size_t LinesWith(size_t from, const std::string& fragment) const
+    {
         size_t n = 0;
         for (const std::string& line : LinesFrom(from))
             n += line.find(fragment) != std::string::npos;

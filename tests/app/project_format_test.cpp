@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // Reads the head from the bytes as a file.
-int ReadHead(const Bytes& bytes, ProjectHead& head, ProjectDescription& description) {
+int ReadHead(const Bytes& bytes, ProjectHead& head, ProjectDescription& description)
+{
     std::FILE* f = std::tmpfile();
     if (!bytes.empty())
         std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -35,7 +36,8 @@ void Put32(Bytes& b, size_t at, uint32_t v) { PutLe32(b.data() + at, v); }
 
 // A current-form head with every field distinct, two records.
 struct CurrentHead {
-    CurrentHead() {
+    CurrentHead()
+    {
         selection = DeviceSelection{};
         std::strcpy(selection.vendorName, "Sample Flash Co");
         std::strcpy(selection.deviceName, "SIM25F020");
@@ -62,9 +64,10 @@ struct CurrentHead {
         run = {2, 9, 1000, 5, 1, 17, 3};
         range = {0x10, 0x3FFFF, 2};
     }
-    Bytes Encode() const {
-        return EncodeProjectHead(MakeProjectDescription("Line A", "Tester"), selection, options, config, param,
-                                 records, run, range);
+    Bytes Encode() const
+    {
+        return EncodeProjectHead(MakeProjectDescription("Line A", "Tester"), selection, options, config, param, records,
+                                 run, range);
     }
     DeviceSelection selection;
     ConfigState options{}, config{};
@@ -74,28 +77,29 @@ struct CurrentHead {
     ChecksumRange range;
 };
 
-TEST(ProjectFormat, CurrentFormLaysOutEveryFieldAndReadsBack) {
+TEST(ProjectFormat, CurrentFormLaysOutEveryFieldAndReadsBack)
+{
     const CurrentHead h;
     const Bytes b = h.Encode();
     ASSERT_EQ(b.size(), 2442u + 2 * 20);
-    EXPECT_EQ(Bytes(b.begin(), b.begin() + 20), Bytes({'Q', 'V', 'R', '7', '2', '0', ' ', 'P', 'r', 'o', 'j', 'e', 'c',
-                                                        't', ' ', 'F', 'i', 'l', 'e', 0}));
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 20), Bytes({'Q', 'V', 'R', '7', '2', '0', ' ', 'P', 'r', 'o',
+                                                       'j', 'e', 'c', 't', ' ', 'F', 'i', 'l', 'e', 0}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 20)), "Line A");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 90)), "Tester");
     EXPECT_EQ(GetLe16(b.data() + 120), 550u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 122)), "Sample Flash Co");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 145)), "SIM25F020");
-    EXPECT_EQ(GetLe32(b.data() + 174 + 8), 0x100u);             // options: optionItems[0]
+    EXPECT_EQ(GetLe32(b.data() + 174 + 8), 0x100u);                // options: optionItems[0]
     EXPECT_EQ(GetLe64(b.data() + 174 + 264 + 8), 0x1000000001ull); // numbers[1]
-    EXPECT_EQ(GetLe32(b.data() + 758 + 136), 0x200u);           // config: optionChecked[0]
+    EXPECT_EQ(GetLe32(b.data() + 758 + 136), 0x200u);              // config: optionChecked[0]
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 1342)), "/data/image.hex");
     EXPECT_EQ(GetLe64(b.data() + 1342 + 1024), 0x1122334455ull);
-    EXPECT_EQ(GetLe16(b.data() + 1342 + 1054), 1u);             // clear mode
+    EXPECT_EQ(GetLe16(b.data() + 1342 + 1054), 1u); // clear mode
     EXPECT_EQ(GetLe16(b.data() + 2398), 2u);
-    EXPECT_EQ(b[2400 + 20 + 19], 0xA0 + 19);                    // last byte of record 1
-    EXPECT_EQ(GetLe16(b.data() + 2440), 2u);                    // current module
-    EXPECT_EQ(GetLe32(b.data() + 2440 + 14), 17u);              // current count
-    EXPECT_EQ(GetLe64(b.data() + 2462 + 8), 0x3FFFFu);          // range end
+    EXPECT_EQ(b[2400 + 20 + 19], 0xA0 + 19);           // last byte of record 1
+    EXPECT_EQ(GetLe16(b.data() + 2440), 2u);           // current module
+    EXPECT_EQ(GetLe32(b.data() + 2440 + 14), 17u);     // current count
+    EXPECT_EQ(GetLe64(b.data() + 2462 + 8), 0x3FFFFu); // range end
 
     ProjectHead head;
     ProjectDescription d{};
@@ -120,7 +124,8 @@ TEST(ProjectFormat, CurrentFormLaysOutEveryFieldAndReadsBack) {
 
 // The older form: 456-byte option blocks with 32-bit numbers, a 1044-byte file block and
 // a 12-byte range of signed 32-bit ends.
-Bytes OldHead(uint16_t version) {
+Bytes OldHead(uint16_t version)
+{
     Bytes b(20 + 100 + 2 + 52 + 456 + 456 + 1044 + 2 + 22 + (version >= 90 ? 12 : 0), 0);
     std::memcpy(b.data(), "Project File", 12);
     std::memcpy(b.data() + 20, "old job", 7);
@@ -154,7 +159,8 @@ Bytes OldHead(uint16_t version) {
     return b;
 }
 
-TEST(ProjectFormat, OlderFormIsWidenedAndItsRangeSignExtended) {
+TEST(ProjectFormat, OlderFormIsWidenedAndItsRangeSignExtended)
+{
     ProjectHead head;
     ProjectDescription d{};
     ASSERT_EQ(ReadHead(OldHead(90), head, d), 1);
@@ -191,7 +197,8 @@ TEST(ProjectFormat, OlderFormIsWidenedAndItsRangeSignExtended) {
     EXPECT_FALSE(head.hasRange);
 }
 
-TEST(ProjectFormat, ABadOrShortHeadIsRefused) {
+TEST(ProjectFormat, ABadOrShortHeadIsRefused)
+{
     const Bytes good = CurrentHead().Encode();
     struct Case {
         const char* what;
@@ -234,7 +241,8 @@ TEST(ProjectFormat, ABadOrShortHeadIsRefused) {
     }
 }
 
-TEST(ProjectFormat, TextsAreBoundByTheirFields) {
+TEST(ProjectFormat, TextsAreBoundByTheirFields)
+{
     Bytes b = CurrentHead().Encode();
     std::memset(b.data() + 20, 'd', 70);
     std::memset(b.data() + 90, 'a', 30);
@@ -256,13 +264,14 @@ TEST(ProjectFormat, TextsAreBoundByTheirFields) {
     EXPECT_EQ(made.author[29], 0);
 }
 
-TEST(ProjectFormat, NandBlockSizeAndConversionFollowTheVersion) {
+TEST(ProjectFormat, NandBlockSizeAndConversionFollowTheVersion)
+{
     struct Case {
         uint16_t version;
         size_t bytes;
     };
-    for (const Case c : {Case{0, 256}, Case{300, 256}, Case{340, 256}, Case{341, 548}, Case{351, 548},
-                         Case{352, 576}, Case{550, 576}}) {
+    for (const Case c : {Case{0, 256}, Case{300, 256}, Case{340, 256}, Case{341, 548}, Case{351, 548}, Case{352, 576},
+                         Case{550, 576}}) {
         SCOPED_TRACE(c.version);
         EXPECT_EQ(ProjectNandBytes(c.version), c.bytes);
         Bytes file(700, 0xEE);
@@ -302,8 +311,8 @@ TEST(ProjectFormat, NandBlockSizeAndConversionFollowTheVersion) {
         return b;
     }();
     EXPECT_EQ(converted(1, 0x40, 0x50), untouched);
-    const Bytes kind5 = {0, 0, 0, 0, 3, 0, 0, 0, 7, 0, 0, 0, 10, 0, 0, 0,
-                         0, 0, 1, 2, 1, 3, 4, 6, 0, 7, 8, 9, 0, 10, 11, 12};
+    const Bytes kind5 = {0, 0, 0, 0, 3, 0, 0, 0, 7, 0, 0, 0, 10, 0,  0,  0,
+                         0, 0, 1, 2, 1, 3, 4, 6, 0, 7, 8, 9, 0,  10, 11, 12};
     EXPECT_EQ(converted(5, 0x40, 0x50), kind5);
     Bytes kind4 = untouched;
     kind4[0] = 0xFF;
@@ -330,7 +339,8 @@ TEST(ProjectFormat, NandBlockSizeAndConversionFollowTheVersion) {
     }
 }
 
-TEST(ProjectFormat, TheSaveDialogOffersTheTextsOfEitherForm) {
+TEST(ProjectFormat, TheSaveDialogOffersTheTextsOfEitherForm)
+{
     const fs::path dir = fs::temp_directory_path() / ("qv_prj_desc_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto write = [&](const char* name, const Bytes& b) {

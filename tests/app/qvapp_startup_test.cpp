@@ -49,12 +49,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const std::string& path) {
+std::string FileText(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> MenuTexts(QMenuBar* bar, int drop) {
+std::vector<std::string> MenuTexts(QMenuBar* bar, int drop)
+{
     std::vector<std::string> texts;
     QMenu* menu = bar->actions().at(drop)->menu();
     for (QAction* a : menu->actions())
@@ -68,13 +70,15 @@ class KeptRecordLists {
 public:
     KeptRecordLists()
         : sectors_(theSectorItems), pins_(theSocketPinMaps), protections_(theProtOptionSets),
-          registers_(theConfigRegisterSets) {
+          registers_(theConfigRegisterSets)
+    {
         theSectorItems = Copy(sectors_);
         theSocketPinMaps = Copy(pins_);
         theProtOptionSets = Copy(protections_);
         theConfigRegisterSets = Copy(registers_);
     }
-    ~KeptRecordLists() {
+    ~KeptRecordLists()
+    {
         FreeStaticRecordLists(); // the copies, when nothing freed them
         theSectorItems = sectors_;
         theSocketPinMaps = pins_;
@@ -86,7 +90,10 @@ public:
 
 private:
     template <typename List>
-    static List* Copy(const List* list) { return list ? new List(*list) : nullptr; }
+    static List* Copy(const List* list)
+    {
+        return list ? new List(*list) : nullptr;
+    }
 
     decltype(theSectorItems) sectors_;
     decltype(theSocketPinMaps) pins_;
@@ -97,12 +104,14 @@ private:
 // A fresh run: the state a new process starts with, and the bridge of the test.
 class StartUp : public AppRunTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         AppRunTest::SetUp();
         sim.Controller().SetSerial({'A', 'B', 0x01, 0x02, 0x03, 0x04, 0xEF});
         sim.SetDriverVersion(0x02081C00);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EndRun();
         ResetRunState();
     }
@@ -115,7 +124,8 @@ protected:
     qv::bridge::NoBridge none;
 };
 
-TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial) {
+TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial)
+{
     ASSERT_EQ(Start(*driver), 1);
     EXPECT_EQ(theSystemState.demoMode, 0);
     EXPECT_STREQ(theSystemState.machineSerial, "AB01020304ef");
@@ -148,7 +158,8 @@ TEST_F(StartUp, WithTheProgrammerTheRunIsNamedAfterItsSerial) {
     EXPECT_EQ(app->enableLastState, 1);
 }
 
-TEST_F(StartUp, WithoutAProgrammerTheRunIsInDemoMode) {
+TEST_F(StartUp, WithoutAProgrammerTheRunIsInDemoMode)
+{
     ASSERT_EQ(Start(none), 1);
     EXPECT_EQ(theSystemState.demoMode, 1);
     EXPECT_STREQ(theSystemState.machineSerial, "");
@@ -164,7 +175,8 @@ TEST_F(StartUp, WithoutAProgrammerTheRunIsInDemoMode) {
     EXPECT_EQ(theProgrammer->m_hDevice, 0u);
 }
 
-TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
+TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen)
+{
     std::optional<LinkLockFile> other;
     other.emplace(theSystemState.lockFilePath);
     ASSERT_TRUE(other->Held());
@@ -185,7 +197,8 @@ TEST_F(StartUp, ALockHeldByAnotherCopySkipsTheSearchAndLeavesNoLinkOpen) {
     EXPECT_FALSE(app->MainFrame()->DemoSignShown());
 }
 
-TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew) {
+TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew)
+{
     ASSERT_EQ(Start(*driver), 1);
     std::string first = LogPath();
     sim.DropLink();
@@ -200,7 +213,8 @@ TEST_F(StartUp, EachSearchStartsALogFileOfItsOwnAndSetsDemoModeAnew) {
     EXPECT_STREQ(theSystemState.machineSerial, "AB01020304ef");
 }
 
-TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
+TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink)
+{
     ASSERT_EQ(Start(*driver), 1);
     ASSERT_NE(theProgrammer->m_hDevice, 0u);
     std::string log = LogPath();
@@ -219,12 +233,14 @@ TEST_F(StartUp, ClosingWritesTheSummaryAndExitClosesTheLink) {
 
 // Start-up removes what killed saves of the program's own files left in the data folder,
 // and nothing else.
-TEST_F(StartUp, TemporariesOfKilledSavesInTheDataFolderAreRemoved) {
+TEST_F(StartUp, TemporariesOfKilledSavesInTheDataFolderAreRemoved)
+{
     const std::string data = theSystemState.dataDir;
     struct Left {
         const char* name;
         bool removed;
     };
+    // clang-format off
     const Left left[] = {
         {".QV2026120001.dat.Ab12Cd", true}, {".laststat.dat.AAAAAA", true},  {".EnLastState.dat.x1y2z3", true},
         {".FileDir.dat.000000", true},      {".RecentFile.dat.Zz9Zz9", true}, {".SelDev.dat.abcdef", true},
@@ -232,6 +248,7 @@ TEST_F(StartUp, TemporariesOfKilledSavesInTheDataFolderAreRemoved) {
         {".out.hex.AbCdEf", false},         {".AB0102030XYZ.dat.Ab12Cd", false}, {".laststat.dat.Ab12C", false},
         {"laststat.dat.Ab12Cd", false},
     };
+    // clang-format on
     for (const Left& l : left)
         std::ofstream(data + l.name) << "half a save";
     ASSERT_EQ(Start(none), 1);
@@ -242,7 +259,8 @@ TEST_F(StartUp, TemporariesOfKilledSavesInTheDataFolderAreRemoved) {
 // SIGTERM while a start-up box is open (a damaged project on the command line): the box
 // goes, start-up ends, and the window then closes as File > Exit closes it. The handling
 // is installed before start-up, as the program does.
-TEST_F(StartUp, ASignalDuringAStartUpBoxEndsTheRunCleanly) {
+TEST_F(StartUp, ASignalDuringAStartUpBoxEndsTheRunCleanly)
+{
     const std::string path = std::string(theSystemState.dataDir) + "damaged.prj";
     std::ofstream(path, std::ios::binary) << "not a project at all";
     QtMessageBoxSink boxes;
@@ -273,21 +291,23 @@ TEST_F(StartUp, ASignalDuringAStartUpBoxEndsTheRunCleanly) {
 class Guard : public StartUp {
 protected:
     // A group standing for a loaded device; its operations note their commands.
-    TFakeGroup& UseFakeGroup() {
+    TFakeGroup& UseFakeGroup()
+    {
         auto* group = new TFakeGroup(selection);
         group->command = [this](uint16_t id) {
             ran.push_back(id);
             CMainFrame* frame = app->MainFrame();
             busy = frame->OperationRunning();
-            dropEnabled = frame->Action(ID_DEVICE_CHANGE)->isEnabled() ||
-                          frame->Action(ID_OPTIONS_SEARCH_MACHINE)->isEnabled() ||
-                          frame->Action(ID_PROJECT_LOAD)->isEnabled();
+            dropEnabled = frame->Action(ID_DEVICE_CHANGE)->isEnabled()
+                          || frame->Action(ID_OPTIONS_SEARCH_MACHINE)->isEnabled()
+                          || frame->Action(ID_PROJECT_LOAD)->isEnabled();
             return 1;
         };
         theDeviceGroup = group;
         return *group;
     }
-    std::vector<std::string> NewLines(size_t from) const {
+    std::vector<std::string> NewLines(size_t from) const
+    {
         std::vector<std::string> out;
         for (size_t i = from; i < Lines().size(); ++i)
             out.push_back(std::to_string(Lines()[i].level) + " " + Lines()[i].text);
@@ -299,7 +319,8 @@ protected:
     DeviceSelection selection{};
 };
 
-TEST_F(Guard, WithoutAGroupDeviceCommandsDoNothing) {
+TEST_F(Guard, WithoutAGroupDeviceCommandsDoNothing)
+{
     ASSERT_EQ(Start(none), 1);
     size_t before = Lines().size();
     for (uint16_t id : {ID_DEVICE_READ, ID_DEVICE_PROGRAM, ID_DEVICE_MASS_PRODUCTION, ID_FILE_LOAD, ID_DEVICE_EDIT,
@@ -309,7 +330,8 @@ TEST_F(Guard, WithoutAGroupDeviceCommandsDoNothing) {
     EXPECT_TRUE(NewLines(before).empty());
 }
 
-TEST_F(Guard, ACommandWithoutItsImplementationSaysSoInOneLine) {
+TEST_F(Guard, ACommandWithoutItsImplementationSaysSoInOneLine)
+{
     ASSERT_EQ(Start(none), 1);
     for (uint16_t id : {ID_HELP, ID_DEVICE_SELECT}) {
         size_t before = Lines().size();
@@ -319,7 +341,8 @@ TEST_F(Guard, ACommandWithoutItsImplementationSaysSoInOneLine) {
     }
 }
 
-TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder) {
+TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder)
+{
     ASSERT_EQ(Start(none), 1);
     UseFakeGroup();
     size_t before = Lines().size();
@@ -343,7 +366,8 @@ TEST_F(Guard, RefusalsAreLevelThreeLinesInTheirOrder) {
     EXPECT_TRUE(ran.empty());
 }
 
-TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
+TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup)
+{
     ASSERT_EQ(Start(*driver), 1);
     TFakeGroup& group = UseFakeGroup();
     theSystemState.noDeviceData = 0;
@@ -362,7 +386,8 @@ TEST_F(Guard, ARunningOperationLocksOutTheCommandsThatDropTheGroup) {
     EXPECT_NE(theDeviceGroup, nullptr);
 }
 
-TEST_F(Guard, TheSearchNeverKeepsTheLockFromTheLinkReopen) {
+TEST_F(Guard, TheSearchNeverKeepsTheLockFromTheLinkReopen)
+{
     ASSERT_EQ(Start(*driver), 1);
     UseFakeGroup();
     theSystemState.noDeviceData = 0;
@@ -385,7 +410,8 @@ TEST_F(Guard, TheSearchNeverKeepsTheLockFromTheLinkReopen) {
     EXPECT_EQ(EnsureDeviceLink(), 1);
 }
 
-TEST_F(Guard, ChangeWithoutTheLibraryOnlySaysWhereItLooked) {
+TEST_F(Guard, ChangeWithoutTheLibraryOnlySaysWhereItLooked)
+{
     ASSERT_EQ(Start(none), 1);
     bool asked = false;
     GroupCalls().selectDevice = [&](const char*, DeviceSelection&, QWidget*) { return asked = true, 1; };
@@ -400,7 +426,8 @@ TEST_F(Guard, ChangeWithoutTheLibraryOnlySaysWhereItLooked) {
     EXPECT_NE(lines[0].find("devR720.rez"), std::string::npos);
 }
 
-TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
+TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad)
+{
     fs::path dir = fs::path(std::getenv("HOME")) / "qv_shell_change"; // this test's own home
     fs::create_directories(dir);
     std::ofstream(dir / "devR720.rez") << "x";
@@ -438,7 +465,8 @@ TEST_F(Guard, ChangeConfirmedResetsTheRunSettingsBeforeTheLoad) {
     fs::remove_all(dir);
 }
 
-TEST_F(Guard, EnableLastStateTogglesItsCheckMark) {
+TEST_F(Guard, EnableLastStateTogglesItsCheckMark)
+{
     ASSERT_EQ(Start(none), 1);
     QAction* item = app->MainFrame()->Action(ID_OPTIONS_LAST_STATE);
     EXPECT_TRUE(item->isChecked());

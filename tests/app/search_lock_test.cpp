@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(MachineSearchLock, HeldByOneHolderAtATimeAndDeletedWhenLetGo) {
+TEST(MachineSearchLock, HeldByOneHolderAtATimeAndDeletedWhenLetGo)
+{
     std::string path = (fs::temp_directory_path() / ("qv_search_lock_" + std::to_string(::getpid()))).string();
     fs::remove(path);
     {
@@ -35,7 +36,10 @@ TEST(MachineSearchLock, HeldByOneHolderAtATimeAndDeletedWhenLetGo) {
     EXPECT_FALSE(fs::exists(path));
     {
         // The link's lock leaves its file behind; the search takes it over and deletes it.
-        { LinkLockFile link(path.c_str()); ASSERT_TRUE(link.Held()); }
+        {
+            LinkLockFile link(path.c_str());
+            ASSERT_TRUE(link.Held());
+        }
         ASSERT_TRUE(fs::exists(path));
         MachineSearchLock search(path.c_str());
         EXPECT_TRUE(search.Held());
@@ -47,7 +51,8 @@ TEST(MachineSearchLock, HeldByOneHolderAtATimeAndDeletedWhenLetGo) {
     EXPECT_FALSE(MachineSearchLock("/nonexistent-dir/x.tkn").Held());
 }
 
-TEST(MachineSearchLock, AnotherOpenerHoldingTheFileRefusesTheSearch) {
+TEST(MachineSearchLock, AnotherOpenerHoldingTheFileRefusesTheSearch)
+{
     std::string path = (fs::temp_directory_path() / ("qv_search_lock2_" + std::to_string(::getpid()))).string();
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);

@@ -20,7 +20,8 @@ namespace {
 class SelfTestCommand : public Wiring {
 protected:
     // Exit, pressed while the first pass runs: taken after it.
-    void ExitAfterThePass() {
+    void ExitAfterThePass()
+    {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [this] {
@@ -34,7 +35,8 @@ protected:
     bool commandsEnabled = true;
 };
 
-TEST_F(SelfTestCommand, F8RunsThePassAndWritesTheReportInTheDataDirectory) {
+TEST_F(SelfTestCommand, F8RunsThePassAndWritesTheReportInTheDataDirectory)
+{
     ASSERT_EQ(StartWithProgrammer(), 1);
     const size_t before = Lines().size();
     ExitAfterThePass();
@@ -45,8 +47,8 @@ TEST_F(SelfTestCommand, F8RunsThePassAndWritesTheReportInTheDataDirectory) {
     EXPECT_TRUE(app->MainFrame()->Action(ID_DEVICE_CHANGE)->isEnabled());
     EXPECT_EQ(SelfTestDialog, nullptr);
     EXPECT_TRUE(rec.Boxed("Please remove the device from the adapter !"));
-    EXPECT_EQ(LinesFrom(before), (std::vector<std::string>{"1 Report file path: " + DataDir(),
-                                                            "1 Report file: QV2026120001.rep"}));
+    EXPECT_EQ(LinesFrom(before),
+              (std::vector<std::string>{"1 Report file path: " + DataDir(), "1 Report file: QV2026120001.rep"}));
     const auto lines = qvtest::ReportLines(DataDir() + "QV2026120001.rep");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("Quorvex-R720 self test report on ", 0), 0u) << lines[0];
@@ -57,7 +59,8 @@ TEST_F(SelfTestCommand, F8RunsThePassAndWritesTheReportInTheDataDirectory) {
     EXPECT_EQ(decoded.memory, std::vector<uint8_t>(memory.begin() + 0x4000, memory.begin() + 0x4280));
 }
 
-TEST_F(SelfTestCommand, ASerialThatIsNoFileNameStillNamesAReportInTheDataDirectory) {
+TEST_F(SelfTestCommand, ASerialThatIsNoFileNameStillNamesAReportInTheDataDirectory)
+{
     sim.Controller().SetSerial({'/', '.', 0x20, 0x26, 0x12, 0x00, 0x01});
     ASSERT_EQ(StartWithProgrammer(), 1);
     EXPECT_STREQ(theSystemState.machineSerial, "_.2026120001");

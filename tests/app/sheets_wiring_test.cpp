@@ -25,7 +25,8 @@ namespace {
 class SheetsWiring : public Wiring {
 protected:
     // The simulated programmer and a sample device of the 25-series family file.
-    bool StartWith(const char* vendor, const char* device, uint16_t definitionId) {
+    bool StartWith(const char* vendor, const char* device, uint16_t definitionId)
+    {
         if (!StartWithProgrammer())
             return false;
         GroupCalls().selectDevice = [=](const char*, DeviceSelection& chosen, QWidget*) {
@@ -40,7 +41,8 @@ protected:
         return theDeviceGroup != nullptr;
     }
     // Runs the command; each sheet it opens is handed to the next step, in order.
-    void RunWithSheets(uint16_t id, std::vector<std::function<void(COptionsDialog&)>> steps) {
+    void RunWithSheets(uint16_t id, std::vector<std::function<void(COptionsDialog&)>> steps)
+    {
         pending_ = std::move(steps);
         ArmNext();
         app->OnCommand(id);
@@ -53,7 +55,8 @@ protected:
     std::vector<std::string> captions;
 
 private:
-    void ArmNext() {
+    void ArmNext()
+    {
         QTimer::singleShot(0, [this] {
             auto* sheet = qobject_cast<COptionsDialog*>(QApplication::activeModalWidget());
             if (!sheet || pending_.empty()) {
@@ -73,7 +76,8 @@ private:
     std::vector<std::function<void(COptionsDialog&)>> pending_;
 };
 
-TEST_F(SheetsWiring, ParametersOkShowsTheNewSupplyAtOnceCancelKeepsIt) {
+TEST_F(SheetsWiring, ParametersOkShowsTheNewSupplyAtOnceCancelKeepsIt)
+{
     ASSERT_TRUE(StartWith("Sample Flash Co", "SIM25F020", 0)) << rec.AllText();
     ASSERT_NE(DeviceView, nullptr);
     ASSERT_NE(BoundKernel.vcc, nullptr);
@@ -98,7 +102,8 @@ TEST_F(SheetsWiring, ParametersOkShowsTheNewSupplyAtOnceCancelKeepsIt) {
     EXPECT_EQ(DeviceView->vccText, "3.00V");
 }
 
-TEST_F(SheetsWiring, OperationRepeatsUntilTheAddressRangeIsValid) {
+TEST_F(SheetsWiring, OperationRepeatsUntilTheAddressRangeIsValid)
+{
     ASSERT_TRUE(StartWith("Sample Flash Co", "SIM25F020", 0)) << rec.AllText();
     auto* group = dynamic_cast<TMemGroup*>(theDeviceGroup);
     ASSERT_NE(group, nullptr);
@@ -119,7 +124,8 @@ TEST_F(SheetsWiring, OperationRepeatsUntilTheAddressRangeIsValid) {
     EXPECT_EQ(group->editorOffset, 0x1000u);
 }
 
-TEST_F(SheetsWiring, ConfigurationOpensThePagesOfTheSet) {
+TEST_F(SheetsWiring, ConfigurationOpensThePagesOfTheSet)
+{
     struct Case {
         const char* vendor;
         const char* device;
@@ -157,7 +163,8 @@ TEST_F(SheetsWiring, ConfigurationOpensThePagesOfTheSet) {
 
 // Cancel on the set-up sheets keeps the previous settings and production starts with them:
 // both sheets and the statistics dialog come up, then the insertion wait (aborted here).
-TEST_F(SheetsWiring, MassProductionStartsWhateverItsSetUpSheetsReturned) {
+TEST_F(SheetsWiring, MassProductionStartsWhateverItsSetUpSheetsReturned)
+{
     ASSERT_TRUE(StartWith("Sample Flash Co", "SIM25N128", 7)) << rec.AllText();
     int statistics = 0;
     SetStatisticsDialog([&statistics](StatisticsValues&) { return statistics++, 0; });

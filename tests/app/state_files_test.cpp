@@ -39,34 +39,40 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-Bytes FileBytes(const std::string& path) {
+Bytes FileBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void PutFile(const std::string& path, const Bytes& bytes) {
+void PutFile(const std::string& path, const Bytes& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The pieces the files are written of, by hand.
 void AddText(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
-void AddField(Bytes& b, const std::string& text, size_t size) {
+void AddField(Bytes& b, const std::string& text, size_t size)
+{
     AddText(b, text);
     b.insert(b.end(), size - text.size(), 0);
 }
-void AddEntry(Bytes& b, const std::string& text) {
+void AddEntry(Bytes& b, const std::string& text)
+{
     b.push_back(static_cast<unsigned char>(text.size() & 0xFF));
     b.push_back(static_cast<unsigned char>(text.size() >> 8));
     AddText(b, text);
 }
-Bytes RecentHeader() {
+Bytes RecentHeader()
+{
     Bytes b;
     AddField(b, "Recent File", 12);
     return b;
 }
 // A whole "RecentFile.dat" from the two lists, each given oldest first (entry 3 first).
-Bytes RecentBytes(const std::vector<std::string>& files, const std::vector<std::string>& projects) {
+Bytes RecentBytes(const std::vector<std::string>& files, const std::vector<std::string>& projects)
+{
     Bytes b = RecentHeader();
     for (const auto& t : files)
         AddEntry(b, t);
@@ -77,7 +83,8 @@ Bytes RecentBytes(const std::vector<std::string>& files, const std::vector<std::
 
 using Entries = std::vector<std::string>;
 
-Entries MenuTexts(CMainFrame* frame, int drop) {
+Entries MenuTexts(CMainFrame* frame, int drop)
+{
     Entries texts;
     for (QAction* a : frame->menuBar()->actions().at(drop)->menu()->actions())
         texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
@@ -86,7 +93,8 @@ Entries MenuTexts(CMainFrame* frame, int drop) {
 
 class StateFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = fs::temp_directory_path() / ("qv_state_files_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
@@ -95,7 +103,8 @@ protected:
     fs::path dir;
 };
 
-TEST_F(StateFiles, FolderFileIsThreeFieldsOf260BytesInOrder) {
+TEST_F(StateFiles, FolderFileIsThreeFieldsOf260BytesInOrder)
+{
     SystemState s;
     std::strcpy(s.lastDataDir, "/data/in/");
     std::strcpy(s.lastProjectDir, "/projects/");
@@ -123,7 +132,8 @@ TEST_F(StateFiles, FolderFileIsThreeFieldsOf260BytesInOrder) {
     EXPECT_EQ(std::string(back.lastProjectDir), longest);
 }
 
-TEST_F(StateFiles, LastStateFileIsOneLittleEndianInt32) {
+TEST_F(StateFiles, LastStateFileIsOneLittleEndianInt32)
+{
     ASSERT_EQ(WriteLastStateFile(Path("EnLastState.dat"), 0), 1);
     EXPECT_EQ(FileBytes(Path("EnLastState.dat")), (Bytes{0, 0, 0, 0}));
     ASSERT_EQ(WriteLastStateFile(Path("EnLastState.dat"), 1), 1);
@@ -135,7 +145,8 @@ TEST_F(StateFiles, LastStateFileIsOneLittleEndianInt32) {
     EXPECT_EQ(value, static_cast<int32_t>(0x81020304u));
 }
 
-TEST_F(StateFiles, RecentFileWritesEachListOldestFirstWithEmptyEntries) {
+TEST_F(StateFiles, RecentFileWritesEachListOldestFirstWithEmptyEntries)
+{
     RecentList files, projects;
     AddRecentPath(files, "/a/first.bin");
     AddRecentPath(files, "/a/second.hex");
@@ -163,7 +174,8 @@ TEST_F(StateFiles, RecentFileWritesEachListOldestFirstWithEmptyEntries) {
     EXPECT_EQ(p3.entries[0], longest);
 }
 
-TEST(RecentLists, AddingAndPromotingFollowTheListRules) {
+TEST(RecentLists, AddingAndPromotingFollowTheListRules)
+{
     RecentList list;
     EXPECT_EQ(AddRecentPath(list, ""), 0);
     EXPECT_EQ(AddRecentPath(list, std::string(256, 'x')), 0);
@@ -186,7 +198,8 @@ TEST(RecentLists, AddingAndPromotingFollowTheListRules) {
 }
 
 // Damaged files are refused whole: what they would fill keeps its value.
-TEST_F(StateFiles, DamagedFilesChangeNothing) {
+TEST_F(StateFiles, DamagedFilesChangeNothing)
+{
     Bytes goodFolders;
     AddField(goodFolders, "/x/", 260);
     AddField(goodFolders, "/y/", 260);
@@ -259,7 +272,8 @@ TEST_F(StateFiles, DamagedFilesChangeNothing) {
 }
 
 // A named pipe (with no writer) or a folder in place of a state file is refused at once.
-TEST_F(StateFiles, NonRegularFilesAreRefusedWithoutBlocking) {
+TEST_F(StateFiles, NonRegularFilesAreRefusedWithoutBlocking)
+{
     ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
     fs::create_directories(dir / "folder");
     for (const char* name : {"pipe", "folder"}) {
@@ -277,12 +291,14 @@ TEST_F(StateFiles, NonRegularFilesAreRefusedWithoutBlocking) {
 // Start-up reads the state files of the data directory, shutdown writes them.
 class StateAtStartUp : public AppRunTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         AppRunTest::SetUp();
         for (const char* name : {"FileDir.dat", "EnLastState.dat", "RecentFile.dat"})
             fs::remove(Data(name));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EndRun();
         for (const char* name : {"FileDir.dat", "EnLastState.dat", "RecentFile.dat"})
             fs::remove(Data(name));
@@ -295,7 +311,8 @@ protected:
     DeviceSelection selection{};
 };
 
-TEST_F(StateAtStartUp, FirstStartFindsNothingAndClosingWithoutAGroupWritesOnlyTheSwitch) {
+TEST_F(StateAtStartUp, FirstStartFindsNothingAndClosingWithoutAGroupWritesOnlyTheSwitch)
+{
     ASSERT_NE(theSystemState.dataDir[0], 0);
     ASSERT_EQ(Start(), 1);
     EXPECT_EQ(app->enableLastState, 1);
@@ -309,7 +326,8 @@ TEST_F(StateAtStartUp, FirstStartFindsNothingAndClosingWithoutAGroupWritesOnlyTh
     EXPECT_FALSE(fs::exists(Data("RecentFile.dat")));
 }
 
-TEST_F(StateAtStartUp, StartUpRestoresAndShutdownWithAGroupSavesAll) {
+TEST_F(StateAtStartUp, StartUpRestoresAndShutdownWithAGroupSavesAll)
+{
     Bytes folders;
     AddField(folders, "/d/", 260);
     AddField(folders, "/p/", 260);
@@ -350,7 +368,8 @@ TEST_F(StateAtStartUp, StartUpRestoresAndShutdownWithAGroupSavesAll) {
               RecentBytes({"", "/d/old.bin", "/d/mid.hex", "/d/new.s19"}, {"", "", "/p/a.prj", "/p/b.prj"}));
 }
 
-TEST_F(StateAtStartUp, ARecentDataFileItemPromotesItsEntry) {
+TEST_F(StateAtStartUp, ARecentDataFileItemPromotesItsEntry)
+{
     PutFile(Data("RecentFile.dat"), RecentBytes({"", "/c", "/b", "/a"}, {"", "", "", ""}));
     ASSERT_EQ(Start(), 1);
     std::vector<std::string> ran;

@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST_F(Wiring, ChangeLoadsTheChosenDeviceAndFillsTheView) {
+TEST_F(Wiring, ChangeLoadsTheChosenDeviceAndFillsTheView)
+{
     bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(*driver);
     app = std::make_unique<QVAPP>();
     ASSERT_EQ(app->InitInstance({"qvr720"}), 1);
@@ -45,7 +46,8 @@ TEST_F(Wiring, ChangeLoadsTheChosenDeviceAndFillsTheView) {
 }
 
 // The insertion wait opens its dialog through the installed sink, on the main window.
-TEST_F(Wiring, TheInsertionDialogOpensOnTheMainWindow) {
+TEST_F(Wiring, TheInsertionDialogOpensOnTheMainWindow)
+{
     bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(*driver);
     app = std::make_unique<QVAPP>();
     ASSERT_EQ(app->InitInstance({"qvr720"}), 1);

@@ -15,7 +15,8 @@ QApplication& TestApp();
 
 namespace {
 
-std::vector<uint16_t> ToolbarCommands() {
+std::vector<uint16_t> ToolbarCommands()
+{
     size_t n = 0;
     const uint16_t* layout = ToolbarLayout(&n);
     std::vector<uint16_t> ids;
@@ -25,11 +26,13 @@ std::vector<uint16_t> ToolbarCommands() {
     return ids;
 }
 
-QImage Picture(uint16_t id, int size, QIcon::Mode mode = QIcon::Normal) {
+QImage Picture(uint16_t id, int size, QIcon::Mode mode = QIcon::Normal)
+{
     return DrawnToolbarIcon(id).pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-int VisiblePixels(const QImage& image) {
+int VisiblePixels(const QImage& image)
+{
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -38,20 +41,22 @@ int VisiblePixels(const QImage& image) {
 }
 
 // The share of pixels where two pictures of one size clearly differ.
-double DifferingShare(const QImage& a, const QImage& b) {
+double DifferingShare(const QImage& a, const QImage& b)
+{
     int differing = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q)) +
-                          qAbs(qAlpha(p) - qAlpha(q));
+            const int d = qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q))
+                          + qAbs(qAlpha(p) - qAlpha(q));
             differing += d > 96;
         }
     return double(differing) / (a.width() * a.height());
 }
 
 // How much a picture darkens the window under it: alpha times darkness, summed.
-double Ink(const QImage& image) {
+double Ink(const QImage& image)
+{
     double ink = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -61,7 +66,8 @@ double Ink(const QImage& image) {
     return ink;
 }
 
-TEST(ToolbarIcons, EveryCommandHasAPictureAtTheSmallAndTheToolbarSize) {
+TEST(ToolbarIcons, EveryCommandHasAPictureAtTheSmallAndTheToolbarSize)
+{
     TestApp();
     for (uint16_t id : ToolbarCommands()) {
         EXPECT_FALSE(ToolbarIcon(id).isNull()) << id;
@@ -81,7 +87,8 @@ TEST(ToolbarIcons, EveryCommandHasAPictureAtTheSmallAndTheToolbarSize) {
     EXPECT_TRUE(DrawnToolbarIcon(ID_APP_ABOUT).isNull());
 }
 
-TEST(ToolbarIcons, TheDrawnPicturesAreDistinctPictograms) {
+TEST(ToolbarIcons, TheDrawnPicturesAreDistinctPictograms)
+{
     TestApp();
     const std::vector<uint16_t> ids = ToolbarCommands();
     for (int size : {16, 32}) {
@@ -114,8 +121,9 @@ public:
         QDir().mkpath(theme + QStringLiteral("/32x32/actions"));
         QFile index(theme + QStringLiteral("/index.theme"));
         made_ = dir_.isValid() && index.open(QIODevice::WriteOnly);
-        index.write("[Icon Theme]\nName=" + name.toLatin1() + "\nDirectories=32x32/actions\n\n"
-                    "[32x32/actions]\nSize=32\nType=Fixed\n");
+        index.write("[Icon Theme]\nName=" + name.toLatin1()
+                    + "\nDirectories=32x32/actions\n\n"
+                      "[32x32/actions]\nSize=32\nType=Fixed\n");
         index.close();
         for (const char* icon : names)
             made_ = picture.save(theme + "/32x32/actions/" + icon + ".png") && made_;
@@ -137,15 +145,16 @@ private:
 };
 
 // A theme with an icon under every standard name near the toolbar's commands.
-TEST(ToolbarIcons, TheThemeSuppliesOnlyTheCommandsItsNamesMean) {
+TEST(ToolbarIcons, TheThemeSuppliesOnlyTheCommandsItsNamesMean)
+{
     TestApp();
     QImage magenta(32, 32, QImage::Format_ARGB32);
     magenta.fill(QColor(255, 0, 255));
     ScopedTheme theme(QStringLiteral("probe"), magenta,
-                      {"document-save", "document-open", "preferences-system", "edit-clear", "edit-delete",
-                       "edit-find", "edit-copy", "edit-undo", "accessories-text-editor", "document-properties",
-                       "document-print-preview", "view-refresh", "system-lock-screen", "media-record",
-                       "drive-harddisk", "dialog-ok", "process-working", "go-down", "go-up"});
+                      {"document-save", "document-open", "preferences-system", "edit-clear", "edit-delete", "edit-find",
+                       "edit-copy", "edit-undo", "accessories-text-editor", "document-properties",
+                       "document-print-preview", "view-refresh", "system-lock-screen", "media-record", "drive-harddisk",
+                       "dialog-ok", "process-working", "go-down", "go-up"});
     ASSERT_TRUE(theme.Made());
     for (uint16_t id : ToolbarCommands()) {
         const bool themed = id == ID_FILE_SAVE || id == ID_FILE_LOAD || id == ID_OPTIONS_OPERATION;
@@ -156,7 +165,8 @@ TEST(ToolbarIcons, TheThemeSuppliesOnlyTheCommandsItsNamesMean) {
 
 // A grey theme picture (the gear of many themes) looks different when its button is
 // disabled, as the drawn ones do.
-TEST(ToolbarIcons, EveryDisabledButtonLooksDisabledEvenWithAGreyThemePicture) {
+TEST(ToolbarIcons, EveryDisabledButtonLooksDisabledEvenWithAGreyThemePicture)
+{
     TestApp();
     QImage gear(32, 32, QImage::Format_ARGB32);
     gear.fill(Qt::transparent);

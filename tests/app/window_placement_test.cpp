@@ -7,12 +7,15 @@
 
 namespace {
 
-bool Same(const ScreenRect& a, const ScreenRect& b) {
+bool Same(const ScreenRect& a, const ScreenRect& b)
+{
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-TEST(WindowPlacement, RectangleCodec) {
+TEST(WindowPlacement, RectangleCodec)
+{
     const ScreenRect def{0, 0, 720, 560};
+    // clang-format off
     struct Case { const char* section; const char* text; ScreenRect expected; } cases[] = {
         {"AB0102030405", "0100 0050 0900 0700", {100, 50, 900, 700}},
         {"AB0102030405", "-1234 -0020 0600 0500", {-1234, -20, 600, 500}}, // five-character fields
@@ -28,6 +31,7 @@ TEST(WindowPlacement, RectangleCodec) {
         {"QV0102030405", "0100 0050 0900 0700", def},
         {"a0102030405", "0100 0050 0900 0700", def},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ScreenRect r = ChoosePlacementRect(c.section, c.text);
         EXPECT_TRUE(Same(r, c.expected)) << c.section << " / " << c.text << " -> " << FormatPlacementRect(r);
@@ -38,8 +42,13 @@ TEST(WindowPlacement, RectangleCodec) {
     EXPECT_TRUE(Same(back, {-1234, -5, 720, 560}));
 }
 
-TEST(WindowPlacement, ShowCommandsAndStoredFlags) {
-    struct Case { int icon, max; WindowShow show; bool restoreMax; } shows[] = {
+TEST(WindowPlacement, ShowCommandsAndStoredFlags)
+{
+    struct Case {
+        int icon, max;
+        WindowShow show;
+        bool restoreMax;
+    } shows[] = {
         {0, 0, WindowShow::Normal, false},
         {0, 1, WindowShow::Maximized, true},
         {1, 0, WindowShow::MinimizedNoActivate, false},
@@ -50,10 +59,12 @@ TEST(WindowPlacement, ShowCommandsAndStoredFlags) {
         EXPECT_EQ(PlacementShowCommand(c.icon, c.max, &restore), c.show);
         EXPECT_EQ(restore, c.restoreMax);
     }
+    // clang-format off
     struct Flags { bool minimized, maximized, restoresMax; int icon, max; } flags[] = {
         {false, false, false, 0, 0}, {false, true, false, 0, 1},
         {true, false, false, 1, 0},  {true, false, true, 1, 1},
     };
+    // clang-format on
     for (const auto& f : flags) {
         int icon = -1, max = -1;
         PlacementFlags(f.minimized, f.maximized, f.restoresMax, &icon, &max);
@@ -62,14 +73,17 @@ TEST(WindowPlacement, ShowCommandsAndStoredFlags) {
     }
 }
 
-TEST(WindowPlacement, ClampsOntoTheAvailableScreens) {
+TEST(WindowPlacement, ClampsOntoTheAvailableScreens)
+{
     std::vector<ScreenRect> screens = {{0, 0, 1920, 1040}, {1920, 0, 3200, 1024}};
+    // clang-format off
     struct Case { ScreenRect in, out; } cases[] = {
         {{100, 100, 820, 660}, {100, 100, 820, 660}},             // already visible
         {{-5000, -3000, -4280, -2440}, {0, 0, 720, 560}},         // off every screen
         {{3000, 900, 3720, 1460}, {2480, 464, 3200, 1024}},       // mostly on the second
         {{-100, -50, 5000, 3000}, {0, 0, 1920, 1040}},            // larger than any screen
     };
+    // clang-format on
     for (const auto& c : cases) {
         ScreenRect r = ClampToScreens(c.in, screens);
         EXPECT_TRUE(Same(r, c.out)) << FormatPlacementRect(r);
@@ -77,7 +91,8 @@ TEST(WindowPlacement, ClampsOntoTheAvailableScreens) {
     EXPECT_TRUE(Same(ClampToScreens({1, 2, 3, 4}, {}), {1, 2, 3, 4}));
 }
 
-TEST(WindowPlacement, SettingsRoundTripAndDefaults) {
+TEST(WindowPlacement, SettingsRoundTripAndDefaults)
+{
     QTemporaryDir dir;
     QSettings settings(dir.filePath("profile.ini"), QSettings::IniFormat);
     WindowPlacement absent = ReadWindowPlacement(settings, "Window size");

@@ -36,7 +36,8 @@ QApplication& TestApp();
 
 class Wiring : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // ExitInstance frees the compiled-in lists for good; a test that ran it earlier in
         // the same process (not under ctest, which runs each test alone) leaves none.
         if (!theSectorItems || !theConfigRegisterSets)
@@ -56,7 +57,8 @@ protected:
         TBuffer::SetDefaultSegmentSize(0x10000);
         InstallSubsystems();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (dir.empty())
             return;
         DeleteDeviceGroup();
@@ -70,13 +72,15 @@ protected:
     }
 
     // Start-up with the simulated programmer; 1 when it found the programmer.
-    int StartWithProgrammer() {
+    int StartWithProgrammer()
+    {
         bridgeGuard = std::make_unique<qv::bridge::ScopedBridge>(tracer);
         app = std::make_unique<QVAPP>();
         return app->InitInstance({"qvr720"}) == 1 && theSystemState.demoMode == 0;
     }
     // Device > Change, confirmed with the named device of the sample vendor.
-    void ChooseSampleDevice(const char* deviceName) {
+    void ChooseSampleDevice(const char* deviceName)
+    {
         GroupCalls().selectDevice = [deviceName](const char*, DeviceSelection& chosen, QWidget*) {
             chosen = DeviceSelection{};
             std::snprintf(chosen.vendorName, sizeof chosen.vendorName, "%s", "Sample Flash Co");
@@ -87,7 +91,8 @@ protected:
     }
     const std::vector<CMsgLine>& Lines() const { return app->MainFrame()->LogPane()->Book().Lines(); }
     // The log lines from `from` on, each as its level, a blank and its text.
-    std::vector<std::string> LinesFrom(size_t from) const {
+    std::vector<std::string> LinesFrom(size_t from) const
+    {
         std::vector<std::string> out;
         for (size_t i = from; i < Lines().size(); ++i)
             out.push_back(std::to_string(Lines()[i].level) + " " + Lines()[i].text);

@@ -92,10 +92,12 @@ TEST_F(BufferDirTest, CopySetsTheFlagsAndReportsProgress)
 
     std::vector<uint64_t> seen;
     BufferCopy up{0, 8 * 0x100000, 0x10};
-    EXPECT_EQ(b.Copy(up, [&](uint64_t done) {
-        seen.push_back(done);
-        return seen.size() < 1;
-    }), 0); // stopped after the first chunk
+    EXPECT_EQ(b.Copy(up,
+                     [&](uint64_t done) {
+                         seen.push_back(done);
+                         return seen.size() < 1;
+                     }),
+              0); // stopped after the first chunk
     EXPECT_EQ(seen, std::vector<uint64_t>{0x400000});
     EXPECT_EQ(b.modified, 1);
     EXPECT_EQ(b.checksumDirty, 1);

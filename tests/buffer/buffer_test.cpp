@@ -156,7 +156,8 @@ TEST_F(BufferDirTest, ChecksumCacheMatchesPlainSumsAfterRandomEdits)
             b.SwapBytes(r);
             uint64_t span = std::min<uint64_t>(at + n, size - 1) - at + 1;
             for (uint64_t g = 0; g + r.value <= span; g += r.value)
-                std::reverse(mirror.begin() + static_cast<long>(at + g), mirror.begin() + static_cast<long>(at + g + r.value));
+                std::reverse(mirror.begin() + static_cast<long>(at + g),
+                             mirror.begin() + static_cast<long>(at + g + r.value));
         }
         ASSERT_EQ(b.Checksum(), PlainSum(mirror, 0, size - 1)) << round;
         ASSERT_EQ(b.diffSum, PlainDiff(mirror)) << round;
@@ -196,6 +197,7 @@ TEST_F(BufferDirTest, SwapBytesTable)
         std::vector<uint8_t> expect;
         int result;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {0, 3, 2, {0x22, 0x11, 0x44, 0x33, 0x55}, 1},
         {3, 0, 2, {0x22, 0x11, 0x44, 0x33, 0x55}, 1},       // range put in order
@@ -205,6 +207,7 @@ TEST_F(BufferDirTest, SwapBytesTable)
         {0, 3, 1, {0x11, 0x22, 0x33, 0x44, 0x55}, 1},
         {1, 4, 8, {0x11, 0x22, 0x33, 0x44, 0x55}, 1},       // group wider than the span
     };
+    // clang-format on
     for (size_t i = 0; i < cases.size(); ++i) {
         TBuffer b(5, ("swap" + std::to_string(i)).c_str());
         const uint8_t init[5] = {0x11, 0x22, 0x33, 0x44, 0x55};

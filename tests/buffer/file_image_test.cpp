@@ -75,7 +75,8 @@ protected:
         ok = sink.Close() && ok;
         std::fclose(in);
         const uint16_t f = io.param->fileFormat;
-        io.fileBase = (f == FormatIntelHex || f == FormatMotorolaS || f == FormatHp64000Abs) ? io.param->fromFileAddress : 0;
+        io.fileBase =
+            (f == FormatIntelHex || f == FormatMotorolaS || f == FormatHp64000Abs) ? io.param->fromFileAddress : 0;
         std::FILE* image = std::fopen(io.imagePath, "rb");
         ok = io.LoadImage(image, 1) && ok;
         std::fclose(image);
@@ -96,8 +97,8 @@ TEST_F(FileImageTest, InBufferImageMatchesImageFile)
     struct Limits {
         uint64_t from, to, size, initial;
     };
-    const Limits limits[] = {{0, 0, 0x1000, 48}, {3, 5, 0x1000, 48}, {1, 2, 7, 48}, {0, 40, 0x1000, 48},
-                             {4, 0, 0x1000, 0}, {0, 60, 0x30, 48}};
+    const Limits limits[] = {{0, 0, 0x1000, 48},  {3, 5, 0x1000, 48}, {1, 2, 7, 48},
+                             {0, 40, 0x1000, 48}, {4, 0, 0x1000, 0},  {0, 60, 0x30, 48}};
     int n = 0;
     for (const TextCase& tc : cases) {
         const std::string path = dir + tc.name + ".txt";
@@ -126,9 +127,9 @@ TEST_F(FileImageTest, InBufferImageMatchesImageFile)
                     FileIO ref(q, viaFile, 0, 8);
                     const int want = LoadThroughImageFile(ref, tc.reader, path);
 
-                    SCOPED_TRACE(std::string(tc.name) + " lanes " + std::to_string(g) + "/" + std::to_string(l) +
-                                 " from " + std::to_string(lim.from) + " to " + std::to_string(lim.to) +
-                                 " size " + std::to_string(lim.size) + " initial " + std::to_string(lim.initial));
+                    SCOPED_TRACE(std::string(tc.name) + " lanes " + std::to_string(g) + "/" + std::to_string(l)
+                                 + " from " + std::to_string(lim.from) + " to " + std::to_string(lim.to) + " size "
+                                 + std::to_string(lim.size) + " initial " + std::to_string(lim.initial));
                     EXPECT_EQ(got, want);
                     ASSERT_EQ(direct.size, viaFile.size);
                     const uint32_t all = static_cast<uint32_t>(direct.size);

@@ -22,10 +22,22 @@ class ChosenPath : public FileIODialogs {
 public:
     explicit ChosenPath(std::string p) : path(std::move(p)) { SetFileIODialogs(this); }
     ~ChosenPath() override { SetFileIODialogs(nullptr); }
-    int ChooseOpenPath(const char*, const char*, std::string& p) override { p = path; return 1; }
-    int ChooseSavePath(const char*, const char*, std::string& p) override { p = path; return 1; }
+    int ChooseOpenPath(const char*, const char*, std::string& p) override
+    {
+        p = path;
+        return 1;
+    }
+    int ChooseSavePath(const char*, const char*, std::string& p) override
+    {
+        p = path;
+        return 1;
+    }
     int EditLoadParam(FileIOParam&) override { return 1; }
-    int EditSaveParam(FileIOParam& param) override { param.fileFormat = format; return 1; }
+    int EditSaveParam(FileIOParam& param) override
+    {
+        param.fileFormat = format;
+        return 1;
+    }
 
     std::string path;
     uint16_t format = FormatBinary;

@@ -16,8 +16,18 @@ class ScriptedDialogs : public FileIODialogs {
 public:
     ScriptedDialogs() { SetFileIODialogs(this); }
     ~ScriptedDialogs() override { SetFileIODialogs(nullptr); }
-    int ChooseOpenPath(const char*, const char* f, std::string& p) override { folder = f; p = path; return choose; }
-    int ChooseSavePath(const char*, const char* f, std::string& p) override { folder = f; p = path; return choose; }
+    int ChooseOpenPath(const char*, const char* f, std::string& p) override
+    {
+        folder = f;
+        p = path;
+        return choose;
+    }
+    int ChooseSavePath(const char*, const char* f, std::string& p) override
+    {
+        folder = f;
+        p = path;
+        return choose;
+    }
     int EditLoadParam(FileIOParam& param) override { return edit ? edit(param) : 1; }
     int EditSaveParam(FileIOParam& param) override { return edit ? edit(param) : 1; }
 
@@ -143,7 +153,7 @@ TEST_F(BufferDirTest, BinaryLoadPastTheBufferSizeCountsWhatIsLeftOut)
         {0, 40, 0, 0, nullptr},
         {0, 16, 0, 0, "File bytes beyond the buffer end left out: 24 bytes !"},
         {8, 16, 0, 0, "File bytes beyond the buffer end left out: 16 bytes !"},
-        {0, 16, 1, 0, "File bytes beyond the buffer end left out: 4 bytes !"}, // 20 even bytes
+        {0, 16, 1, 0, "File bytes beyond the buffer end left out: 4 bytes !"},  // 20 even bytes
         {0, 16, 0, 1, "File bytes beyond the buffer end left out: 32 bytes !"}, // 8 even slots
     };
     for (const Case& c : cases) {
@@ -193,6 +203,7 @@ TEST_F(BufferDirTest, ClearModeTable)
         int16_t width;
         std::vector<uint8_t> expect; // first bytes
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {0, 1, 8, {0x5A, 0x5A, 0x5A, 0x5A}},
         {1, 0, 8, {0x00, 0x00, 0x00, 0x00}},
@@ -203,6 +214,7 @@ TEST_F(BufferDirTest, ClearModeTable)
         {3, 1, 0, {0xFF, 0xFF, 0xFF, 0xFF}},  // no width: one byte per word
         {3, 1, -3, {0xFF, 0xFF, 0xFF, 0xFF}},
     };
+    // clang-format on
     for (size_t i = 0; i < cases.size(); ++i) {
         TBuffer b(3 * kSeg, ("clear" + std::to_string(i)).c_str());
         BufferRange all{0, 3 * kSeg - 1, 0x5A};
@@ -211,7 +223,7 @@ TEST_F(BufferDirTest, ClearModeTable)
         FileIO io(p, b, cases[i].blankIsOnes, cases[i].width);
         EXPECT_EQ(io.ClearBuffer(cases[i].mode), 1) << i;
         EXPECT_EQ(ReadAll(b, 0, 4), cases[i].expect) << i;
-        EXPECT_EQ(ReadAll(b, 2 * kSeg - 2, 4), cases[i].expect) << i; // across a segment, in phase
+        EXPECT_EQ(ReadAll(b, 2 * kSeg - 2, 4), cases[i].expect) << i;            // across a segment, in phase
         EXPECT_EQ(ReadAll(b, 2 * kSeg + 2, 1), std::vector<uint8_t>{0x5A}) << i; // past bufferSize
     }
 }
@@ -252,7 +264,7 @@ TEST_F(BufferDirTest, TypedExtensionChoosesTheSaveFormat)
         uint16_t format;
         char first; // the saved file's first character
     } cases[] = {
-        {"out.s19", 4, 'S'}, {"OUT.HEX", 2, ':'}, {"out.ihx", 2, ':'}, {"out.srec", 4, 'S'},
+        {"out.s19", 4, 'S'}, {"OUT.HEX", 2, ':'}, {"out.ihx", 2, ':'},     {"out.srec", 4, 'S'},
         {"out.mot", 4, 'S'}, {"out.dat", 2, ':'}, {"dir.s19/out", 2, ':'},
     };
     TBuffer b(0x10, "typed");
@@ -265,7 +277,10 @@ TEST_F(BufferDirTest, TypedExtensionChoosesTheSaveFormat)
         std::filesystem::create_directories(std::filesystem::path(dialogs.path).parent_path());
         FileIOParam p = Param("", 0, 0, 0x10, 0, 0, 0, 2);
         uint16_t shown = 0xFFFF;
-        dialogs.edit = [&](FileIOParam& edited) { shown = edited.fileFormat; return 1; };
+        dialogs.edit = [&](FileIOParam& edited) {
+            shown = edited.fileFormat;
+            return 1;
+        };
         FileIO io(p, b, 1, 8);
         ASSERT_EQ(io.Save(), 1) << recorder.AllText();
         EXPECT_EQ(shown, c.format);

@@ -11,10 +11,8 @@ TEST(EditorChecksum, Captions)
         int radix;
         const char* text;
     } cases[] = {
-        {0x550, 16, "ChkSum-H (00000550)"},
-        {1360, 10, "ChkSum-D (0000001360)"},
-        {0xFF000000u, 16, "ChkSum-H (FF000000)"},
-        {0x80000000u, 10, "ChkSum-D (2147483648)"}, // not negative
+        {0x550, 16, "ChkSum-H (00000550)"},         {1360, 10, "ChkSum-D (0000001360)"},
+        {0xFF000000u, 16, "ChkSum-H (FF000000)"},   {0x80000000u, 10, "ChkSum-D (2147483648)"}, // not negative
         {0xFFFFFFFFu, 10, "ChkSum-D (4294967295)"},
     };
     for (const auto& c : cases)
@@ -43,7 +41,7 @@ TEST_F(BufferDirTest, EditorChecksumRanges)
         {{0x10, 0x1F, 0}, 0x3000, 10, "ChkSum-D (0000001360)"},
         {{0, 0, 0}, 0x3000, 16, "ChkSum-D (0000001360)"}, // both 0: the caption stays
         {{0x1F, 0x10, 0}, 0x3000, 16, "ChkSum-H (00000550)"},
-        {{0, 0x2FFF, 0}, 0x3000, 16, allText},               // the buffer checksum
+        {{0, 0x2FFF, 0}, 0x3000, 16, allText},                // the buffer checksum
         {{0x1F, 0x9999, 0}, 0x20, 16, "ChkSum-H (00000055)"}, // cut to the editor's size
     };
     for (const Step& s : steps) {

@@ -34,10 +34,10 @@ struct PaneCase {
     uint64_t wantPage;
     int wantCursor;
     CaretCell wantCaret;
-    int wantValid = -1; // -1: not checked
+    int wantValid = -1;                                       // -1: not checked
     std::vector<std::pair<uint64_t, uint8_t>> wantBytes = {}; // in the buffer after a commit
-    int startColumn = 0; // address pane caret
-    int startHigh = 1;   // hex pane digit
+    int startColumn = 0;                                      // address pane caret
+    int startHigh = 1;                                        // hex pane digit
     int radix = 16;
     bool wantHandled = true; // of the last step
 };
@@ -62,6 +62,7 @@ std::unique_ptr<TMemEditPane> MakePane(char pane, CMemEditData& data, const Pane
 TEST_F(BufferDirTest, EditorPaneRules)
 {
     using E = EditKey;
+    // clang-format off
     const std::vector<PaneCase> cases = {
         // Page keys.
         {"Ctrl+PgDn: the last page, its last row blank", 'H', kSize, 0, 0, {CtrlK(E::PageDown)}, 0x3FF10, 0, {0, 0}, 240},
@@ -115,6 +116,7 @@ TEST_F(BufferDirTest, EditorPaneRules)
          {{0x3FFFF, 'x'}}},
         {"text click", 'T', kSize, 0, 0, {At(7, 3)}, 0, 0x37, {7, 3}},
     };
+    // clang-format on
     int index = 0;
     for (const PaneCase& c : cases) {
         TBuffer b(c.size, ("rules" + std::to_string(index++)).c_str());

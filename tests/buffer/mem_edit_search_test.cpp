@@ -154,6 +154,7 @@ TEST(EditorSearch, PatternPaneRules)
     using E = EditKey;
     const std::string fifty(50, 'x');
     std::vector<PatternStep> endAndOne = {PK(E::End), PC('y')};
+    // clang-format off
     const Case cases[] = {
         {"text: typed characters are added", false, 0, Typed("AB"), 2, 2, 0, 1, {'A', 'B'}, 4},
         {"text: at most 49 bytes", false, 0, Typed(fifty), 49, 49, 22, 1, {'x'}, 54},
@@ -176,6 +177,7 @@ TEST(EditorSearch, PatternPaneRules)
         {"hex: Right over both digits", true, 3, {PK(E::Right), PK(E::Right)}, 3, 1, 0, 1, {0, 1, 2}, 2},
         {"hex: not a digit", true, 0, {PC('g')}, 0, 0, 0, 1, {}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         BufferSearch s;
         s.length = c.startLength;

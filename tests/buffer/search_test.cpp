@@ -121,7 +121,10 @@ TEST_F(BufferDirTest, SearchAgreesWithBruteForceOnDenseData)
         {"hidden from a sample", [](uint64_t a) -> uint8_t { return a % 509 ? 0x5A : 0x11; }},
     };
     const std::vector<std::vector<uint8_t>> patterns = {
-        {0x5A, 0x5A, 0x01}, {0x00, 0x00, 0xFF}, {0x5A}, {0x00, 0xFF, 0x00, 0xFF, 0x00},
+        {0x5A, 0x5A, 0x01},
+        {0x00, 0x00, 0xFF},
+        {0x5A},
+        {0x00, 0xFF, 0x00, 0xFF, 0x00},
     };
     const uint64_t plants[] = {0x3FFFFE, 0x400001, 0x7FFFF0, size - 3};
     const uint64_t starts[] = {0, 0x3FFFFF, 0x400000, 0x500000, size - 1};
@@ -142,10 +145,10 @@ TEST_F(BufferDirTest, SearchAgreesWithBruteForceOnDenseData)
                     s.position = start;
                     s.length = static_cast<int32_t>(p.size());
                     std::copy(p.begin(), p.end(), s.pattern);
-                    const int64_t want = Reference(matches, static_cast<int64_t>(p.size()),
-                                                   static_cast<int64_t>(size), forward != 0, start);
-                    const std::string what = std::string(c.name) + (forward ? " forward " : " backward ") +
-                                             std::to_string(p.size()) + " from " + std::to_string(start);
+                    const int64_t want = Reference(matches, static_cast<int64_t>(p.size()), static_cast<int64_t>(size),
+                                                   forward != 0, start);
+                    const std::string what = std::string(c.name) + (forward ? " forward " : " backward ")
+                                             + std::to_string(p.size()) + " from " + std::to_string(start);
                     ASSERT_EQ(b.Search(s), want >= 0 ? 1 : 0) << what;
                     if (want >= 0) {
                         EXPECT_EQ(s.match, static_cast<uint64_t>(want)) << what;
@@ -167,10 +170,12 @@ TEST_F(BufferDirTest, SearchStopsWhenProgressSaysSo)
         s.pattern[0] = 0x12;
         s.pattern[1] = 0x34;
         std::vector<uint64_t> seen;
-        EXPECT_EQ(b.Search(s, [&](uint64_t done) {
-            seen.push_back(done);
-            return seen.size() < 2;
-        }), 0);
+        EXPECT_EQ(b.Search(s,
+                           [&](uint64_t done) {
+                               seen.push_back(done);
+                               return seen.size() < 2;
+                           }),
+                  0);
         ASSERT_EQ(seen.size(), 2u) << forward;
         EXPECT_LT(seen[0], seen[1]);
     }

@@ -11,7 +11,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -20,11 +21,13 @@ std::string ReadAll(const std::string& path) {
 
 class LogBookTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(tmp.isValid());
         dir = tmp.path().toStdString() + "/";
     }
-    std::string FileLines(int from, int to) { // "line N\r\n" for N in [from, to]
+    std::string FileLines(int from, int to)
+    { // "line N\r\n" for N in [from, to]
         std::string s;
         for (int i = from; i <= to; ++i)
             s += "line " + std::to_string(i) + "\r\n";
@@ -34,7 +37,8 @@ protected:
     std::string dir;
 };
 
-TEST_F(LogBookTest, KeepsFiftyAfterTheHundredFirstAndWritesEveryLineAtOnce) {
+TEST_F(LogBookTest, KeepsFiftyAfterTheHundredFirstAndWritesEveryLineAtOnce)
+{
     MsgLogBook book(dir);
     EXPECT_EQ(book.LogPath(), dir + "Message.log");
     for (int i = 1; i <= 100; ++i)
@@ -62,23 +66,33 @@ TEST_F(LogBookTest, KeepsFiftyAfterTheHundredFirstAndWritesEveryLineAtOnce) {
     EXPECT_EQ(ReadAll(book.LogPath()), FileLines(1, 152));
 }
 
-TEST_F(LogBookTest, EmbeddedLineBreaksBecomeCrLf) {
+TEST_F(LogBookTest, EmbeddedLineBreaksBecomeCrLf)
+{
     MsgLogBook book(dir);
     book.Print(1, "a\nb");
     EXPECT_EQ(ReadAll(book.LogPath()), "a\r\nb\r\n");
 }
 
-TEST_F(LogBookTest, StartEmptiesMessageLog) {
-    { std::ofstream(dir + "Message.log") << "old run\r\n"; }
+TEST_F(LogBookTest, StartEmptiesMessageLog)
+{
+    {
+        std::ofstream(dir + "Message.log") << "old run\r\n";
+    }
     MsgLogBook book(dir);
     EXPECT_EQ(ReadAll(dir + "Message.log"), "");
 }
 
-TEST_F(LogBookTest, SwitchStartsANewEmptyFileWithAUniqueName) {
+TEST_F(LogBookTest, SwitchStartsANewEmptyFileWithAUniqueName)
+{
     MsgLogBook book(dir);
     book.Print(1, "before search");
     std::tm t{};
-    t.tm_year = 2024 - 1900; t.tm_mon = 2; t.tm_mday = 5; t.tm_hour = 7; t.tm_min = 8; t.tm_sec = 9;
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 9;
     t.tm_isdst = -1;
     std::time_t when = std::mktime(&t);
 
@@ -100,14 +114,16 @@ TEST_F(LogBookTest, SwitchStartsANewEmptyFileWithAUniqueName) {
     EXPECT_EQ(ReadAll(dir + "Message_20240305070809_2.log"), "second search\r\n");
 }
 
-TEST_F(LogBookTest, UnwritableLogStillTrimsTheScreenLines) {
+TEST_F(LogBookTest, UnwritableLogStillTrimsTheScreenLines)
+{
     MsgLogBook book(dir + "missing/");
     for (int i = 0; i < 101; ++i)
         EXPECT_EQ(book.Print(4, "x"), 1);
     EXPECT_EQ(book.Lines().size(), 50u);
 }
 
-TEST_F(LogBookTest, SummaryEndsTheFileExactly) {
+TEST_F(LogBookTest, SummaryEndsTheFileExactly)
+{
     theSystemState.currentCount = 12;
     theSystemState.failureCount = 3;
     theSystemState.targetCount = 1000;
@@ -122,23 +138,25 @@ TEST_F(LogBookTest, SummaryEndsTheFileExactly) {
         EXPECT_EQ(book.Lines()[1].text, "\nCurrent Summary");
         path = book.LogPath();
     }
-    EXPECT_EQ(ReadAll(path),
-              "done\r\n"
-              "\r\nCurrent Summary\r\n"
-              "===================\r\n"
-              "Current Count: 12\r\n"
-              "Current Failure: 3\r\n"
-              "Target Count: 1000\r\n"
-              "Max Failure: 5\r\n"
-              "===================\r\n");
+    EXPECT_EQ(ReadAll(path), "done\r\n"
+                             "\r\nCurrent Summary\r\n"
+                             "===================\r\n"
+                             "Current Count: 12\r\n"
+                             "Current Failure: 3\r\n"
+                             "Target Count: 1000\r\n"
+                             "Max Failure: 5\r\n"
+                             "===================\r\n");
     theSystemState.ResetOperationOptions();
 }
 
-TEST(LogLevelStyle, OnlyLevelOneIsNormalBlack) {
+TEST(LogLevelStyle, OnlyLevelOneIsNormalBlack)
+{
+    // clang-format off
     struct Case { int16_t level; bool bold; int r, g, b; } cases[] = {
         {0, true, 196, 0, 0}, {1, false, 0, 0, 0}, {2, true, 50, 0, 50},
         {3, true, 196, 0, 255}, {4, true, 196, 0, 0}, {7, true, 196, 0, 0}, {-1, true, 196, 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         LogLineStyle s = LogLevelStyle(c.level);
         EXPECT_EQ(s.bold, c.bold) << c.level;

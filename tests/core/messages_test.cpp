@@ -7,14 +7,19 @@
 
 namespace {
 
-TEST(AskFlags, IconAndButtonsTable) {
-    struct Case { uint16_t flags; BoxIcon icon; BoxButtons buttons; } cases[] = {
+TEST(AskFlags, IconAndButtonsTable)
+{
+    struct Case {
+        uint16_t flags;
+        BoxIcon icon;
+        BoxButtons buttons;
+    } cases[] = {
         {0x0301, BoxIcon::Warning, BoxButtons::YesNo},
         {0x0002, BoxIcon::Information, BoxButtons::Ok},
         {0x0B03, BoxIcon::Question, BoxButtons::YesNoCancel},
         {0x0C00, BoxIcon::Error, BoxButtons::OkCancel},
         {0x7001, BoxIcon::Warning, BoxButtons::AbortRetryIgnore},
-        {0x0400, BoxIcon::Error, BoxButtons::Ok},  // unlisted button bits
+        {0x0400, BoxIcon::Error, BoxButtons::Ok}, // unlisted button bits
         {0x7300, BoxIcon::Error, BoxButtons::Ok},
         {0xFFFF, BoxIcon::Question, BoxButtons::Ok},
     };
@@ -33,7 +38,8 @@ TEST(AskFlags, IconAndButtonsTable) {
     EXPECT_EQ(AskUser(0x0301, "x"), IDNO);
 }
 
-TEST(Messages, BoxesAndLinesAreCutToTheirBuffers) {
+TEST(Messages, BoxesAndLinesAreCutToTheirBuffers)
+{
     qvtest::MessageRecorder rec;
     std::string longText(600, 'x');
     EXPECT_EQ(ShowWarning("%s", longText.c_str()), IDOK);
@@ -50,12 +56,14 @@ TEST(Messages, BoxesAndLinesAreCutToTheirBuffers) {
     EXPECT_EQ(rec.lines[1].text.size(), 511u);
 }
 
-TEST(Messages, NoViewDropsLines) {
+TEST(Messages, NoViewDropsLines)
+{
     ASSERT_EQ(LogView, nullptr);
     EXPECT_EQ(LogMessage(1, "dropped"), 0);
 }
 
-TEST(Messages, LogHex64) {
+TEST(Messages, LogHex64)
+{
     qvtest::MessageRecorder rec;
     LogHex64("User Break Address ", 255);
     LogHex64("User Break Address ", 0);
@@ -67,9 +75,14 @@ TEST(Messages, LogHex64) {
     EXPECT_EQ(rec.lines[2].text, "123456789abcdef0h");
 }
 
-TEST(Messages, ElapsedTimeWrapsHoursAndTruncatesHundredths) {
+TEST(Messages, ElapsedTimeWrapsHoursAndTruncatesHundredths)
+{
     qvtest::MessageRecorder rec;
-    struct Case { uint32_t start; uint64_t elapsedMs; const char* text; } cases[] = {
+    struct Case {
+        uint32_t start;
+        uint64_t elapsedMs;
+        const char* text;
+    } cases[] = {
         {0, 25ull * 3600000 + 3456, "01:00:03.45"},
         {1000, 59999, "00:00:59.99"},
         {0xFFFFF000u, 0x2000, "00:00:08.19"}, // across the tick-count wrap
@@ -88,7 +101,8 @@ TEST(Messages, ElapsedTimeWrapsHoursAndTruncatesHundredths) {
     theSystemState.startTick = 0;
 }
 
-TEST(Progress, ScaleNeverDividesByZero) {
+TEST(Progress, ScaleNeverDividesByZero)
+{
     EXPECT_FLOAT_EQ(ProgressScale(1000), 10.0f);
     EXPECT_FLOAT_EQ(ProgressScale(50), 0.5f);
     EXPECT_FLOAT_EQ(ProgressScale(0), 1.0f);
@@ -107,7 +121,8 @@ struct RecordingProgress : ProgressSink {
     void SetProgressTotal(int64_t t, int) override { total = t; }
 };
 
-TEST(Progress, EntryPointsReachTheSinkOnlyWhenInstalled) {
+TEST(Progress, EntryPointsReachTheSinkOnlyWhenInstalled)
+{
     ShowProgressMessage("Program", 8); // no sink: nothing happens
     SetProgressTotal(0, 1);
     RecordingProgress sink;

@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(SystemState, ConstructionValues) {
+TEST(SystemState, ConstructionValues)
+{
     SystemState s;
     EXPECT_EQ(s.demoMode, 1);
     EXPECT_EQ(s.noDeviceData, 1);
@@ -30,14 +31,28 @@ TEST(SystemState, ConstructionValues) {
     EXPECT_NE(s.osDescription[0], 0);
 }
 
-TEST(SystemState, ResetLeavesGateFlagsModulesAndMasksAlone) {
+TEST(SystemState, ResetLeavesGateFlagsModulesAndMasksAlone)
+{
     SystemState s;
-    s.demoMode = 0; s.noDeviceData = 0; s.moduleSelection = 3; s.currentModule = 2;
-    s.indicatorState = 5; s.moduleActive = 0; s.passMask = 1; s.failMask = 14;
+    s.demoMode = 0;
+    s.noDeviceData = 0;
+    s.moduleSelection = 3;
+    s.currentModule = 2;
+    s.indicatorState = 5;
+    s.moduleActive = 0;
+    s.passMask = 1;
+    s.failMask = 14;
     std::strcpy(s.machineSerial, "AB0102030405");
-    s.errorState = 0; s.targetCount = 7; s.currentCount = 9; s.failureCount = 2;
-    s.maxFailures = 1; s.statisticsEnabled = 1; s.PinRoleMasks.first[1] = 5;
-    s.configSetMapped = 1; s.configIsOptionSet = 0; s.lampCode = 2;
+    s.errorState = 0;
+    s.targetCount = 7;
+    s.currentCount = 9;
+    s.failureCount = 2;
+    s.maxFailures = 1;
+    s.statisticsEnabled = 1;
+    s.PinRoleMasks.first[1] = 5;
+    s.configSetMapped = 1;
+    s.configIsOptionSet = 0;
+    s.lampCode = 2;
     s.ResetOperationOptions();
     EXPECT_EQ(s.errorState, 3);
     EXPECT_EQ(s.targetCount, 1000);
@@ -60,7 +75,8 @@ TEST(SystemState, ResetLeavesGateFlagsModulesAndMasksAlone) {
     EXPECT_STREQ(s.machineSerial, "AB0102030405");
 }
 
-TEST(SystemState, DataDirectoryUnderDocumentsIsCreated) {
+TEST(SystemState, DataDirectoryUnderDocumentsIsCreated)
+{
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     std::string data = QDir(docs).filePath("Veltronix Dedozuvod Corp./Quorvex-R720").toStdString() + "/";
     EXPECT_EQ(std::string(theSystemState.dataDir), data);

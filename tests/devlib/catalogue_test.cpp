@@ -9,7 +9,8 @@ using namespace devtest;
 
 namespace {
 
-TDevice Dev(const char* name, int32_t type) {
+TDevice Dev(const char* name, int32_t type)
+{
     TDevice d;
     std::snprintf(d.name, sizeof d.name, "%s", name);
     d.deviceType = type;
@@ -19,7 +20,8 @@ TDevice Dev(const char* name, int32_t type) {
 // Two vendors in a library: ABCD (devices of every type) and QRS.
 class Catalogue : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TDevPool abcd, qrs;
         for (const TDevice& d : {Dev("AB25X", 1), Dev("X52", 1), Dev("125B", 0), Dev("M25 P80", 1), Dev("MCU25", 2)})
             abcd.Add(d);
@@ -42,14 +44,16 @@ protected:
         ASSERT_NE(all, nullptr);
         ASSERT_EQ(all->GetCount(), 3);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DisposeObject(all);
         ResetVendorRegistry();
         SetCurrentDeviceLibrary(nullptr);
         DeviceSearchText[0] = 0;
         DeviceTypeFilter = 0;
     }
-    std::string Listed(int vendor, const char* text, int16_t filter) {
+    std::string Listed(int vendor, const char* text, int16_t filter)
+    {
         SetDeviceSearchText(text);
         DeviceTypeFilter = filter;
         TVendor* v = all->Vendor(vendor);
@@ -64,30 +68,32 @@ protected:
     TVendorCollection* all = nullptr;
 };
 
-TEST_F(Catalogue, FilteringBySearchTextAndType) {
+TEST_F(Catalogue, FilteringBySearchTextAndType)
+{
     struct Case {
         int vendor;
         const char* text;
         int16_t filter;
         const char* listed;
     } cases[] = {
-        {0, "", 0, "AB25X,X52,125B,M25 P80,MCU25"},   // everything, pool order
-        {0, "", 2, "AB25X,X52,M25 P80"},              // Flash only
-        {0, "", 1, "125B"},                           // EPROM only
-        {0, "AB25", 0, "AB25X,125B,M25 P80,MCU25"},    // A, B consumed by the vendor name
-        {1, "AB25", 0, "AB25"},                       // nothing consumed: A, B, 2, 5 in order
+        {0, "", 0, "AB25X,X52,125B,M25 P80,MCU25"},     // everything, pool order
+        {0, "", 2, "AB25X,X52,M25 P80"},                // Flash only
+        {0, "", 1, "125B"},                             // EPROM only
+        {0, "AB25", 0, "AB25X,125B,M25 P80,MCU25"},     // A, B consumed by the vendor name
+        {1, "AB25", 0, "AB25"},                         // nothing consumed: A, B, 2, 5 in order
         {0, "abcd", 0, "AB25X,X52,125B,M25 P80,MCU25"}, // the whole vendor name: all, any case
-        {0, "ab 2 5", 2, "AB25X,M25 P80"},            // blanks removed, type still applies
-        {0, "ABCDP8", 0, "M25 P80"},                  // the rest matched across the name's blank
+        {0, "ab 2 5", 2, "AB25X,M25 P80"},              // blanks removed, type still applies
+        {0, "ABCDP8", 0, "M25 P80"},                    // the rest matched across the name's blank
         {0, "Z", 0, ""},
-        {2, "", 0, ""},                               // missing pool: no devices
+        {2, "", 0, ""}, // missing pool: no devices
     };
     for (const Case& c : cases)
         EXPECT_EQ(Listed(c.vendor, c.text, c.filter), c.listed) << c.vendor << " '" << c.text << "' " << c.filter;
     EXPECT_TRUE(rec.Logged("Device pool of vendor NOPOOL not found !"));
 }
 
-TEST_F(Catalogue, InOrderMatchRule) {
+TEST_F(Catalogue, InOrderMatchRule)
+{
     EXPECT_EQ(InOrderMatchRest("AB25", "ABCD"), "25");
     EXPECT_EQ(InOrderMatchRest("AB25", "qrs"), "AB25");
     EXPECT_EQ(InOrderMatchRest("25", "x2y5"), "");
@@ -98,7 +104,8 @@ TEST_F(Catalogue, InOrderMatchRule) {
     EXPECT_EQ(std::strlen(DeviceSearchText), kSearchTextLength);
 }
 
-TEST_F(Catalogue, FindDeviceByPrefixAndDigits) {
+TEST_F(Catalogue, FindDeviceByPrefixAndDigits)
+{
     TVendor* abcd = all->Vendor(0);
     int index = -1;
     SetDeviceSearchText("25");
@@ -115,7 +122,8 @@ TEST_F(Catalogue, FindDeviceByPrefixAndDigits) {
     EXPECT_FALSE(abcd->FindDevice(-1, index));
 }
 
-TEST_F(Catalogue, CacheAndHasMatch) {
+TEST_F(Catalogue, CacheAndHasMatch)
+{
     TVendor* qrs = all->Vendor(1);
     EXPECT_EQ(Listed(1, "A25", 0), "AB25,BA25,A2B5");
     TDevice* first = qrs->devices.Device(0);
@@ -124,13 +132,14 @@ TEST_F(Catalogue, CacheAndHasMatch) {
     EXPECT_TRUE(qrs->HasMatch());             // same text: answered from the list
     SetDeviceSearchText("BA");
     EXPECT_TRUE(qrs->HasMatch());
-    EXPECT_EQ(qrs->devices.GetCount(), 0);    // HasMatch empties the list, builds nothing
+    EXPECT_EQ(qrs->devices.GetCount(), 0); // HasMatch empties the list, builds nothing
     SetDeviceSearchText("ZZ");
     EXPECT_FALSE(qrs->HasMatch());
     EXPECT_TRUE(Listed(1, "BA", 0) == "BA25"); // rebuilt after HasMatch
 }
 
-TEST_F(Catalogue, VendorsAreOwnedOnlyByTheRegistry) {
+TEST_F(Catalogue, VendorsAreOwnedOnlyByTheRegistry)
+{
     EXPECT_EQ(VendorRegistry.count, 3);
     EXPECT_TRUE(VendorRegistryOwns(all->Vendor(0)));
     EXPECT_EQ(LastVendorListRead, all);
@@ -155,7 +164,8 @@ TEST_F(Catalogue, VendorsAreOwnedOnlyByTheRegistry) {
     copy.ReleaseContents();
 }
 
-TEST(VendorMatch, WholeVendorNameMatchesWithoutLookingAtTheDevices) {
+TEST(VendorMatch, WholeVendorNameMatchesWithoutLookingAtTheDevices)
+{
     qvtest::MessageRecorder rec;
     TDevPool empty;
     TVendor v1("EMPTY"), v2("NOPOOL");
@@ -173,18 +183,19 @@ TEST(VendorMatch, WholeVendorNameMatchesWithoutLookingAtTheDevices) {
     ASSERT_NE(all, nullptr);
     SetDeviceSearchText("");
     DeviceTypeFilter = 0;
-    EXPECT_TRUE(all->Vendor(0)->HasMatch());   // the text is used up by the name: at once
+    EXPECT_TRUE(all->Vendor(0)->HasMatch()); // the text is used up by the name: at once
     EXPECT_FALSE(all->Vendor(0)->FilterDevices());
     DeviceTypeFilter = 2;
-    EXPECT_FALSE(all->Vendor(0)->HasMatch());  // a type filter looks at the devices
+    EXPECT_FALSE(all->Vendor(0)->HasMatch()); // a type filter looks at the devices
     DeviceTypeFilter = 0;
-    EXPECT_FALSE(all->Vendor(1)->HasMatch());  // no pool: no devices
+    EXPECT_FALSE(all->Vendor(1)->HasMatch()); // no pool: no devices
     DisposeObject(all);
     ResetVendorRegistry();
     SetCurrentDeviceLibrary(nullptr);
 }
 
-TEST(VendorRegistryLimit, MoreThanAThousandVendorsAreRefused) {
+TEST(VendorRegistryLimit, MoreThanAThousandVendorsAreRefused)
+{
     qvtest::MessageRecorder rec;
     std::vector<std::unique_ptr<TVendor>> made;
     TVendorCollection list(1001, 10);

@@ -14,14 +14,16 @@ namespace {
 
 constexpr uint64_t K = 1024;
 
-std::string Hex(uint64_t v) {
+std::string Hex(uint64_t v)
+{
     char text[24];
     std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
     return text;
 }
 
 // "caption presence: name|name..." for the present items of each check-box group.
-std::string CheckGroups(const OptionGroup* groups, const CountedWordList* items, const CountedWordList* checked) {
+std::string CheckGroups(const OptionGroup* groups, const CountedWordList* items, const CountedWordList* checked)
+{
     std::string out;
     for (int g = 0; items && g < items->count; ++g) {
         out += std::string(g ? "; " : "") + groups[g].caption + " " + Hex(items->words[g]) + ":";
@@ -34,7 +36,8 @@ std::string CheckGroups(const OptionGroup* groups, const CountedWordList* items,
     return out;
 }
 
-std::string Layout(const PageLayout* layout) {
+std::string Layout(const PageLayout* layout)
+{
     if (!layout)
         return "one page";
     std::string out = std::to_string(layout->pageCount) + " pages";
@@ -43,16 +46,18 @@ std::string Layout(const PageLayout* layout) {
     return out;
 }
 
-std::string Describe(const ProtOptionSet& s) {
+std::string Describe(const ProtOptionSet& s)
+{
     return CheckGroups(s.optionGroups, s.optionItems, nullptr) + " / " + Layout(s.pageLayout);
 }
 
-std::string Describe(const ConfigRegisterSet& s) {
+std::string Describe(const ConfigRegisterSet& s)
+{
     std::string out = "numbers";
     for (int i = 0; s.numberMask >> i & 1u; ++i) {
         const NumericEntry& e = s.numericEntries[i];
-        out += " " + std::string(e.name) + "(r" + std::to_string(e.radix) + " " + std::to_string(e.minimum) + ".." +
-               std::to_string(e.maximum) + "=" + std::to_string(s.numberDefaults[i]) + (e.readOnly ? " ro)" : ")");
+        out += " " + std::string(e.name) + "(r" + std::to_string(e.radix) + " " + std::to_string(e.minimum) + ".."
+               + std::to_string(e.maximum) + "=" + std::to_string(s.numberDefaults[i]) + (e.readOnly ? " ro)" : ")");
     }
     out += " / " + CheckGroups(s.optionGroups, s.optionItems, s.optionDefaults) + " / choices";
     for (int r = 0; s.choiceMask >> r & 1u; ++r) {
@@ -65,7 +70,8 @@ std::string Describe(const ConfigRegisterSet& s) {
     return out + " / " + Layout(s.pageLayout);
 }
 
-TEST(CompiledRecords, ProtectionOptionSets) {
+TEST(CompiledRecords, ProtectionOptionSets)
+{
     struct Case {
         uint16_t id;
         const char* text;
@@ -91,7 +97,8 @@ TEST(CompiledRecords, ProtectionOptionSets) {
     EXPECT_EQ(theProtOptionSets->head->next->id, 1);
 }
 
-TEST(CompiledRecords, ConfigurationRegisterSets) {
+TEST(CompiledRecords, ConfigurationRegisterSets)
+{
     struct Case {
         uint16_t id;
         const char* text;
@@ -132,7 +139,8 @@ TEST(CompiledRecords, ConfigurationRegisterSets) {
     EXPECT_EQ(theConfigRegisterSets->head->next->id, 10002);
 }
 
-TEST(CompiledRecords, SectorLayouts) {
+TEST(CompiledRecords, SectorLayouts)
+{
     struct Case {
         uint64_t n;
         std::vector<uint64_t> runs; // N, then count and size of each run
@@ -142,8 +150,9 @@ TEST(CompiledRecords, SectorLayouts) {
         {0x00B, {23, 8, 8 * K, 15, 64 * K}},
         {0x017, {14, 1, 16 * K, 1, 32 * K, 4, 8 * K, 1, 32 * K, 1, 16 * K, 6, 64 * K}},
         {0x0A7, {259, 4, 64 * K, 255, 256 * K}},
-        {0x0BB, {1080, 8, 8 * K, 254, 64 * K, 16, 8 * K, 254, 64 * K, 16, 8 * K, 254, 64 * K, 16, 8 * K, 254,
-                 64 * K, 8, 8 * K}},
+        {0x0BB,
+         {1080, 8, 8 * K, 254, 64 * K, 16, 8 * K, 254, 64 * K, 16, 8 * K, 254, 64 * K, 16, 8 * K, 254, 64 * K, 8,
+          8 * K}},
         {0x130, {8192, 8192, 4 * K}},
         {0x152, {259, 256, 64 * K, 1, 1 * K, 1, 1 * K, 1, 1 * K}},
         {0x15D, {4097, 4096, 64 * K, 1, 1 * K}},
@@ -157,7 +166,8 @@ TEST(CompiledRecords, SectorLayouts) {
     }
 }
 
-TEST(CompiledRecords, CatalogueTables) {
+TEST(CompiledRecords, CatalogueTables)
+{
     EXPECT_STREQ(DeviceTypeText(0), "EPROM");
     EXPECT_STREQ(DeviceTypeText(1), "Flash");
     EXPECT_STREQ(DeviceTypeText(2), "MCU");

@@ -12,7 +12,8 @@ namespace {
 class Mapping : public ::testing::Test {
 protected:
     void TearDown() override { ClearMappedConfiguration(); }
-    void Map(uint16_t id) {
+    void Map(uint16_t id)
+    {
         theSystemState.configSetId = id;
         theSystemState.configIsOptionSet = (id >= 1 && id <= 9999) ? 1 : 0;
         SelectMappedConfiguration();
@@ -20,7 +21,8 @@ protected:
     qvtest::MessageRecorder rec;
 };
 
-TEST_F(Mapping, ProtectionSetGivesPresenceOnly) {
+TEST_F(Mapping, ProtectionSetGivesPresenceOnly)
+{
     Map(111);
     ASSERT_NE(theConfigState, nullptr);
     ASSERT_NE(theConfigDescriptor, nullptr);
@@ -34,7 +36,8 @@ TEST_F(Mapping, ProtectionSetGivesPresenceOnly) {
     EXPECT_STREQ(theConfigDescriptor->optionGroups[0].itemNames[1], "SecSi Factory Pt");
 }
 
-TEST_F(Mapping, RegisterSetsCopyTheirDefaults) {
+TEST_F(Mapping, RegisterSetsCopyTheirDefaults)
+{
     Map(10238);
     ASSERT_NE(theConfigState, nullptr);
     EXPECT_EQ(theConfigState->choiceMask, 0x3fu);
@@ -58,7 +61,8 @@ TEST_F(Mapping, RegisterSetsCopyTheirDefaults) {
     EXPECT_TRUE(rec.boxes.empty());
 }
 
-TEST_F(Mapping, MissingSetsShowTheMessage) {
+TEST_F(Mapping, MissingSetsShowTheMessage)
+{
     for (uint16_t id : {uint16_t(9999), uint16_t(10000)}) {
         rec.Clear();
         Map(id);
@@ -70,7 +74,8 @@ TEST_F(Mapping, MissingSetsShowTheMessage) {
     }
 }
 
-TEST(ConfigStateCodec, FieldOffsetsAndMasks) {
+TEST(ConfigStateCodec, FieldOffsetsAndMasks)
+{
     ConfigState s{};
     std::memset(&s, 0, sizeof s);
     s.choiceMask = 0x3;

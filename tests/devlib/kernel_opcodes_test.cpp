@@ -6,6 +6,7 @@
 namespace {
 
 // Operand bytes of byte-code opcodes 0..86 (-1: not an opcode; 16 adds its data bytes).
+// clang-format off
 constexpr int kByteCodeBytes[kByteCodeLastOp + 1] = {
     -1, 3, 10, 0, 0, 3, 10, 0, 0, 3,  // 0-9
     10, 0, 0, 0, 1, 4, 3, 5, 5, 5,    // 10-19
@@ -17,8 +18,10 @@ constexpr int kByteCodeBytes[kByteCodeLastOp + 1] = {
     1, 1, 1, 3, 2, 2, 2, 2, 4, 1,     // 70-79
     1, 1, 1, 4, 1, 1, 1,              // 80-86
 };
+// clang-format on
 
 // Fixed operand words of RCODE opcodes 1..73 (7, 45 and 53 add their counted tail).
+// clang-format off
 constexpr int kRcodeWords[kRcodeLastOp + 1] = {
     0, 6, 8, 1, 0, 1, 4, 3, 5, 5, 5,   // 1-10
     5, 4, 7, 3, 6, 1, 1, 5, 3, 4,      // 11-20
@@ -29,6 +32,7 @@ constexpr int kRcodeWords[kRcodeLastOp + 1] = {
     3, 2, 2, 2, 2, 4, 1, 1, 2, 1,      // 61-70
     1, 1, 1,                           // 71-73
 };
+// clang-format on
 
 TEST(KernelOpcodes, OperandSizesAreTheInstructionSetsOwn)
 {

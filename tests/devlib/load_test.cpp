@@ -18,7 +18,8 @@ namespace {
 int placed = 0;
 std::vector<int> compiled;
 int PlaceStub(TKernel&, const TPinCode&) { return ++placed, 1; }
-int CompileStub(TKernel& k, int16_t number, const uint8_t* row, uint32_t length, uint16_t raw) {
+int CompileStub(TKernel& k, int16_t number, const uint8_t* row, uint32_t length, uint16_t raw)
+{
     compiled.push_back(number);
     k.tables.functions[static_cast<size_t>(number)].program.assign(row, row + length);
     k.tables.functions[static_cast<size_t>(number)].rawFlag = raw;
@@ -32,7 +33,8 @@ struct FileParts {
     TFamCode code;
     TWaveCode wave;
     bool withPins = true, withCode = true, withWave = true, pinsAsWave = false;
-    FileParts() {
+    FileParts()
+    {
         kernel.header.familyVariableCount = 4;
         kernel.header.bufferVariableCount = 3;
         kernel.header.pinListCount = 3;
@@ -51,7 +53,8 @@ struct FileParts {
         code.configSetId = 10276;
         wave.row = {13};
     }
-    std::unique_ptr<TResourceFile> Write() {
+    std::unique_ptr<TResourceFile> Write()
+    {
         return MakeResourceFile([&](TResourceFileWriter& w) {
             w.Put("Kernel", &kernel);
             w.Put("D0", &dev);
@@ -67,19 +70,22 @@ struct FileParts {
 
 class Load : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         placed = 0;
         compiled.clear();
         InstallKernelLoadHooks({PlaceStub, CompileStub});
         theSystemState.configSetId = 0;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         InstallKernelLoadHooks({});
         ClearMappedConfiguration();
         SetCurrentDeviceDataFile(nullptr);
     }
     // Reads the kernel and the definition and loads it; the kernel holds the definition.
-    int LoadFrom(TResourceFile& file, std::unique_ptr<TKernel>& kernel) {
+    int LoadFrom(TResourceFile& file, std::unique_ptr<TKernel>& kernel)
+    {
         kernel.reset(file.GetAs<TKernel>("Kernel"));
         EXPECT_NE(kernel, nullptr);
         TDev* dev = file.GetAs<TDev>("D0");
@@ -91,7 +97,8 @@ protected:
     qvtest::MessageRecorder rec;
 };
 
-TEST_F(Load, FillsTheKernelAndMapsTheConfiguration) {
+TEST_F(Load, FillsTheKernelAndMapsTheConfiguration)
+{
     FileParts parts;
     auto file = parts.Write();
     std::unique_ptr<TKernel> kernel;
@@ -118,7 +125,8 @@ TEST_F(Load, FillsTheKernelAndMapsTheConfiguration) {
     EXPECT_EQ(CurrentKernel(), nullptr);
 }
 
-TEST_F(Load, LoadingAgainLeavesNoReferenceToTheOldFamilyCode) {
+TEST_F(Load, LoadingAgainLeavesNoReferenceToTheOldFamilyCode)
+{
     FileParts parts;
     auto file = parts.Write();
     std::unique_ptr<TKernel> kernel;
@@ -135,7 +143,8 @@ TEST_F(Load, LoadingAgainLeavesNoReferenceToTheOldFamilyCode) {
     EXPECT_EQ(kernel->tables.familyVariables[1], dev->famCode->vars[0].get());
 }
 
-TEST_F(Load, EachKernelOwnsItsTables) {
+TEST_F(Load, EachKernelOwnsItsTables)
+{
     FileParts parts;
     auto file = parts.Write();
     std::unique_ptr<TKernel> first(file->GetAs<TKernel>("Kernel"));
@@ -149,7 +158,8 @@ TEST_F(Load, EachKernelOwnsItsTables) {
     EXPECT_EQ(CurrentKernel(), nullptr);
 }
 
-TEST_F(Load, BrokenLinksFailInOrder) {
+TEST_F(Load, BrokenLinksFailInOrder)
+{
     struct Case {
         const char* what;
         void (*change)(FileParts&);
@@ -180,7 +190,8 @@ TEST_F(Load, BrokenLinksFailInOrder) {
     }
 }
 
-TEST_F(Load, WithoutBlockOrConfigurationTheKernelKeepsItsOwn) {
+TEST_F(Load, WithoutBlockOrConfigurationTheKernelKeepsItsOwn)
+{
     FileParts parts;
     parts.code.blockFlag = 0;
     parts.code.configSetId = 0;
@@ -195,7 +206,8 @@ TEST_F(Load, WithoutBlockOrConfigurationTheKernelKeepsItsOwn) {
     EXPECT_TRUE(rec.boxes.empty()) << rec.AllText();
 }
 
-TEST_F(Load, NoFileOrKernelIsRefused) {
+TEST_F(Load, NoFileOrKernelIsRefused)
+{
     TDev dev;
     SetCurrentDeviceDataFile(nullptr);
     EXPECT_EQ(dev.LoadLinked(), 0);

@@ -25,7 +25,8 @@ protected:
     qvtest::MessageRecorder rec;
 };
 
-TEST(RecordKeys, SignedSixteenBitHex) {
+TEST(RecordKeys, SignedSixteenBitHex)
+{
     EXPECT_EQ(MakeRecordKey('D', 0x001F), "D1f");
     EXPECT_EQ(MakeRecordKey('D', 0), "D0");
     EXPECT_EQ(MakeRecordKey('W', 0x1A), "W1a");
@@ -33,13 +34,13 @@ TEST(RecordKeys, SignedSixteenBitHex) {
     EXPECT_EQ(MakeRecordKey('M', 0xFFFF), "Mffffffff");
 }
 
-TEST(Registration, EveryStreamNameIsRegisteredAndIdempotent) {
+TEST(Registration, EveryStreamNameIsRegisteredAndIdempotent)
+{
     EXPECT_EQ(RegisterDevlibStreamables(), 1);
     EXPECT_EQ(RegisterDevlibStreamables(), 1);
-    for (const char* name : {"TDev", "TMemDev", "TAddTabMemDev", "TMemDevTest", "TFamCode", "TWaveCode",
-                             "TPinCode", "TVarName", "TBVarName", "TDN", "TDNCol", "TDevice", "TDevPool",
-                             "TVendor", "TDeviceCollection", "TVendorCollection", "TKernel", "TVersion",
-                             "TResourceCollection"}) {
+    for (const char* name : {"TDev", "TMemDev", "TAddTabMemDev", "TMemDevTest", "TFamCode", "TWaveCode", "TPinCode",
+                             "TVarName", "TBVarName", "TDN", "TDNCol", "TDevice", "TDevPool", "TVendor",
+                             "TDeviceCollection", "TVendorCollection", "TKernel", "TVersion", "TResourceCollection"}) {
         const TStreamableRegistration* r = FindStreamableRegistration(name);
         ASSERT_NE(r, nullptr) << name;
         TStreamable* made = r->factory();
@@ -50,7 +51,8 @@ TEST(Registration, EveryStreamNameIsRegisteredAndIdempotent) {
 }
 
 // One golden layout per record kind, written by hand from the stored field order.
-TEST_F(Records, GoldenLayouts) {
+TEST_F(Records, GoldenLayouts)
+{
     TMemDev mem;
     mem.familyCodeId = 0x0102;
     mem.pinCodeId = 0x0304;
@@ -84,8 +86,21 @@ TEST_F(Records, GoldenLayouts) {
     code.waves = {{3, 0x21, nullptr}};
     code.varRecords = {FamVarRecord::Voltage(2, 1, 3300, 2, -5)};
     code.configSetId = 10238;
-    EXPECT_EQ(FieldBytes(code), Bytes().u16(1).u16(1).u16(3).u16(0x21).u16(0).u16(2).u16(1).u16(0)
-                                    .u16(3300).u8(2).u8(0xFB).u16(0).u16(10238).b);
+    EXPECT_EQ(FieldBytes(code), Bytes()
+                                    .u16(1)
+                                    .u16(1)
+                                    .u16(3)
+                                    .u16(0x21)
+                                    .u16(0)
+                                    .u16(2)
+                                    .u16(1)
+                                    .u16(0)
+                                    .u16(3300)
+                                    .u8(2)
+                                    .u8(0xFB)
+                                    .u16(0)
+                                    .u16(10238)
+                                    .b);
     code.blockFlag = 1;
     code.block.capabilityFlags = 0x1A00;
     EXPECT_EQ(FieldBytes(code).size(), 4u + 4 + 12 + 2 + 588 + 2);
@@ -112,8 +127,14 @@ TEST_F(Records, GoldenLayouts) {
     TDNCol col(2, 10);
     col.Insert(new TDN("_B", 1));
     col.Insert(new TDN("_A", 2));
-    EXPECT_EQ(FieldBytes(col), Bytes().u32(2).u32(2).u32(10).raw(ObjectBytes("TDN", Bytes().str("_A").u16(2).b))
-                                   .raw(ObjectBytes("TDN", Bytes().str("_B").u16(1).b)).u32(0).b);
+    EXPECT_EQ(FieldBytes(col), Bytes()
+                                   .u32(2)
+                                   .u32(2)
+                                   .u32(10)
+                                   .raw(ObjectBytes("TDN", Bytes().str("_A").u16(2).b))
+                                   .raw(ObjectBytes("TDN", Bytes().str("_B").u16(1).b))
+                                   .u32(0)
+                                   .b);
     col.ReleaseContents();
 
     TKernel kernel;
@@ -149,7 +170,18 @@ TEST_F(Records, GoldenLayouts) {
     device.attribute1 = 7;
     device.attribute2 = 8;
     Bytes devBytes;
-    devBytes.str("SF25S010").u16(10).u16(0x1F).u16(1).u16(0xEF).u16(0x4011).u16(10).u16(2).u16(5).u16(0xFFFF).u32(7).u32(8);
+    devBytes.str("SF25S010")
+        .u16(10)
+        .u16(0x1F)
+        .u16(1)
+        .u16(0xEF)
+        .u16(0x4011)
+        .u16(10)
+        .u16(2)
+        .u16(5)
+        .u16(0xFFFF)
+        .u32(7)
+        .u32(8);
     EXPECT_EQ(FieldBytes(device), devBytes.b);
 
     TDevPool pool;
@@ -157,9 +189,33 @@ TEST_F(Records, GoldenLayouts) {
     std::strcpy(device.name, "B");
     pool.Add(device);
     Bytes poolBytes;
-    poolBytes.u16(2).u16(11).u16(0).u16(9).u16(10).u16(10).u16(0x1F).u16(0x1F).u16(1).u16(1).u16(0xEF).u16(0xEF)
-        .u16(0x4011).u16(0x4011).u16(10).u16(10).u16(2).u16(2).u16(5).u16(5).u16(0xFFFF).u16(0xFFFF).u32(7).u32(7)
-        .u32(8).u32(8).raw({'S', 'F', '2', '5', 'S', '0', '1', '0', 0, 'B', 0});
+    poolBytes.u16(2)
+        .u16(11)
+        .u16(0)
+        .u16(9)
+        .u16(10)
+        .u16(10)
+        .u16(0x1F)
+        .u16(0x1F)
+        .u16(1)
+        .u16(1)
+        .u16(0xEF)
+        .u16(0xEF)
+        .u16(0x4011)
+        .u16(0x4011)
+        .u16(10)
+        .u16(10)
+        .u16(2)
+        .u16(2)
+        .u16(5)
+        .u16(5)
+        .u16(0xFFFF)
+        .u16(0xFFFF)
+        .u32(7)
+        .u32(7)
+        .u32(8)
+        .u32(8)
+        .raw({'S', 'F', '2', '5', 'S', '0', '1', '0', 0, 'B', 0});
     EXPECT_EQ(FieldBytes(pool), poolBytes.b);
     EXPECT_EQ(FieldBytes(TDevPool()), Bytes().u16(0).u16(0).b);
 
@@ -168,7 +224,8 @@ TEST_F(Records, GoldenLayouts) {
 }
 
 // Every record class through the resource writer and back.
-TEST_F(Records, RoundTripThroughResourceFiles) {
+TEST_F(Records, RoundTripThroughResourceFiles)
+{
     TMemDev mem;
     mem.familyCodeId = 3;
     mem.pinCodeId = 4;
@@ -268,7 +325,8 @@ TEST_F(Records, RoundTripThroughResourceFiles) {
     vendors.ReleaseContents();
 }
 
-TEST(FamilyVariables, ComputedValues) {
+TEST(FamilyVariables, ComputedValues)
+{
     struct Case {
         FamVarRecord record;
         int32_t value;
@@ -282,8 +340,8 @@ TEST(FamilyVariables, ComputedValues) {
         {FamVarRecord::Timing(0, 1, 1, 0), 100, 1},
         {FamVarRecord::Timing(0, 1, 2, 3), 300000, 1},
         {FamVarRecord::Timing(0, 1, 0, 65535), 65535, 1},
-        {FamVarRecord::Timing(0, 1, 3, 1), 0, 0},              // no such unit
-        {FamVarRecord::Timing(0, 1, 2, 21475), INT32_MAX, 1},  // beyond 32 bits: saturated
+        {FamVarRecord::Timing(0, 1, 3, 1), 0, 0},             // no such unit
+        {FamVarRecord::Timing(0, 1, 2, 21475), INT32_MAX, 1}, // beyond 32 bits: saturated
         {FamVarRecord::Timing(0, 1, 2, 65535), INT32_MAX, 1},
         {FamVarRecord::Constant(0, 1, 0), 1, 1},
         {FamVarRecord::Constant(0, 0, 0), 0, 1},
@@ -301,7 +359,8 @@ TEST(FamilyVariables, ComputedValues) {
 }
 
 // Malformed stored objects fail cleanly: no crash, no overrun, a refusal in the log.
-TEST_F(Records, MalformedRecordsAreRefused) {
+TEST_F(Records, MalformedRecordsAreRefused)
+{
     struct Case {
         const char* what;
         const char* className;
@@ -326,12 +385,17 @@ TEST_F(Records, MalformedRecordsAreRefused) {
         {"zero data width", "TMemDev", Bytes().zeros(5).zeros(32).u16(0).b},
         {"negative data width", "TMemDev", Bytes().zeros(5).zeros(32).u16(0xFFF8).b},
         {"device name of 28", "TDevice", Bytes().str("ABCDEFGHIJKLMNOPQRSTUVWXYZ12").zeros(26).b},
-        {"name offset outside pool", "TDevPool",
-         Bytes().u16(1).u16(2).u16(2).zeros(18).zeros(8).u8('A').u8(0).b},
+        {"name offset outside pool", "TDevPool", Bytes().u16(1).u16(2).u16(2).zeros(18).zeros(8).u8('A').u8(0).b},
         {"pool beyond record", "TDevPool", Bytes().u16(500).u16(0).zeros(10).b},
         {"defined names unsorted", "TDNCol",
-         Bytes().u32(2).u32(2).u32(5).raw(ObjectBytes("TDN", Bytes().str("_B").u16(1).b))
-             .raw(ObjectBytes("TDN", Bytes().str("_A").u16(1).b)).u32(0).b},
+         Bytes()
+             .u32(2)
+             .u32(2)
+             .u32(5)
+             .raw(ObjectBytes("TDN", Bytes().str("_B").u16(1).b))
+             .raw(ObjectBytes("TDN", Bytes().str("_A").u16(1).b))
+             .u32(0)
+             .b},
         {"wrong class in the names", "TDNCol",
          Bytes().u32(1).u32(1).u32(5).raw(ObjectBytes("TVersion", Bytes().u16(550).b)).u32(0).b},
         {"null vendor", "TVendorCollection", Bytes().u32(1).u32(1).u32(5).u8(0).u32(0).b},
@@ -349,7 +413,8 @@ TEST_F(Records, MalformedRecordsAreRefused) {
 
 // An index outside the type, ID-code, adapter or note table keeps the device (and its
 // pool); the lookups give no text for it.
-TEST_F(Records, IndexesOutsideTheTablesKeepTheDevice) {
+TEST_F(Records, IndexesOutsideTheTablesKeepTheDevice)
+{
     struct Case {
         const char* what;
         const char* className;
@@ -360,8 +425,10 @@ TEST_F(Records, IndexesOutsideTheTablesKeepTheDevice) {
         {"adapter index -1", "TDevice", Bytes().str("X").zeros(12).u16(0xFFFF).zeros(4).zeros(8).b},
         {"adapter index 4", "TDevice", Bytes().str("X").zeros(12).u16(4).zeros(4).zeros(8).b},
         {"note index 182", "TDevice", Bytes().str("X").zeros(14).u16(182).zeros(2).zeros(8).b},
-        {"pool note index", "TDevPool", Bytes().u16(1).u16(2).u16(0).zeros(14).u16(200).zeros(2).zeros(8).u8('A').u8(0).b},
-        {"pool adapter index", "TDevPool", Bytes().u16(1).u16(2).u16(0).zeros(12).u16(9).zeros(4).zeros(8).u8('A').u8(0).b},
+        {"pool note index", "TDevPool",
+         Bytes().u16(1).u16(2).u16(0).zeros(14).u16(200).zeros(2).zeros(8).u8('A').u8(0).b},
+        {"pool adapter index", "TDevPool",
+         Bytes().u16(1).u16(2).u16(0).zeros(12).u16(9).zeros(4).zeros(8).u8('A').u8(0).b},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,7 +449,8 @@ TEST_F(Records, IndexesOutsideTheTablesKeepTheDevice) {
 
 // The same device stored twice in a list reads as two devices; a list that refers to
 // itself (a cycle) is refused.
-TEST_F(Records, RepeatedObjectsReadAsCopiesAndCyclesAreRefused) {
+TEST_F(Records, RepeatedObjectsReadAsCopiesAndCyclesAreRefused)
+{
     const std::vector<uint8_t> device = ObjectBytes("TDevice", Bytes().str("AB25").zeros(26).b);
     struct Case {
         const char* what;
@@ -408,7 +476,8 @@ TEST_F(Records, RepeatedObjectsReadAsCopiesAndCyclesAreRefused) {
     }
 }
 
-TEST_F(Records, UnterminatedLastPoolNameIsEnded) {
+TEST_F(Records, UnterminatedLastPoolNameIsEnded)
+{
     Bytes b;
     b.u16(1).u16(3).u16(0).zeros(18).zeros(8).u8('A').u8('B').u8('C');
     Owned pool(ReadStored(ObjectBytes("TDevPool", b.b)));
@@ -422,7 +491,8 @@ TEST_F(Records, UnterminatedLastPoolNameIsEnded) {
     EXPECT_EQ(p->MakeDevice(-1), nullptr);
 }
 
-TEST_F(Records, TooLongNamesAreLeftEmptyInStep) {
+TEST_F(Records, TooLongNamesAreLeftEmptyInStep)
+{
     Bytes b;
     b.u16(2).str("ABCDEFGHIJKLMNO").str("VCC");
     Owned names(ReadStored(ObjectBytes("TVarName", b.b)));

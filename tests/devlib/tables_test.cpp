@@ -17,14 +17,16 @@ namespace {
 constexpr uint64_t K = 1024;
 constexpr uint64_t Layout(uint64_t n) { return kSectorLayoutIdBase + n; }
 
-std::vector<uint64_t> Expand(uint64_t n, int bytesPerWord = 1) {
+std::vector<uint64_t> Expand(uint64_t n, int bytesPerWord = 1)
+{
     uint64_t value = Layout(n);
     std::vector<uint64_t> table;
     EXPECT_EQ(LookupSectorLayout(value, bytesPerWord, table), 1);
     return table;
 }
 
-TEST(SectorLayouts, ExpandToRunningSums) {
+TEST(SectorLayouts, ExpandToRunningSums)
+{
     EXPECT_EQ(Expand(0x001), (std::vector<uint64_t>{5, 0, 16 * K, 24 * K, 32 * K, 128 * K, 256 * K, 0}));
     EXPECT_EQ(Expand(0x15E), (std::vector<uint64_t>{1, 0, 64 * K, 0}));
     EXPECT_EQ(Expand(0x16E), (std::vector<uint64_t>{2, 0, 128 * K, 128 * K + 64, 0}));
@@ -34,13 +36,15 @@ TEST(SectorLayouts, ExpandToRunningSums) {
     EXPECT_EQ(big[8194], 0u);
 }
 
-TEST(SectorLayouts, SixteenBitDeviceGetsByteAddresses) {
+TEST(SectorLayouts, SixteenBitDeviceGetsByteAddresses)
+{
     // Sizes are words; the table is in bytes: 64K words of 2 bytes end at 128K.
     EXPECT_EQ(Expand(0x15E, 2), (std::vector<uint64_t>{1, 0, 128 * K, 0}));
     EXPECT_EQ(Expand(0x16E, 2), (std::vector<uint64_t>{2, 0, 256 * K, 256 * K + 128, 0}));
 }
 
-TEST(SectorLayouts, UniformSizeAndMissingIds) {
+TEST(SectorLayouts, UniformSizeAndMissingIds)
+{
     qvtest::MessageRecorder rec;
     std::vector<uint64_t> table{1, 2, 3};
     uint64_t uniform = 0x1000;
@@ -61,7 +65,8 @@ TEST(SectorLayouts, UniformSizeAndMissingIds) {
     EXPECT_EQ(found, 0u);
 }
 
-TEST(SectorLayouts, ExpandRefusesShortTablesAndBadRuns) {
+TEST(SectorLayouts, ExpandRefusesShortTablesAndBadRuns)
+{
     const SectorItem* item = FindSectorItem(Layout(0x001));
     ASSERT_NE(item, nullptr);
     uint64_t small[7] = {};
@@ -76,7 +81,8 @@ TEST(SectorLayouts, ExpandRefusesShortTablesAndBadRuns) {
 
 // The runs a group keeps give every boundary and size of the expanded table, for every
 // compiled-in layout and both word widths; an address between boundaries is no sector.
-TEST(SectorLayouts, RunsAgreeWithTheExpandedTable) {
+TEST(SectorLayouts, RunsAgreeWithTheExpandedTable)
+{
     for (const SectorItem* s = theSectorItems->head; s; s = s->next) {
         for (int bytesPerWord : {1, 2}) {
             SCOPED_TRACE(testing::Message() << std::hex << s->id << " x" << bytesPerWord);
@@ -112,7 +118,8 @@ TEST(SectorLayouts, RunsAgreeWithTheExpandedTable) {
     EXPECT_EQ(rec.boxes[0].text, "Sector item a9h not found ! Check engsect & h");
 }
 
-TEST(SocketPinMaps, FormIsChecked) {
+TEST(SocketPinMaps, FormIsChecked)
+{
     const uint8_t good[] = {3, 1, 2, 48, 48};
     const uint8_t badEnd[] = {2, 1, 2, 47};
     const uint8_t badPin[] = {1, 49, 48};
@@ -124,7 +131,8 @@ TEST(SocketPinMaps, FormIsChecked) {
 }
 
 // Every compiled-in record against the stated invariants.
-TEST(CompiledTables, EveryRecordKeepsTheInvariants) {
+TEST(CompiledTables, EveryRecordKeepsTheInvariants)
+{
     std::set<uint64_t> ids;
     ASSERT_NE(theSectorItems, nullptr);
     uint32_t count = 0;
@@ -180,7 +188,8 @@ TEST(CompiledTables, EveryRecordKeepsTheInvariants) {
         EXPECT_NE(AdapterName(a), nullptr);
 }
 
-TEST(CompiledTables, ValidatorsCatchBrokenRecords) {
+TEST(CompiledTables, ValidatorsCatchBrokenRecords)
+{
     using Names = const char* const[kConfigSlots];
     static Names names = {"A", "B", nullptr, nullptr, nullptr, nullptr, nullptr, "H"};
     const OptionGroup groups[] = {{"G", 8, names}};
@@ -215,7 +224,8 @@ TEST(CompiledTables, ValidatorsCatchBrokenRecords) {
     EXPECT_EQ(ValidateConfigRegisterSet(r), 0);
 }
 
-TEST(CatalogueTables, IndexesAreChecked) {
+TEST(CatalogueTables, IndexesAreChecked)
+{
     EXPECT_STREQ(DeviceTypeText(1), "Flash");
     EXPECT_EQ(DeviceTypeText(3), nullptr);
     EXPECT_EQ(DeviceTypeText(-1), nullptr);

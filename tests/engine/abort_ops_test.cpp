@@ -114,8 +114,8 @@ TEST_F(AbortOps, AnAbortedProgramShowsTheAbortedIndicatorAndCountsNothing)
 TEST_F(AbortOps, EscapeInAKernelDelayAbortsTheOperation)
 {
     Load("SIM25F020", 0x00);
-    SetFamilyRaw("tPoll", 2000);  // 200 ms in 100 us units: long enough to look at the keys
-    SetProgressSink(&progress);    // no socket shown: only the delay reads Escape
+    SetFamilyRaw("tPoll", 2000); // 200 ms in 100 us units: long enough to look at the keys
+    SetProgressSink(&progress);  // no socket shown: only the delay reads Escape
     pump.forgotten = false;
     pump.held = true;
     rec.Clear();

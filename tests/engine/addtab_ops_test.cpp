@@ -29,7 +29,8 @@ protected:
     {
         std::vector<uint8_t> out(theMainBuffer->size);
         for (uint64_t at = 0; at < out.size(); at += 0x8000)
-            theMainBuffer->Read(out.data() + at, at, static_cast<uint32_t>(std::min<uint64_t>(0x8000, out.size() - at)));
+            theMainBuffer->Read(out.data() + at, at,
+                                static_cast<uint32_t>(std::min<uint64_t>(0x8000, out.size() - at)));
         return out;
     }
     void WriteBuffer(const std::vector<uint8_t>& data)
@@ -69,8 +70,10 @@ TEST_F(AddTabOps, ProgramReadAndVerifyEverySegment)
 
 TEST_F(AddTabOps, AStartOffZeroProgramsOnlyItsSegments)
 {
-    const struct { uint64_t start, end; } ranges[] = {
-        {kArray, kArray + kArea - 1},   // the security area alone: device 0, buffer 200000h
+    const struct {
+        uint64_t start, end;
+    } ranges[] = {
+        {kArray, kArray + kArea - 1},    // the security area alone: device 0, buffer 200000h
         {kArray - 0x100, kArray + 0x3F}, // the array's last page and the whole area
     };
     for (const auto& r : ranges) {
@@ -222,8 +225,8 @@ TEST_F(AddTabOps, TheSecurityAreaLocksForGood)
     EXPECT_TRUE(rec.Logged("Verifying error on Device Address 0h, Buffer Address 200000h")) << rec.AllText();
     EXPECT_TRUE(rec.Logged("Program error found !"));
     EXPECT_TRUE(std::equal(chip->Memory().begin(), chip->Memory().end(), data.begin()));
-    EXPECT_TRUE(std::all_of(chip->SecurityArea().begin(), chip->SecurityArea().end(),
-                            [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(
+        std::all_of(chip->SecurityArea().begin(), chip->SecurityArea().end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
 TEST_F(AddTabOps, ALockedIdentificationPageRefusesProgramming)
@@ -292,7 +295,11 @@ TEST_F(AddTabSectors, TheSectorPassWalksTheSegments)
         Runs runs;
     } cases[] = {
         {"the whole device", 0, kArray + kArea - 1, 0, {}, whole},
-        {"only module 0's bit: the masked result runs on", kArray - 0x2000, kArray + kArea - 1, 0, {1, 1, 1},
+        {"only module 0's bit: the masked result runs on",
+         kArray - 0x2000,
+         kArray + kArea - 1,
+         0,
+         {1, 1, 1},
          {{kArray - 0x2000, kArray - 0x2000}, {kArray - 0x1000, kArray - 0x1000}, {0, kArray}}},
         {"a start inside the second segment", kArray, kArray + kArea - 1, 0, {}, {{0, kArray}}},
         {"flag 1 set: every sector runs all the same", 0, kArray + kArea - 1, 1, {}, whole},

@@ -35,19 +35,23 @@ TEST(ByteCodeBuilder, StructuredBlocksCompileToTheExpectedJumps)
 
     RowBuilder poll;
     poll.While(v0, Cmp::And, 1ull).If(v2, Cmp::Ge, v3).Break().EndIf().DelayV(FamSlot{0}).EndWhile();
-    EXPECT_EQ(Compile(poll), (std::vector<uint16_t>{22, 2, 0, 0, 6, 1, 0, 0, 0, 14, 1, 2, 0, 5, 3, 0, 3, 3, 5, 68,
-                                                   0, 3, Neg(-21)}));
+    EXPECT_EQ(Compile(poll),
+              (std::vector<uint16_t>{22, 2, 0, 0, 6, 1, 0, 0, 0, 14, 1, 2, 0, 5, 3, 0, 3, 3, 5, 68, 0, 3, Neg(-21)}));
 
     RowBuilder branches;
     branches.If(v0, Cmp::Eq, v1).Inc(v0).Else().Dec(v0).EndIf();
     EXPECT_EQ(Compile(branches), (std::vector<uint16_t>{13, 1, 0, 0, 0, 1, 0, 5, 16, 0, 3, 3, 17, 0}));
 
     RowBuilder hardware;
-    hardware.SetPinMode(PinMode::High, Pin{1}).ControllerCmd(0x11).PowerUp(FamSlot{0}, FamSlot{1}).Delay(2500)
-        .QueueBufByte(v1, 0).SendBufByteRead(v2, 0, 1, v3);
+    hardware.SetPinMode(PinMode::High, Pin{1})
+        .ControllerCmd(0x11)
+        .PowerUp(FamSlot{0}, FamSlot{1})
+        .Delay(2500)
+        .QueueBufByte(v1, 0)
+        .SendBufByteRead(v2, 0, 1, v3);
     // Pin 1 sits at socket position 0 in an empty pin map.
-    EXPECT_EQ(Compile(hardware), (std::vector<uint16_t>{18, 72, 1, 70, 0x11, 55, 0, 1, 69, 2500, 0, 64, 1, 0, 66, 2,
-                                                       0, 1, 3}));
+    EXPECT_EQ(Compile(hardware),
+              (std::vector<uint16_t>{18, 72, 1, 70, 0x11, 55, 0, 1, 69, 2500, 0, 64, 1, 0, 66, 2, 0, 1, 3}));
 }
 
 TEST(ByteCodeBuilder, ComparisonNamesAreTheConditionCodes)
@@ -105,11 +109,13 @@ TEST(ByteCodeBuilder, DeclarationsGiveTheNameRecords)
 
 TEST(SampleFamilies, EveryRowCompilesAndValidates)
 {
+    // clang-format off
     const struct { const char* what; BuiltFamily (*build)(); } families[] = {
         {"25-series", BuildSpi25Family},          {"25-series with a security area", BuildSpi25SecureFamily},
         {"93-series", BuildMicrowireFamily},      {"24-series", BuildI2cFamily},
         {"24-series with an identification page", BuildI2cIdPageFamily},
     };
+    // clang-format on
     for (const auto& family : families) {
         SCOPED_TRACE(family.what);
         qvtest::MessageRecorder rec;

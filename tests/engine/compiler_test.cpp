@@ -38,12 +38,12 @@ TEST_P(CompileCases, EmitsExpectedWords)
     ASSERT_TRUE(r.ok) << r.error << " at " << r.errorOffset;
     EXPECT_EQ(r.program, c.words);
     // The stored function is the same program, validated.
-    ASSERT_EQ(CompileKernelFunction(k.t, 3, c.row.data(), static_cast<uint32_t>(c.row.size()), 0), 1)
-        << rec.AllText();
+    ASSERT_EQ(CompileKernelFunction(k.t, 3, c.row.data(), static_cast<uint32_t>(c.row.size()), 0), 1) << rec.AllText();
     EXPECT_EQ(k.t.functions[3].program, c.words);
     EXPECT_EQ(k.t.functions[3].length, static_cast<int16_t>(c.words.size()));
 }
 
+// clang-format off
 const CompileCase kCompileCases[] = {
     {"Empty", {}, {0}},
     {"IfReturnEndIf", {1, 1, 0, 2, 13, 4}, {8, 1, 1, 0, 0, 2, 0, 2, 4}},
@@ -118,6 +118,7 @@ const CompileCase kCompileCases[] = {
     {"ControllerIndicator", {84, 0x21, 85, 65}, {4, 70, 0x21, 71, 65}},
     {"ChipSelect", {86, 1}, {2, 73, 8}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, CompileCases, ::testing::ValuesIn(kCompileCases),
                          [](const auto& info) { return std::string(info.param.name); });

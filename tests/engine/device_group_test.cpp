@@ -80,7 +80,7 @@ protected:
     {
         TResourceFile file(new fpstream((good / "GAA____.rez").c_str(), 0));
         std::unique_ptr<TDNCol, void (*)(TDNCol*)> names(file.GetAs<TDNCol>("DefineName"),
-                                                          [](TDNCol* c) { DisposeObject(c); });
+                                                         [](TDNCol* c) { DisposeObject(c); });
         const TDN* dn = names ? names->Find(name) : nullptr;
         return dn != nullptr ? static_cast<int16_t>(dn->value) : int16_t(-1);
     }
@@ -126,11 +126,13 @@ TEST_F(DeviceGroupLoad, SampleSpiFlashBuildsAMemoryGroup)
     EXPECT_EQ(OperationNumericEntries[4].minimum, 256u * 1024);
 
     // Bound names: functions by the data file's numbers, variables by reference.
+    // clang-format off
     const struct { int16_t bound; const char* name; } functions[] = {
         {KernelFunctionNumbers.POWERON, "_FUN_POWERON"},   {KernelFunctionNumbers.POWEROFF, "_FUN_POWEROFF"},
         {KernelFunctionNumbers.DEVINIT, "_FUN_DEVINIT"},   {KernelFunctionNumbers.DEVRESET, "_FUN_DEVRESET"},
         {KernelFunctionNumbers.ERASE, "_FUN_ERASE"},       {KernelFunctionNumbers.PROTECT, "_FUN_PROTECT"},
     };
+    // clang-format on
     for (const auto& f : functions) {
         EXPECT_GE(f.bound, 0) << f.name;
         EXPECT_EQ(f.bound, DefinedValue(f.name)) << f.name;
@@ -164,7 +166,8 @@ TEST_F(DeviceGroupLoad, BuildingAGroupEmptiesTheLogPaneFirst)
     ASSERT_EQ(LoadDeviceGroup(sel), 1) << rec.AllText();
     size_t named = rec.lines.size();
     for (size_t i = 0; i < rec.lines.size(); ++i)
-        if (rec.lines[i].text == "Sample Flash Co SIM25F020") named = i;
+        if (rec.lines[i].text == "Sample Flash Co SIM25F020")
+            named = i;
     ASSERT_LT(named, rec.lines.size()) << rec.AllText();
     ASSERT_FALSE(rec.flushedAt.empty());
     EXPECT_EQ(rec.flushedAt.back(), named);
@@ -194,6 +197,7 @@ TEST_F(DeviceGroupLoad, OperationRangeFollowsSectorsAndPages)
     ASSERT_EQ(LoadDeviceGroup(sel), 1);
     TMemGroup* g = Group();
     ASSERT_NE(g, nullptr);
+    // clang-format off
     const struct { uint64_t start, end, startErase, endErase; bool valid; } cases[] = {
         {0, 0x3FFFF, 0x1000, 0x1FFF, true},
         {0, 0x3FFFF, 0x1000, 0x1FFE, false}, // erase end off a sector boundary
@@ -203,13 +207,14 @@ TEST_F(DeviceGroupLoad, OperationRangeFollowsSectorsAndPages)
         {0x200, 0x100, 0, 0xFFF, false},
         {0, 0xFF, 0x2000, 0x0FFF, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         *g->RangeNumbers[0] = c.start;
         *g->RangeNumbers[1] = c.end;
         *g->RangeNumbers[2] = c.startErase;
         *g->RangeNumbers[3] = c.endErase;
-        EXPECT_EQ(g->OperationRangeValid(), c.valid ? 1 : 0) << std::hex << c.start << " " << c.end << " "
-                                                            << c.startErase << " " << c.endErase;
+        EXPECT_EQ(g->OperationRangeValid(), c.valid ? 1 : 0)
+            << std::hex << c.start << " " << c.end << " " << c.startErase << " " << c.endErase;
     }
 }
 
@@ -236,12 +241,14 @@ TEST_F(DeviceGroupLoad, FailedLoadsKeepThePreviousGroup)
     ASSERT_NE(before, nullptr);
 
     UseDir(bad);
+    // clang-format off
     const struct { uint16_t kind; const char* box; } cases[] = {
         {0, "Data file version unmatched !"},      // version 549
         {10, "Data file version unmatched !"},     // no "Version" record
         {5, "Cannot not open file : "},            // no row: the default file, missing
         {100, "Cannot not open file : "},          // GAB____.rez missing here
     };
+    // clang-format on
     for (const auto& c : cases) {
         rec.Clear();
         DeviceSelection other = Selection("Other", c.kind, 0);
@@ -440,8 +447,14 @@ TEST_F(DeviceGroupLoad, EndStepPublishesTheErrorState)
     DeviceSelection sel = Selection("SIM25F020", 0, 0);
     ASSERT_EQ(LoadDeviceGroup(sel), 1);
     ASSERT_NE(theDeviceGroup, nullptr);
-    const struct { uint8_t errorState; int32_t error, failed; } cases[] = {
-        {0, 0, 0}, {1, 1, 1}, {2, 1, 1}, {3, 1, 0},
+    const struct {
+        uint8_t errorState;
+        int32_t error, failed;
+    } cases[] = {
+        {0, 0, 0},
+        {1, 1, 1},
+        {2, 1, 1},
+        {3, 1, 0},
     };
     for (const auto& c : cases) {
         theSystemState.errorState = c.errorState;

@@ -26,15 +26,28 @@ TEST_F(DeviceOps, ProgramRunsTheStepsItsOptionsSwitchOn)
         std::vector<std::string> steps;
         bool chipHoldsBuffer; // else erased
     } cases[] = {
-        {"program only", G_ID, P_PROGRAM, 0, 0xFF,
-         {"ID Checking .....", "Programming .....", "Program completed !"}, true},
-        {"auto erase, blank check by the erase option, verify", G_ID, P_ERASE | P_PROGRAM | P_VERIFY, E_ID | E_BLANK,
+        {"program only",
+         G_ID,
+         P_PROGRAM,
+         0,
+         0xFF,
+         {"ID Checking .....", "Programming .....", "Program completed !"},
+         true},
+        {"auto erase, blank check by the erase option, verify",
+         G_ID,
+         P_ERASE | P_PROGRAM | P_VERIFY,
+         E_ID | E_BLANK,
          0x00,
          {"ID Checking .....", "Erasing .....", "Blank Checking .....", "Programming .....", "Verifying at 3.3V",
           "Program completed !"},
          true},
-        {"erase after program", 0, P_PROGRAM | P_ERASE_AFTER, E_BLANK, 0xFF,
-         {"Programming .....", "Erasing .....", "Blank Checking .....", "Program completed !"}, false},
+        {"erase after program",
+         0,
+         P_PROGRAM | P_ERASE_AFTER,
+         E_BLANK,
+         0xFF,
+         {"Programming .....", "Erasing .....", "Blank Checking .....", "Program completed !"},
+         false},
         {"nothing selected", 0, 0, 0, 0xFF, {"Program completed !"}, false},
     };
     for (const Case& c : cases) {
@@ -109,7 +122,9 @@ TEST_F(DeviceOps, ProgramOverOldDataWithoutEraseFailsVerify)
 
 TEST_F(DeviceOps, StartAddressOffAChunkAndOffAPage)
 {
-    const struct { uint64_t start, end; } ranges[] = {{0x100, 0x1FFF}, {0x180, 0x2FF}, {0x30000, 0x300FF}};
+    const struct {
+        uint64_t start, end;
+    } ranges[] = {{0x100, 0x1FFF}, {0x180, 0x2FF}, {0x30000, 0x300FF}};
     for (const auto& r : ranges) {
         SCOPED_TRACE(r.start);
         Load("SIM25F020", 0xFF);

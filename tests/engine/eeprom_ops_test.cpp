@@ -140,8 +140,12 @@ TEST_F(EepromOps, StartAddressOffZeroTouchesOnlyItsWords)
 
 TEST_F(EepromOps, AbortStopsAfterTheStepAndNamesTheAddress)
 {
-    const struct { const char* device; const char* line; uint64_t written; } cases[] = {
-        {"SIM93C46", "User Break Address 3h", 6},    // three words
+    const struct {
+        const char* device;
+        const char* line;
+        uint64_t written;
+    } cases[] = {
+        {"SIM93C46", "User Break Address 3h", 6},     // three words
         {"SIM24C16", "User Break Address 30h", 0x30}, // three pages
     };
     for (const auto& c : cases) {

@@ -14,7 +14,10 @@ public:
     FakeHardware(const FakeHardware&) = delete;
     FakeHardware& operator=(const FakeHardware&) = delete;
 
-    int SetPinMode(int pin, int mode) override { return Note("pin " + std::to_string(pin) + "=" + std::to_string(mode)); }
+    int SetPinMode(int pin, int mode) override
+    {
+        return Note("pin " + std::to_string(pin) + "=" + std::to_string(mode));
+    }
     int SendControllerCommand(uint8_t code) override { return Note("cmd " + std::to_string(code)); }
     int SetIndicator(uint8_t code) override { return Note("ind " + std::to_string(code)); }
     int RampVcc(int32_t from, int32_t to, int32_t time) override

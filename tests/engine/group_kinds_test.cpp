@@ -28,8 +28,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SetUpLibraryCopy("qv_kinds_"));
         CopyLibraryFiles(root, {"GAA____.rez", "GAB____.rez", "GAC____.rez", "GAD____.rez", "GAE____.rez"});
         // The A variants of each family, and an SPI flash family where an address table is due.
-        const struct { const char* from; const char* to; } copies[] = {
-            {"GAB____", "GABA___"}, {"GAC____", "GACA___"}, {"GAD____", "GADA___"}, {"GAA____", "GAEA___"}};
+        const struct {
+            const char* from;
+            const char* to;
+        } copies[] = {{"GAB____", "GABA___"}, {"GAC____", "GACA___"}, {"GAD____", "GADA___"}, {"GAA____", "GAEA___"}};
         for (const auto& c : copies)
             fs::copy_file(root / (std::string(c.from) + ".rez"), root / (std::string(c.to) + ".rez"),
                           fs::copy_options::overwrite_existing);
@@ -60,9 +62,12 @@ TEST_F(GroupKinds, EverySampleKindBuildsItsGroup)
         uint64_t words;
         int16_t width;
     } cases[] = {
-        {"SIM93C46", 100, 0, "Microwire", 64, 2},     {"SIM93C66", 110, 1, "Microwire", 256, 2},
-        {"SIM24C16", 200, 1, "I2C", 2048, 1},         {"SIM24C256", 210, 2, "I2C", 32768, 1},
-        {"SIM25F160S", 300, 0, "SPI table", 0x200040, 1}, {"SIM25F160S", 310, 0, "SPI table", 0x200040, 1},
+        {"SIM93C46", 100, 0, "Microwire", 64, 2},
+        {"SIM93C66", 110, 1, "Microwire", 256, 2},
+        {"SIM24C16", 200, 1, "I2C", 2048, 1},
+        {"SIM24C256", 210, 2, "I2C", 32768, 1},
+        {"SIM25F160S", 300, 0, "SPI table", 0x200040, 1},
+        {"SIM25F160S", 310, 0, "SPI table", 0x200040, 1},
         {"SIM24C64D", 400, 0, "I2C table", 0x2020, 1},
     };
     for (const Case& c : cases) {
@@ -162,7 +167,8 @@ TEST_F(GroupKinds, ANegativeWriteTimeRefusesTheDevice)
                 bytes.append(buf, n);
             std::fclose(f);
         }
-        const std::string timing = {1, 0, static_cast<char>(c.slot), 0, 1, 0, 0, 0, 1, 0, static_cast<char>(c.count), 0};
+        const std::string timing = {1, 0, static_cast<char>(c.slot),  0, 1, 0, 0, 0,
+                                    1, 0, static_cast<char>(c.count), 0};
         const std::string negative = {2, 0, static_cast<char>(c.slot), 0, 1, 0, 0, 0, '\xFB', '\xFF', '\xFF', '\xFF'};
         size_t patched = 0;
         for (size_t at = bytes.find(timing); at != std::string::npos; at = bytes.find(timing, at + 1), ++patched)
@@ -185,7 +191,9 @@ TEST_F(GroupKinds, AddressTableOperationsPickTheirKernelFunction)
 {
     ASSERT_NE(Load("SIM25F160S", 300), nullptr);
     const KernelFunctionNumberSet& f = KernelFunctionNumbers;
-    const struct { int16_t code, function; } cases[] = {
+    const struct {
+        int16_t code, function;
+    } cases[] = {
         {0, f.BLKCHK}, {1, f.READ}, {2, f.PROG}, {3, f.READ}, {4, f.VERIFY}, {7, f.ERASE}, {14, f.UNLOCK}, {8, f.READ},
     };
     for (const auto& c : cases) {
@@ -198,6 +206,7 @@ TEST_F(GroupKinds, AddressTableRangesFollowTheSegments)
 {
     auto* g = dynamic_cast<TAddTabMemGroup*>(Load("SIM25F160S", 300));
     ASSERT_NE(g, nullptr);
+    // clang-format off
     const struct { uint64_t start, end, startErase, endErase; bool valid; } cases[] = {
         {0, 0x20003F, 0, 0x20003F, true},            // the whole device: pages and sectors by segment
         {0x200000, 0x20003F, 0x200000, 0x20003F, true}, // the security area alone
@@ -208,13 +217,14 @@ TEST_F(GroupKinds, AddressTableRangesFollowTheSegments)
         {0, 0x20003F, 0, 0x200010, false},            // erase ends inside the area
         {0, 0x200040, 0, 0xFFF, false},               // past the layout
     };
+    // clang-format on
     for (const auto& c : cases) {
         *g->RangeNumbers[0] = c.start;
         *g->RangeNumbers[1] = c.end;
         *g->RangeNumbers[2] = c.startErase;
         *g->RangeNumbers[3] = c.endErase;
-        EXPECT_EQ(g->OperationRangeValid(), c.valid ? 1 : 0) << std::hex << c.start << " " << c.end << " "
-                                                             << c.startErase << " " << c.endErase;
+        EXPECT_EQ(g->OperationRangeValid(), c.valid ? 1 : 0)
+            << std::hex << c.start << " " << c.end << " " << c.startErase << " " << c.endErase;
     }
 }
 

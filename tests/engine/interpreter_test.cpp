@@ -230,7 +230,8 @@ TEST_F(Interpreter, DelaysStayInsideTheRunBudget)
         CurrentKernelRunLimits().maxMilliseconds = 60 * 1000;
         k.SetVar(2, 1, c.famVarRaw, 0, 1);
         EscapeHeld escape;
-        if (c.escape) qv::SetEventPump(&escape);
+        if (c.escape)
+            qv::SetEventPump(&escape);
         const uint64_t before = clock.TotalSleptMicros();
         EXPECT_EQ(RunBody(k, c.body), c.result);
         qv::SetEventPump(nullptr);
@@ -277,7 +278,7 @@ TEST_F(Interpreter, TransfersWithoutConfigurationOrBufferDoNothing)
     ASSERT_EQ(theConfigState, nullptr);
     ASSERT_EQ(KernelDataBuffer(), nullptr);
     const std::vector<uint16_t> bodies[] = {
-        {34, 1, 3, 1}, {35, 0, 3, 1}, {36, 1, 3, 1}, {37, 2, 3, 1},
+        {34, 1, 3, 1}, {35, 0, 3, 1},          {36, 1, 3, 1}, {37, 2, 3, 1},
         {40, 2, 1, 4}, {41, 0, 0, 0, 0, 1, 4}, {42, 2, 1, 4}, {43, 0, 0, 0, 0, 1, 4},
     };
     const std::vector<uint8_t> untouched(8, 0xEE);
@@ -294,11 +295,11 @@ TEST_F(Interpreter, HardwareInstructions)
 {
     k.SetVar(0, 0, 3300);
     k.SetVar(1, 1, 5, 0, 0);
-    EXPECT_EQ(RunBody(k, {55, 0, 1, 72, (2 << 2) | 1, 51, 0x21, 52, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
-                      71, 65, 73, 0, 56, 0, 1}),
+    EXPECT_EQ(RunBody(k, {55, 0, 1, 72, (2 << 2) | 1, 51, 0x21, 52, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                          0,  0, 0, 1,  71,           65, 73,   0,  56, 0, 1}),
               1);
-    EXPECT_EQ(hw.calls, (std::vector<std::string>{"ramp 0 3300 5", "pin 3=1", "cmd 33", "cmd 17", "ind 65",
-                                                   "ramp 3300 0 5"}));
+    EXPECT_EQ(hw.calls,
+              (std::vector<std::string>{"ramp 0 3300 5", "pin 3=1", "cmd 33", "cmd 17", "ind 65", "ramp 3300 0 5"}));
     EXPECT_EQ(hw.chipSelect, 1u);
     EXPECT_EQ(RunBody(k, {73, 8}), 1);
     EXPECT_EQ(hw.chipSelect, 0u);
@@ -459,6 +460,7 @@ TEST_F(Interpreter, UnknownOpcodeStopsTheRunWhereItStands)
 
 TEST_F(Interpreter, MalformedProgramsAreRefused)
 {
+    // clang-format off
     const std::vector<std::vector<uint16_t>> bad = {
         {0, 1},               // length word wrong (N = 0, two words)
         {2, 3, 5},            // jump past the end
@@ -466,6 +468,7 @@ TEST_F(Interpreter, MalformedProgramsAreRefused)
         {3, 3, Neg(-2), 4},   // jump into an operand
         {4, 3, 2, 74, 4},     // jump past an unknown opcode
     };
+    // clang-format on
     for (const auto& p : bad) {
         rec.Clear();
         EXPECT_EQ(ExecuteRcode(k.t, p.data(), p.size()), 0);

@@ -61,6 +61,7 @@ TEST(PinPlacement, OutOfRangeCodesAreRefusedBeforeWriting)
     Tables k;
     PinRoleMaskPair m;
     m.first[0] = 0x55;
+    // clang-format off
     const TPinCode bad[] = {
         Code(11),                                           // more positions than the socket
         Code(12),
@@ -71,6 +72,7 @@ TEST(PinPlacement, OutOfRangeCodesAreRefusedBeforeWriting)
         Code(8, {}, {{-2, 1, 0}}),
         Code(10, {{0, {96}}}),                              // beyond the masks
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(bad); ++i) {
         rec.Clear();
         EXPECT_EQ(PlaceDevicePins(bad[i], k.t, m), 0) << i;

@@ -135,19 +135,21 @@ TEST_F(Production, RemovalThenInsertionGoesThroughTheStatusTexts)
     EXPECT_EQ(WaitForInsertion(group, "Standard Mass Production Mode", 1, 0), 1) << rec.AllText();
     EXPECT_EQ(dialog.titles, std::vector<std::string>{"Standard Mass Production Mode"});
     EXPECT_EQ(dialog.statuses, (std::vector<uint8_t>{10, 8, 6})); // PickUp Pls, Insert Pls, Ready
-    EXPECT_EQ(pump.pass, 6u); // accepted after two passes that find it seated
+    EXPECT_EQ(pump.pass, 6u);                                     // accepted after two passes that find it seated
     EXPECT_GE(dialog.closes, 1);
 }
 
 TEST_F(Production, ContinueCountsOnlyAtReady)
 {
     sim.Socket().SetOpenPin(3);
+    // clang-format off
     pump.script = {
         [&] { dialog.cont = 1; },                      // "Poor Pin": ignored
         [&] { dialog.cont = 1; },
         [&] { sim.Socket().ClearFaults(); },
         [&] { dialog.cont = 1; },                      // "Ready": accepted
     };
+    // clang-format on
     theSystemState.insertionTimerSwitch = 0;
     EXPECT_EQ(WaitForInsertion(group, "Insertion Test Report", 0, 1), 1);
     EXPECT_EQ(dialog.statuses.front(), 7);
@@ -232,8 +234,8 @@ TEST_F(Production, StatisticsWarningsNearTheTarget)
         PublishOperationFlags();
         rec.Clear();
         group->EndOperation("Program", 1);
-        const char* warning = done == 8 ? "Only 1 devices left to reach Target quantity !"
-                                        : "Target quantity reached or exceeded !";
+        const char* warning =
+            done == 8 ? "Only 1 devices left to reach Target quantity !" : "Target quantity reached or exceeded !";
         EXPECT_TRUE(rec.Boxed(warning)) << rec.AllText();
     }
 }

@@ -61,19 +61,19 @@ TEST(SampleSpiFamily, LoadsCompilesAndPowersTheChip)
             const char* name;
             bool function;
         } bound[] = {
-            {"_FUN_POWERON", true},     {"_FUN_POWEROFF", true},   {"_FUN_DEVINIT", true},
-            {"_FUN_DEVRESET", true},    {"_FUN_ERASE", true},      {"_FUN_PROTECT", true},
-            {"_FUN_UNPROTECT", true},   {"_FUN_READCFG", true},    {"_FUN_VERIFYCFG", true},
-            {"_FUN_BLKCHKCFG", true},   {"_FUN_GETID", false},     {"_FUN_READ", false},
-            {"_FUN_BLKCHK", false},     {"_FUN_PROG", false},      {"_FUN_VERIFY", false},
+            {"_FUN_POWERON", true},       {"_FUN_POWEROFF", true}, {"_FUN_DEVINIT", true},
+            {"_FUN_DEVRESET", true},      {"_FUN_ERASE", true},    {"_FUN_PROTECT", true},
+            {"_FUN_UNPROTECT", true},     {"_FUN_READCFG", true},  {"_FUN_VERIFYCFG", true},
+            {"_FUN_BLKCHKCFG", true},     {"_FUN_GETID", false},   {"_FUN_READ", false},
+            {"_FUN_BLKCHK", false},       {"_FUN_PROG", false},    {"_FUN_VERIFY", false},
             {"_FUN_PREUNPROTECT", false}, {"_FUN_UNLOCK", false},  {"_FUN_DNLDPROGVER", false},
             {"_FUN_DNLDPREERASE", false},
         };
         for (const auto& b : bound) {
             ASSERT_NE(names->Find(b.name), nullptr) << b.name; // the group looks every one up
             const int16_t n = number(b.name);
-            const bool exists = n >= 0 && n < static_cast<int>(kernel->tables.functions.size()) &&
-                                !kernel->tables.functions[n].program.empty();
+            const bool exists = n >= 0 && n < static_cast<int>(kernel->tables.functions.size())
+                                && !kernel->tables.functions[n].program.empty();
             EXPECT_EQ(exists, b.function) << b.name;
         }
         EXPECT_EQ(names->Find("_FUN_CHIPERASE"), nullptr);

@@ -187,7 +187,8 @@ TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
         std::fill_n(out, n, static_cast<uint8_t>(a >> 4));
         return 1;
     };
-    EXPECT_EQ(qv::rangewalk::WalkRange(walk, 0, [&](uint64_t a, uint64_t n) { return qv::rangewalk::ReadPiece(read, b, a, a, n); }),
+    EXPECT_EQ(qv::rangewalk::WalkRange(
+                  walk, 0, [&](uint64_t a, uint64_t n) { return qv::rangewalk::ReadPiece(read, b, a, a, n); }),
               1);
     EXPECT_EQ(pieces, (std::vector<uint64_t>{0x100, 0x110}));
     EXPECT_EQ(recording.lines, (std::vector<std::string>{"Reading 48", "+16", "+16", "end"}));
@@ -279,11 +280,14 @@ TEST_F(SectorOps, ReportTexts)
          [&] { scripted->ReportMismatchAddress("Verifying", device, expected, 3, 0, 0x1F1); },
          {"Verifying error on  Device Address 1f3h"}},
         {"equal bytes", [&] { scripted->ReportMismatch("Verifying", device, device, 3, 0, 0); }, {}},
-        {"address", [&] { scripted->ReportAddressError("Erasing", 0, 0xABC000); },
+        {"address",
+         [&] { scripted->ReportAddressError("Erasing", 0, 0xABC000); },
          {"Erasing error on Device Address abc000h, Buffer Address abc000h"}},
-        {"configuration", [&] { scripted->ReportAddressError("Verifying Configuration", 0, 0x10); },
+        {"configuration",
+         [&] { scripted->ReportAddressError("Verifying Configuration", 0, 0x10); },
          {"Verifying Configuration error"}},
-        {"module", [&] { scripted->ReportModuleError("Programming", 0, 0); },
+        {"module",
+         [&] { scripted->ReportModuleError("Programming", 0, 0); },
          {"Programming error on Module 0 Device Address 0h, Buffer Address 0h", "Expect Data 5Ah"}},
     };
     uint8_t first = 0x5A;

@@ -13,7 +13,8 @@ namespace enginetest {
 
 class SimulatedLink {
 public:
-    explicit SimulatedLink(qv::sim::SimProgrammer& sim) : driver_(std::make_unique<qv::sim::SimUsbHost>(sim)), tracer_(driver_), bridge_(tracer_)
+    explicit SimulatedLink(qv::sim::SimProgrammer& sim)
+        : driver_(std::make_unique<qv::sim::SimUsbHost>(sim)), tracer_(driver_), bridge_(tracer_)
     {
         saved_ = theProgrammer;
         theProgrammer = &link;

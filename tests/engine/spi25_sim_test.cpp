@@ -61,7 +61,10 @@ protected:
         sim.Socket().Remove();
         sim.Socket().Seat(std::move(c));
     }
-    int Run(const char* name) { return RunKernelFunction(k->t, static_cast<int16_t>(enginetest::FunctionNumber(family, name))); }
+    int Run(const char* name)
+    {
+        return RunKernelFunction(k->t, static_cast<int16_t>(enginetest::FunctionNumber(family, name)));
+    }
     int Defined(const std::string& name)
     {
         for (const auto& [n, value] : family.names.DefinedNames())
@@ -246,7 +249,7 @@ TEST_F(Spi25OnSimulator, StuckBusyTimesOutAndReportsFailure)
         EXPECT_EQ(Result(), 0x00);
         EXPECT_TRUE(chip->Busy());
         EXPECT_GE(elapsed, uint64_t(qv::bc::kSpi25PollLimit) * 1000); // one poll a millisecond
-        EXPECT_LE(elapsed, uint64_t(10'000'000)) << elapsed;        // and the status reads
+        EXPECT_LE(elapsed, uint64_t(10'000'000)) << elapsed;          // and the status reads
     }
 }
 

@@ -33,14 +33,16 @@ class ToolCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveTool("srec_cat") || !HaveTool("xxd")) GTEST_SKIP() << "srec_cat or xxd missing";
+        if (!HaveTool("srec_cat") || !HaveTool("xxd"))
+            GTEST_SKIP() << "srec_cat or xxd missing";
         char pattern[] = "/tmp/qvfmtxXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
     void TearDown() override
     {
-        if (!dir.empty()) fs::remove_all(dir);
+        if (!dir.empty())
+            fs::remove_all(dir);
     }
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     static void Save(const std::string& path, const std::string& bytes)
@@ -88,8 +90,8 @@ TEST_F(ToolCheck, FilesWeWriteReadBackBySrecCat)
             text.replace(at, 13, "/00000000\r\n");
         }
         Save(Path("in"), text);
-        std::string cmd = "srec_cat " + Path("in") + " " + c.toolFormat + " -offset -" + Hex(c.address) + " -o " +
-                          Path("out.bin") + " -binary";
+        std::string cmd = "srec_cat " + Path("in") + " " + c.toolFormat + " -offset -" + Hex(c.address) + " -o "
+                          + Path("out.bin") + " -binary";
         ASSERT_EQ(Run(cmd), 0) << c.name << ": " << cmd;
         EXPECT_TRUE(Load(Path("out.bin")) == AsString(data)) << c.name;
     }
@@ -111,7 +113,7 @@ struct ToolToOurs {
     const char* toolOptions; // output format and options
     uint64_t address;
     size_t count;
-    bool base;               // address formats: read with From File Address = address
+    bool base; // address formats: read with From File Address = address
 };
 
 TEST_F(ToolCheck, FilesSrecCatWritesLoadIntoTheSameImage)
@@ -130,8 +132,8 @@ TEST_F(ToolCheck, FilesSrecCatWritesLoadIntoTheSameImage)
         qvtest::MessageRecorder rec;
         std::vector<uint8_t> data = Pattern(c.count, static_cast<uint32_t>(c.count));
         Save(Path("data.bin"), AsString(data));
-        std::string cmd = "srec_cat " + Path("data.bin") + " -binary -offset " + Hex(c.address) + " -o " +
-                          Path("out") + " " + c.toolOptions;
+        std::string cmd = "srec_cat " + Path("data.bin") + " -binary -offset " + Hex(c.address) + " -o " + Path("out")
+                          + " " + c.toolOptions;
         ASSERT_EQ(Run(cmd), 0) << c.name << ": " << cmd;
         MemoryImage image;
         ReadOutcome r = ReadString(c.reader, Load(Path("out")), image, c.base ? c.address : 0);

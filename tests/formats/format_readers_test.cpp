@@ -26,7 +26,8 @@ std::string Ih(int type, int address, std::vector<int> data, int bad = 0)
     std::vector<int> all = {static_cast<int>(data.size()), address >> 8, address & 0xFF, type};
     all.insert(all.end(), data.begin(), data.end());
     int sum = 0;
-    for (int b : all) sum += b;
+    for (int b : all)
+        sum += b;
     all.push_back((0x100 - (sum & 0xFF) + bad) & 0xFF);
     return ":" + Hex(all) + "\r\n";
 }
@@ -35,10 +36,12 @@ std::string Sr(int type, uint32_t address, std::vector<int> data, int bad = 0)
 {
     int width = (type == 2 || type == 8 || type == 6) ? 3 : (type == 3 || type == 7) ? 4 : 2;
     std::vector<int> all = {static_cast<int>(data.size()) + width + 1};
-    for (int i = width - 1; i >= 0; --i) all.push_back((address >> (8 * i)) & 0xFF);
+    for (int i = width - 1; i >= 0; --i)
+        all.push_back((address >> (8 * i)) & 0xFF);
     all.insert(all.end(), data.begin(), data.end());
     int sum = 0;
-    for (int b : all) sum += b;
+    for (int b : all)
+        sum += b;
     all.push_back((~sum + bad) & 0xFF);
     return "S" + std::to_string(type) + Hex(all) + "\r\n";
 }
@@ -48,7 +51,8 @@ std::string Mos(int address, std::vector<int> data, int bad = 0)
     std::vector<int> all = {static_cast<int>(data.size()), address >> 8, address & 0xFF};
     all.insert(all.end(), data.begin(), data.end());
     int sum = 0;
-    for (int b : all) sum += b;
+    for (int b : all)
+        sum += b;
     sum += bad;
     all.push_back((sum >> 8) & 0xFF);
     all.push_back(sum & 0xFF);
@@ -59,9 +63,11 @@ std::string Tek(int address, std::vector<int> data, int badHeader = 0, int badDa
 {
     std::string head = Hex({address >> 8, address & 0xFF, static_cast<int>(data.size())});
     int hs = 0;
-    for (char c : head) hs += c <= '9' ? c - '0' : c - 'A' + 10;
+    for (char c : head)
+        hs += c <= '9' ? c - '0' : c - 'A' + 10;
     int ds = 0;
-    for (int b : data) ds += (b >> 4) + (b & 15);
+    for (int b : data)
+        ds += (b >> 4) + (b & 15);
     return "/" + head + Hex({(hs + badHeader) & 0xFF}) + Hex(data) + Hex({(ds + badData) & 0xFF}) + "\r\n";
 }
 
@@ -77,9 +83,10 @@ std::string HpHeader(int byte19 = 7)
 
 std::string HpRecord(uint32_t address, std::vector<int> data, int lengthAdjust = 0, int countAdjust = 0)
 {
-    std::string r = Be16(static_cast<int>(data.size()) + 5 + lengthAdjust) +
-                    Be16(static_cast<int>(data.size()) + countAdjust) + Be16(address & 0xFFFF) + Be16(address >> 16);
-    for (int b : data) r += static_cast<char>(b);
+    std::string r = Be16(static_cast<int>(data.size()) + 5 + lengthAdjust)
+                    + Be16(static_cast<int>(data.size()) + countAdjust) + Be16(address & 0xFFFF) + Be16(address >> 16);
+    for (int b : data)
+        r += static_cast<char>(b);
     return r;
 }
 
@@ -108,8 +115,8 @@ struct Case {
     std::string content;
     uint64_t from;
     int ok;
-    const char* message;  // fragment that must be logged (nullptr: none expected)
-    size_t at;            // image offset of `bytes`
+    const char* message; // fragment that must be logged (nullptr: none expected)
+    size_t at;           // image offset of `bytes`
     std::vector<int> bytes;
     size_t imageSize = 0; // 0: not checked
 };
@@ -121,6 +128,7 @@ std::vector<Case> Cases()
     using namespace qv::formats;
     std::string ieof = ":00000001FF";
     std::string tooLongLine = ":" + std::string(1100, '0') + "\r\n";
+    // clang-format off
     return {
         // Intel HEX: loads.
         {"IntelPlain", ReadIntelHex, Ih(4, 0, {0, 0}) + Ih(0, 0, d4) + ieof, 0, 1, nullptr, 0, d4, 4},
@@ -241,6 +249,7 @@ std::vector<Case> Cases()
         {"BinBeyondBufferLeftOut", ReadMicrosoftBin, Le32(0) + Le32(0xF0000004) + BinRecord(0, d4) + BinRecord(0xF0000000, d4) + BinEnd(), 0, 1,
          "Records beyond the buffer end left out: 4 bytes !", 0, d4, 16u << 20},
     };
+    // clang-format on
 }
 
 class ReaderTable : public ::testing::TestWithParam<Case> {};
@@ -256,13 +265,15 @@ TEST_P(ReaderTable, LoadsOrRefuses)
         EXPECT_TRUE(rec.Logged(c.message)) << rec.AllText();
     }
     if (!c.ok && !c.message) {
-        for (const auto& l : rec.lines) EXPECT_LT(l.level, 3) << l.text;
+        for (const auto& l : rec.lines)
+            EXPECT_LT(l.level, 3) << l.text;
     }
     if (c.imageSize) {
         EXPECT_EQ(image.bytes.size(), c.imageSize);
     }
     ASSERT_GE(image.bytes.size(), c.at + c.bytes.size());
-    for (size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(image.bytes[c.at + i], c.bytes[i]) << "offset " << c.at + i;
+    for (size_t i = 0; i < c.bytes.size(); ++i)
+        EXPECT_EQ(image.bytes[c.at + i], c.bytes[i]) << "offset " << c.at + i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReaderTable, ::testing::ValuesIn(Cases()),
@@ -296,7 +307,8 @@ TEST(ReaderInput, StreamsLoadLikeFiles)
 {
     qvtest::MessageRecorder rec;
     std::string text;
-    for (int i = 0; i < 40000; ++i) text += Ih(0, (i * 4) & 0xFFFF, d4);
+    for (int i = 0; i < 40000; ++i)
+        text += Ih(0, (i * 4) & 0xFFFF, d4);
     text = Ih(4, 0, {0, 0}) + text + "\r\n" + Mos(0, d4) + ":00000001FF";
     std::FILE* f = fmemopen(text.data(), text.size(), "rb");
     ASSERT_NE(f, nullptr);
@@ -306,7 +318,8 @@ TEST(ReaderInput, StreamsLoadLikeFiles)
     EXPECT_EQ(qv::formats::ReadIntelHex(f, image, p, base), 0); // the MOS line is no Intel line
     std::fclose(f);
     ASSERT_EQ(image.bytes.size(), 0x10000u);
-    for (size_t i = 0; i < image.bytes.size(); i += 4) ASSERT_EQ(image.bytes[i], 0x11);
+    for (size_t i = 0; i < image.bytes.size(); i += 4)
+        ASSERT_EQ(image.bytes[i], 0x11);
     EXPECT_TRUE(rec.Logged("Record checksum error !"));
 
     std::string mos = Mos(2, d4) + std::string(700, ' ') + ";0000010001";
@@ -359,7 +372,8 @@ TEST(ReaderProgress, StepsAlongAndStopsOnCancel)
 {
     for (const LongFile& f : LongFiles()) {
         std::string text = f.head;
-        for (uint32_t a = 0; text.size() < (3u << 20); a += 32) text += f.record(a);
+        for (uint32_t a = 0; text.size() < (3u << 20); a += 32)
+            text += f.record(a);
         {
             qvtest::MessageRecorder rec;
             qvtest::StoppingProgress progress;
@@ -379,7 +393,8 @@ TEST(ReaderProgress, StepsAlongAndStopsOnCancel)
         EXPECT_TRUE(rec.lines.empty() || rec.lines.back().level < 3) << f.name << rec.AllText();
         ASSERT_GE(image.bytes.size(), 32u) << f.name;
         EXPECT_EQ(image.bytes[0], 0x5A) << f.name;
-        if (f.reader == qv::formats::ReadMotorolaS || f.reader == qv::formats::ReadStraightHex || f.reader == qv::formats::ReadHp64000Abs) {
+        if (f.reader == qv::formats::ReadMotorolaS || f.reader == qv::formats::ReadStraightHex
+            || f.reader == qv::formats::ReadHp64000Abs) {
             EXPECT_LT(image.bytes.size(), text.size() / 2) << f.name; // the rest was never read
         }
     }

@@ -16,8 +16,10 @@ public:
     uint64_t Size() override { return bytes.size(); }
     int Write(uint64_t offset, const uint8_t* data, size_t count) override
     {
-        if (offset > bytes.size()) return 0;
-        if (offset + count > bytes.size()) bytes.resize(offset + count);
+        if (offset > bytes.size())
+            return 0;
+        if (offset + count > bytes.size())
+            bytes.resize(offset + count);
         std::memcpy(bytes.data() + offset, data, count);
         return 1;
     }
@@ -31,7 +33,8 @@ public:
     explicit MemorySource(std::vector<uint8_t> b) : bytes(std::move(b)) {}
     uint32_t Read(uint8_t* destination, uint64_t address, uint32_t count) override
     {
-        if (address >= bytes.size()) return 0;
+        if (address >= bytes.size())
+            return 0;
         uint64_t n = std::min<uint64_t>(count, bytes.size() - address);
         std::memcpy(destination, bytes.data() + address, n);
         return static_cast<uint32_t>(n);
@@ -75,7 +78,8 @@ inline std::string FileText(std::FILE* f)
     std::string s;
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
     return s;
 }
 

@@ -23,8 +23,8 @@ TEST(Writers, IntelSplitsRecordsAt64K)
 {
     std::string text;
     ASSERT_EQ(WriteString(WriteIntelHex, std::vector<uint8_t>(32, 0), 0xFFF0, text), 1);
-    EXPECT_EQ(text, ":020000040000FA\r\n:10FFF000" + std::string(32, '0') + "01\r\n:020000040001F9\r\n:10000000" +
-                        std::string(32, '0') + "F0\r\n:00000001FF");
+    EXPECT_EQ(text, ":020000040000FA\r\n:10FFF000" + std::string(32, '0') + "01\r\n:020000040001F9\r\n:10000000"
+                        + std::string(32, '0') + "F0\r\n:00000001FF");
 }
 
 TEST(Writers, MotorolaTypeFollowsTheEndAddress)
@@ -68,7 +68,8 @@ TEST(Writers, StraightHexLines)
 {
     std::string text;
     std::vector<uint8_t> d(17);
-    for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint8_t>(0xA0 + i);
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = static_cast<uint8_t>(0xA0 + i);
     ASSERT_EQ(WriteString(WriteStraightHex, d, 0x1234, text), 1);
     EXPECT_EQ(text, "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af\r\nb0\r\n");
 }

@@ -11,7 +11,8 @@ using Codes = std::vector<uint8_t>;
 
 class ContactTest : public HardwareTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Open();
         savedMasks = theSystemState.PinRoleMasks;
         theSystemState.PinRoleMasks = PinRoleMaskPair{};
@@ -23,7 +24,8 @@ protected:
     PinRoleMaskPair savedMasks;
 };
 
-TEST_F(ContactTest, ScanTable) {
+TEST_F(ContactTest, ScanTable)
+{
     struct Case {
         const char* name;
         bool seat;
@@ -42,9 +44,12 @@ TEST_F(ContactTest, ScanTable) {
     for (const auto& c : cases) {
         sim.Socket().Remove();
         sim.Socket().ClearFaults();
-        if (c.seat) Seat();
-        if (c.openPin) sim.Socket().SetOpenPin(c.openPin);
-        if (c.shortA) sim.Socket().AddShort(c.shortA, c.shortB);
+        if (c.seat)
+            Seat();
+        if (c.openPin)
+            sim.Socket().SetOpenPin(c.openPin);
+        if (c.shortA)
+            sim.Socket().AddShort(c.shortA, c.shortB);
         ASSERT_EQ(link->ScanContacts(), 1) << c.name;
         EXPECT_EQ(Result(), c.expected) << c.name;
         EXPECT_EQ(sim.Controller().Switches().mode, 48) << c.name;
@@ -52,13 +57,15 @@ TEST_F(ContactTest, ScanTable) {
     }
 }
 
-TEST_F(ContactTest, AllPinsScanFindsTheSameSeatedChip) {
+TEST_F(ContactTest, AllPinsScanFindsTheSameSeatedChip)
+{
     Seat();
     ASSERT_EQ(link->ScanContactsAllPins(), 1);
     EXPECT_EQ(Result(), (Codes{3, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
 }
 
-TEST_F(ContactTest, LostLinkFailsTheScanInsteadOfShowingAnEmptySocket) {
+TEST_F(ContactTest, LostLinkFailsTheScanInsteadOfShowingAnEmptySocket)
+{
     Seat();
     ASSERT_EQ(link->ScanContacts(), 1);
     sim.DropLink();
@@ -69,7 +76,8 @@ TEST_F(ContactTest, LostLinkFailsTheScanInsteadOfShowingAnEmptySocket) {
     EXPECT_EQ(status, 0xAAu);
 }
 
-TEST_F(ContactTest, CheckContactsStatus) {
+TEST_F(ContactTest, CheckContactsStatus)
+{
     // P01 and P10 are no pins of an 8-pin chip: the device's masks skip them.
     struct Case {
         bool seat;
@@ -83,16 +91,18 @@ TEST_F(ContactTest, CheckContactsStatus) {
         {false, 0, 0x201, 0, kContactEmpty, 71},
         {true, 0, 0x201, 0, kContactAll, 69},
         {true, 4, 0x201, 0, kContactSome, 70},
-        {true, 0, 0x000, 0, kContactSome, 70}, // unskipped empty P01 and P10
+        {true, 0, 0x000, 0, kContactSome, 70},  // unskipped empty P01 and P10
         {true, 0, 0x3FF, 0, kContactEmpty, 71}, // every pin skipped
-        {true, 0, 0x201, 1, 0, 69},            // an empty socket was required
+        {true, 0, 0x201, 1, 0, 69},             // an empty socket was required
         {false, 0, 0x201, 1, kContactEmpty, 71},
     };
     for (const auto& c : cases) {
         sim.Socket().Remove();
         sim.Socket().ClearFaults();
-        if (c.seat) Seat();
-        if (c.openPin) sim.Socket().SetOpenPin(c.openPin);
+        if (c.seat)
+            Seat();
+        if (c.openPin)
+            sim.Socket().SetOpenPin(c.openPin);
         theSystemState.PinRoleMasks.first[0] = c.skip & 0x00F;
         theSystemState.PinRoleMasks.second[0] = c.skip & 0x3F0;
         sim.Controller().ClearHistory();
@@ -107,7 +117,8 @@ TEST_F(ContactTest, CheckContactsStatus) {
     }
 }
 
-TEST_F(ContactTest, CheckContactsWithoutStatusOnlyTestsForEmpty) {
+TEST_F(ContactTest, CheckContactsWithoutStatusOnlyTestsForEmpty)
+{
     Seat();
     theSystemState.PinRoleMasks.first[0] = 0x201;
     uint32_t status = 0;
@@ -117,7 +128,8 @@ TEST_F(ContactTest, CheckContactsWithoutStatusOnlyTestsForEmpty) {
     EXPECT_EQ(status, 0u);
 }
 
-TEST_F(ContactTest, PoweredOnlyWithGroundAndSupply) {
+TEST_F(ContactTest, PoweredOnlyWithGroundAndSupply)
+{
     Seat();
     EXPECT_FALSE(sim.Socket().Powered());
     ASSERT_EQ(link->SendControllerCommand(33), 1);

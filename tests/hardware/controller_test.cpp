@@ -20,7 +20,8 @@ protected:
 };
 
 // The calls of one frame 0x10 as the channel defines them, built from the pin images.
-Trace ExpectedCodeFrame(uint8_t code, uint8_t highDir, uint8_t highLvl) {
+Trace ExpectedCodeFrame(uint8_t code, uint8_t highDir, uint8_t highLvl)
+{
     Trace t;
     auto gpio = [&](int bit, int mode) {
         if (mode < 2) {
@@ -61,9 +62,20 @@ Trace ExpectedCodeFrame(uint8_t code, uint8_t highDir, uint8_t highLvl) {
     return t;
 }
 
-TEST_F(ControllerTest, CodeFrameGoldenTrace) {
-    const uint8_t dir = [&] { uint8_t d = 0; for (int k = 0; k < 8; ++k) d |= uint8_t(link->m_HighPins[k].direction << k); return d; }();
-    const uint8_t lvl = [&] { uint8_t l = 0; for (int k = 0; k < 8; ++k) l |= uint8_t(link->m_HighPins[k].level << k); return l; }();
+TEST_F(ControllerTest, CodeFrameGoldenTrace)
+{
+    const uint8_t dir = [&] {
+        uint8_t d = 0;
+        for (int k = 0; k < 8; ++k)
+            d |= uint8_t(link->m_HighPins[k].direction << k);
+        return d;
+    }();
+    const uint8_t lvl = [&] {
+        uint8_t l = 0;
+        for (int k = 0; k < 8; ++k)
+            l |= uint8_t(link->m_HighPins[k].level << k);
+        return l;
+    }();
     tracer.SetTracing(true);
     const uint64_t before = clock.TotalSleptMicros();
     ASSERT_EQ(link->SendControllerCommand(33), 1);
@@ -73,7 +85,8 @@ TEST_F(ControllerTest, CodeFrameGoldenTrace) {
     EXPECT_EQ(Codes().back(), 33);
 }
 
-TEST_F(ControllerTest, FailedFrameIsZeroAndEndsWithPin13High) {
+TEST_F(ControllerTest, FailedFrameIsZeroAndEndsWithPin13High)
+{
     sim.Controller().FailNextFrames(1);
     EXPECT_EQ(link->SendControllerCommand(17), 0);
     EXPECT_EQ(link->m_HighPins[4].level, 1u);
@@ -86,9 +99,12 @@ TEST_F(ControllerTest, FailedFrameIsZeroAndEndsWithPin13High) {
     EXPECT_EQ(link->SendControllerCommand(17), 1); // the next frame starts clean
 }
 
-TEST_F(ControllerTest, AFailedPinStepStillLeavesFastMode) {
+TEST_F(ControllerTest, AFailedPinStepStillLeavesFastMode)
+{
     // Calls of a code frame: pin 13, then per bit fast(1,0) and three pin writes.
-    struct Case { int failAt; } cases[] = {{3}, {7}, {30}, {60}, {120}};
+    struct Case {
+        int failAt;
+    } cases[] = {{3}, {7}, {30}, {60}, {120}};
     for (const Case& c : cases) {
         tracer.ClearTrace();
         tracer.SetTracing(true);
@@ -98,9 +114,12 @@ TEST_F(ControllerTest, AFailedPinStepStillLeavesFastMode) {
         std::string lastBracket;
         int open = 0;
         for (const auto& line : tracer.Trace()) {
-            if (line == "SPI_SetGPIOFast 1 0") ++open;
-            if (line == "SPI_SetGPIOFast 0 0") --open;
-            if (line.rfind("SPI_SetGPIOFast", 0) == 0) lastBracket = line;
+            if (line == "SPI_SetGPIOFast 1 0")
+                ++open;
+            if (line == "SPI_SetGPIOFast 0 0")
+                --open;
+            if (line.rfind("SPI_SetGPIOFast", 0) == 0)
+                lastBracket = line;
         }
         EXPECT_EQ(lastBracket, "SPI_SetGPIOFast 0 0") << c.failAt;
         EXPECT_EQ(open, 0) << c.failAt;
@@ -109,7 +128,8 @@ TEST_F(ControllerTest, AFailedPinStepStillLeavesFastMode) {
     EXPECT_EQ(link->SendControllerCommand(17), 1);
 }
 
-TEST_F(ControllerTest, LostLinkFailsEveryFrame) {
+TEST_F(ControllerTest, LostLinkFailsEveryFrame)
+{
     sim.DropLink();
     EXPECT_EQ(link->SendControllerCommand(1), 0);
     EXPECT_EQ(link->SetIndicator(65), 0);
@@ -123,7 +143,8 @@ TEST_F(ControllerTest, LostLinkFailsEveryFrame) {
 
 TEST_F(ControllerTest, UnknownCodeGetsNoReply) { EXPECT_EQ(link->SendControllerCommand(2), 0); }
 
-TEST_F(ControllerTest, IndicatorSequences) {
+TEST_F(ControllerTest, IndicatorSequences)
+{
     sim.Controller().ClearHistory();
     EXPECT_EQ(link->SetIndicator(72), 1);
     EXPECT_TRUE(Codes().empty());
@@ -135,7 +156,8 @@ TEST_F(ControllerTest, IndicatorSequences) {
     EXPECT_EQ(sim.Controller().Switches().indicator, 66);
 }
 
-TEST_F(ControllerTest, MemoryReads) {
+TEST_F(ControllerTest, MemoryReads)
+{
     sim.Controller().Memory()[0x4000] = 0xA7;
     tracer.SetTracing(true);
     uint8_t value = 0;
@@ -145,7 +167,8 @@ TEST_F(ControllerTest, MemoryReads) {
     EXPECT_EQ(value, 0xA7);
 }
 
-TEST_F(ControllerTest, FirmwareVersion) {
+TEST_F(ControllerTest, FirmwareVersion)
+{
     char text[32];
     ASSERT_EQ(link->ReadFirmwareVersion(text, sizeof text), 1);
     EXPECT_STREQ(text, "QV-R720 FW 1.07");
@@ -165,7 +188,8 @@ TEST_F(ControllerTest, FirmwareVersion) {
     EXPECT_STREQ(text, "1.0");
 }
 
-TEST_F(ControllerTest, SerialNumberRoundTrip) {
+TEST_F(ControllerTest, SerialNumberRoundTrip)
+{
     sim.Controller().SetSerial({'A', 'B', 1, 2, 3, 4, 0xFE});
     ProgrammerSerial s;
     ASSERT_EQ(link->ReadSerialNumber(&s), 1);
@@ -178,7 +202,8 @@ TEST_F(ControllerTest, SerialNumberRoundTrip) {
     EXPECT_EQ(untouched.bytes[0], 'Z');
 }
 
-TEST_F(ControllerTest, SerialWithAFailedFinalHandshakeIsRefused) {
+TEST_F(ControllerTest, SerialWithAFailedFinalHandshakeIsRefused)
+{
     // 7 x (handshake, read), the sum read, then the final handshake: 16 frames.
     sim.Controller().ClearHistory();
     ProgrammerSerial s;
@@ -191,7 +216,8 @@ TEST_F(ControllerTest, SerialWithAFailedFinalHandshakeIsRefused) {
     EXPECT_EQ(s.bytes[0], 'Z');
 }
 
-TEST_F(ControllerTest, CalibrationRecord) {
+TEST_F(ControllerTest, CalibrationRecord)
+{
     sim.Controller().SetCalibration(0.05f, 0.1f, 77);
     int32_t state = 0;
     ASSERT_EQ(link->LoadVccCalibration(&state), 1);
@@ -229,8 +255,14 @@ TEST_F(ControllerTest, CalibrationRecord) {
     EXPECT_EQ(state, 0);
 }
 
-TEST(VccLevel, Table) {
-    struct Case { float volts, offset, slope; int ok; int level; };
+TEST(VccLevel, Table)
+{
+    struct Case {
+        float volts, offset, slope;
+        int ok;
+        int level;
+    };
+    // clang-format off
     const Case cases[] = {
         {0.1f + 10.25f * 0.05f, 0.1f, 0.05f, 1, 11}, // fraction 0.25 rounds up
         {0.1f + 10.19f * 0.05f, 0.1f, 0.05f, 1, 10}, // fraction 0.19 rounds down
@@ -243,6 +275,7 @@ TEST(VccLevel, Table) {
         {3.3f, 0.043f, -0.05f, 0, 0},
         {std::nanf(""), 0.043f, 0.05f, 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         uint8_t level = 0xEE;
         EXPECT_EQ(VccLevelFor(c.volts, c.offset, c.slope, &level), c.ok) << c.volts;
@@ -250,7 +283,8 @@ TEST(VccLevel, Table) {
     }
 }
 
-TEST_F(ControllerTest, SetVccVolts) {
+TEST_F(ControllerTest, SetVccVolts)
+{
     sim.Controller().SetCalibration(0.05f, 0.0f, 19);
     link->m_bCalibrated = 0;
     ASSERT_EQ(SetVccVolts(2.5f), 1);
@@ -269,7 +303,8 @@ TEST_F(ControllerTest, SetVccVolts) {
     EXPECT_TRUE(sim.Controller().RampHistory().empty());
 }
 
-TEST_F(ControllerTest, MeasureTheSupply) {
+TEST_F(ControllerTest, MeasureTheSupply)
+{
     sim.Controller().SetCalibration(0.05f, 0.0f, 19);
     ASSERT_EQ(link->SendControllerCommand(17), 1);
     ASSERT_EQ(link->SendControllerCommand(33), 1);
@@ -279,11 +314,18 @@ TEST_F(ControllerTest, MeasureTheSupply) {
     EXPECT_EQ(mv, 3300);
 }
 
-TEST_F(ControllerTest, RampTable) {
+TEST_F(ControllerTest, RampTable)
+{
     // Slope 0.05 V per level, offset 0: level = mV / 50.
     link->m_fVccSlope = 0.05f;
     link->m_fVccOffset = 0.0f;
-    struct Case { int32_t from, to, time; uint8_t lf, lt; uint16_t step; uint64_t waitMs; };
+    struct Case {
+        int32_t from, to, time;
+        uint8_t lf, lt;
+        uint16_t step;
+        uint64_t waitMs;
+    };
+    // clang-format off
     const Case cases[] = {
         {0, 0, 1000, 0, 0, 1, 1},
         {0, 500, 640, 0, 10, 1, 11},          // (640 / 10 - 64) x 12 = 0, raised to 1
@@ -295,6 +337,7 @@ TEST_F(ControllerTest, RampTable) {
         {500, 10000, 0, 10, 200, 1, 191},
         {-300, 500, 0, 0, 10, 1, 11},          // a negative voltage is level 0
     };
+    // clang-format on
     for (const auto& c : cases) {
         sim.Controller().ClearHistory();
         const uint64_t before = clock.TotalSleptMicros();
@@ -308,7 +351,8 @@ TEST_F(ControllerTest, RampTable) {
     }
 }
 
-TEST_F(ControllerTest, ConnectProgrammerRunsTheLampTest) {
+TEST_F(ControllerTest, ConnectProgrammerRunsTheLampTest)
+{
     sim.Controller().ClearHistory();
     ProgrammerSerial s;
     ASSERT_EQ(ConnectProgrammer(&s), 1);
@@ -317,7 +361,8 @@ TEST_F(ControllerTest, ConnectProgrammerRunsTheLampTest) {
     EXPECT_EQ(link->m_bConnected, 1);
 }
 
-TEST_F(ControllerTest, FailedLampTestIsNotAConnection) {
+TEST_F(ControllerTest, FailedLampTestIsNotAConnection)
+{
     // The open reads the serial in 16 frames; the lamp test's third frame fails.
     sim.Controller().FailFrameAfter(16 + 3);
     ProgrammerSerial s;

@@ -19,9 +19,11 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes Pattern(size_t n, uint8_t seed) {
+Bytes Pattern(size_t n, uint8_t seed)
+{
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
     return b;
 }
 
@@ -29,12 +31,15 @@ class TransferTest : public qvtest::HardwareTest {
 protected:
     qvtest::MessageRecorder messages;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ProgrammerSerial serial;
         ASSERT_EQ(link->OpenDevice(serial), 1);
     }
 
-    template <class Chip> Chip* Seat(std::unique_ptr<Chip> chip) {
+    template <class Chip>
+    Chip* Seat(std::unique_ptr<Chip> chip)
+    {
         Chip* raw = chip.get();
         sim.Socket().Seat(std::move(chip));
         // Ground driver and switched supply on, as a kernel's power-on does.
@@ -43,28 +48,35 @@ protected:
         EXPECT_TRUE(sim.Socket().Powered());
         return raw;
     }
-    int Count(const std::string& call) const {
+    int Count(const std::string& call) const
+    {
         return static_cast<int>(std::count_if(tracer.Trace().begin(), tracer.Trace().end(),
                                               [&](const std::string& l) { return l.rfind(call, 0) == 0; }));
     }
     // Page programming as the range worker does it: write-enable prefix, page, status polls.
-    int ProgramFlash(uint32_t address, const Bytes& data, uint32_t page) {
+    int ProgramFlash(uint32_t address, const Bytes& data, uint32_t page)
+    {
         for (size_t done = 0; done < data.size();) {
-            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(page - (address + done) % page, data.size() - done));
-            if (!SpiPrefixedWrite(0x06, 0x02, address + done, 3, n, data.data() + done)) return 0;
+            const uint32_t n =
+                static_cast<uint32_t>(std::min<size_t>(page - (address + done) % page, data.size() - done));
+            if (!SpiPrefixedWrite(0x06, 0x02, address + done, 3, n, data.data() + done))
+                return 0;
             uint8_t status = 0xFF;
             for (int poll = 0; poll < 101 && (status & 1); ++poll) {
-                if (!SpiSendCommandRead(0x05, 1, &status)) return 0;
+                if (!SpiSendCommandRead(0x05, 1, &status))
+                    return 0;
                 clock.Advance(100);
             }
-            if (status & 1) return 0;
+            if (status & 1)
+                return 0;
             done += n;
         }
         return 1;
     }
 };
 
-TEST_F(TransferTest, SpiFlashRoundTripAndIds) {
+TEST_F(TransferTest, SpiFlashRoundTripAndIds)
+{
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
     const Bytes data = Pattern(600, 3);
     ASSERT_EQ(ProgramFlash(0x1F0, data, 256), 1) << messages.AllText();
@@ -76,11 +88,13 @@ TEST_F(TransferTest, SpiFlashRoundTripAndIds) {
     EXPECT_EQ(back, data);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), chip->Memory().begin() + 0x1F0));
 
+    // clang-format off
     struct IdCase { uint8_t op; uint16_t id; uint8_t byte; int m1, m2; } cases[] = {
         {0x9F, 0x405A, 0x12, 1, 1}, {0x9F, 0x405A, 0x13, 1, 0}, {0x9F, 0x4059, 0x12, 0, 1},
         {0x90, 0x005A, 0x11, 1, 1}, {0xAB, 0, 0x11, 1, 1},       {0xAB, 0, 0x12, 1, 0},
         {0x15, 0x115A, 0, 1, 1},    {0x15, 0x1159, 0, 0, 1},
     };
+    // clang-format on
     const uint8_t address[3] = {0, 0, 0};
     for (const IdCase& c : cases) {
         int m1 = -1, m2 = -1;
@@ -92,7 +106,8 @@ TEST_F(TransferTest, SpiFlashRoundTripAndIds) {
     }
 }
 
-TEST_F(TransferTest, PageProgramIsDoneAfterAFewPollsWithoutWaits) {
+TEST_F(TransferTest, PageProgramIsDoneAfterAFewPollsWithoutWaits)
+{
     // The bus takes time on the virtual clock, so a busy flash gets ready while the range
     // worker's polls (72 status bytes each, no wait between them) run.
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
@@ -117,7 +132,8 @@ TEST_F(TransferTest, PageProgramIsDoneAfterAFewPollsWithoutWaits) {
     }
 }
 
-TEST_F(TransferTest, LongReadsAreChunkedWithAdvancingAddress) {
+TEST_F(TransferTest, LongReadsAreChunkedWithAdvancingAddress)
+{
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
     const Bytes data = Pattern(0x10001, 9);
     std::copy(data.begin(), data.end(), chip->Memory().begin() + 0x100);
@@ -128,16 +144,19 @@ TEST_F(TransferTest, LongReadsAreChunkedWithAdvancingAddress) {
     EXPECT_EQ(back, data);
 }
 
-TEST_F(TransferTest, ReadOpcodeTables) {
+TEST_F(TransferTest, ReadOpcodeTables)
+{
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
     const Bytes data = Pattern(16, 21);
     std::copy(data.begin(), data.end(), chip->Memory().begin() + 0x40);
+    // clang-format off
     struct Case { bool alt; uint8_t opcode; int ok; int controlBits; bool sameData; } cases[] = {
         {false, 0x03, 1, 32, true}, {false, 0x13, 1, 32, true}, {false, 0x0B, 1, 40, true},
         {false, 0x77, 1, 48, false}, {false, 0x83, 0, 0, false}, {false, 0x02, 0, 0, false},
         {true, 0x00, 1, 32, true},  {true, 0x83, 1, 32, false}, {true, 0x68, 1, 40, true},
         {true, 0x77, 1, 48, false}, {true, 0x93, 1, 0, false},  {true, 0x05, 0, 0, false},
     }; // controlBits 0: no read on the bus
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE((c.alt ? "alt " : "") + std::to_string(c.opcode));
         Bytes back(16, 0);
@@ -155,14 +174,16 @@ TEST_F(TransferTest, ReadOpcodeTables) {
             continue;
         }
         ASSERT_EQ(tracer.Trace().size(), 1u);
-        EXPECT_EQ(tracer.Trace()[0], "SPI_ReadHiSpeedDevice cs=0 idle=1 ctl=" + std::to_string(c.controlBits) + " read=128");
+        EXPECT_EQ(tracer.Trace()[0],
+                  "SPI_ReadHiSpeedDevice cs=0 idle=1 ctl=" + std::to_string(c.controlBits) + " read=128");
         if (c.sameData) {
             EXPECT_EQ(back, data);
         }
     }
 }
 
-TEST_F(TransferTest, StagedBytesGoOutFirst) {
+TEST_F(TransferTest, StagedBytesGoOutFirst)
+{
     Seat(MakeDefaultSpiFlash());
     tracer.SetTracing(true);
     link->m_nStageLength = CSPI25XX::kStageCapacity;
@@ -171,7 +192,8 @@ TEST_F(TransferTest, StagedBytesGoOutFirst) {
     EXPECT_EQ(link->m_nStageLength, 0u);
 }
 
-TEST_F(TransferTest, FailuresAreReportedNotPassed) {
+TEST_F(TransferTest, FailuresAreReportedNotPassed)
+{
     SpiFlashChip* chip = Seat(MakeDefaultSpiFlash());
     const uint8_t address[3] = {0, 0, 0};
     int m1 = -1, m2 = -1;
@@ -211,7 +233,8 @@ TEST_F(TransferTest, FailuresAreReportedNotPassed) {
     EXPECT_TRUE(messages.Logged("transfer failed"));
 }
 
-TEST_F(TransferTest, FlashThatNeverGetsReadyTimesOut) {
+TEST_F(TransferTest, FlashThatNeverGetsReadyTimesOut)
+{
     SimChipFaults faults;
     faults.neverReady = true;
     Seat(MakeDefaultSpiFlash(faults));
@@ -220,7 +243,8 @@ TEST_F(TransferTest, FlashThatNeverGetsReadyTimesOut) {
     EXPECT_TRUE(messages.Logged("did not finish"));
 }
 
-TEST(MicrowirePacking, TopAlignedForAnyBitCount) {
+TEST(MicrowirePacking, TopAlignedForAnyBitCount)
+{
     using qv::transfer::PackMicrowireCommand;
     // The old packing (valid for 8 to 15 address bits) and the new one agree there.
     for (uint32_t d = 8; d <= 14; ++d) {
@@ -234,11 +258,16 @@ TEST(MicrowirePacking, TopAlignedForAnyBitCount) {
     EXPECT_EQ(PackMicrowireCommand(0xC0, 0xFFFF, 18), (Bytes{0xFF, 0xFF, 0xC0})) << "16 address bits";
 }
 
-TEST_F(TransferTest, MicrowireRoundTripBothOrganisations) {
-    struct Case { uint32_t size; uint8_t width; } cases[] = {{128, 16}, {512, 8}, {128, 8}};
+TEST_F(TransferTest, MicrowireRoundTripBothOrganisations)
+{
+    struct Case {
+        uint32_t size;
+        uint8_t width;
+    } cases[] = {{128, 16}, {512, 8}, {128, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size * 100 + c.width);
-        auto* chip = Seat(std::make_unique<MicrowireEepromChip>(MicrowireEepromSettings{"t", c.size, c.width, 0, 3000}));
+        auto* chip =
+            Seat(std::make_unique<MicrowireEepromChip>(MicrowireEepromSettings{"t", c.size, c.width, 0, 3000}));
         // The frames count the start bit's following opcode bit with the address bits.
         const uint32_t d = chip->AddressBits() + 1;
         const Bytes data = Pattern(40, 5);
@@ -255,7 +284,8 @@ TEST_F(TransferTest, MicrowireRoundTripBothOrganisations) {
     }
 }
 
-TEST_F(TransferTest, MicrowireNeverReadyFails) {
+TEST_F(TransferTest, MicrowireNeverReadyFails)
+{
     SimChipFaults faults;
     faults.neverReady = true;
     auto* chip = Seat(MakeDefaultMicrowireEeprom(faults));
@@ -265,7 +295,8 @@ TEST_F(TransferTest, MicrowireNeverReadyFails) {
     EXPECT_EQ(MicrowireRead(0xC0, 0, 1, nullptr, 0, 7, 12), 0) << "width 12";
 }
 
-TEST_F(TransferTest, I2cRoundTripAcrossBlocks) {
+TEST_F(TransferTest, I2cRoundTripAcrossBlocks)
+{
     I2cEepromChip* chip = Seat(MakeDefaultI2cEeprom());
     const Bytes data = Pattern(70, 11);
     ASSERT_EQ(I2cPageWrite(0xA0, 0xF0, 1, data.size(), data.data(), 16, 5), 1) << messages.AllText();
@@ -286,7 +317,8 @@ TEST_F(TransferTest, I2cRoundTripAcrossBlocks) {
     EXPECT_EQ(I2cPageWrite(0xA0, 0, 1, 4, data.data(), 0, 5), 0);
 }
 
-TEST_F(TransferTest, I2cTwoAddressBytesAndNeverReady) {
+TEST_F(TransferTest, I2cTwoAddressBytesAndNeverReady)
+{
     auto* big = Seat(std::make_unique<I2cEepromChip>(I2cEepromSettings{"t", 8192, 32, 2, 0, 5000}));
     const Bytes data = Pattern(70, 2);
     tracer.SetTracing(true);

@@ -23,7 +23,8 @@ public:
 
 class HardwareTest : public ::testing::Test {
 protected:
-    HardwareTest() : clockGuard(clock), bridgeGuard(tracer) {
+    HardwareTest() : clockGuard(clock), bridgeGuard(tracer)
+    {
         saved = theProgrammer;
         link = std::make_unique<CSPI25XX>();
         theProgrammer = link.get();
@@ -34,15 +35,18 @@ protected:
     ~HardwareTest() override { theProgrammer = saved; }
 
     // Opens the programmer as the machine search does.
-    void Open() {
+    void Open()
+    {
         ProgrammerSerial serial;
         ASSERT_EQ(link->OpenDevice(serial), 1);
         ASSERT_EQ(link->m_bConnected, 1);
     }
-    std::vector<std::string> TraceOf(const std::vector<std::string>& t, const std::string& prefix) const {
+    std::vector<std::string> TraceOf(const std::vector<std::string>& t, const std::string& prefix) const
+    {
         std::vector<std::string> out;
         for (const auto& line : t)
-            if (line.rfind(prefix, 0) == 0) out.push_back(line);
+            if (line.rfind(prefix, 0) == 0)
+                out.push_back(line);
         return out;
     }
 

@@ -17,7 +17,8 @@ using qvtest::HardwareTest;
 
 class LinkCheckTest : public HardwareTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved = theSystemState;
         dir = std::filesystem::temp_directory_path() / ("qv_link_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -27,7 +28,8 @@ protected:
         ASSERT_EQ(ConnectProgrammer(&serial), 1);
         std::memcpy(theSystemState.machineId, serial.bytes, 7);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theSystemState = saved;
         std::filesystem::remove_all(dir);
     }
@@ -35,13 +37,15 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST_F(LinkCheckTest, AttachedProgrammerTakesOneCall) {
+TEST_F(LinkCheckTest, AttachedProgrammerTakesOneCall)
+{
     tracer.SetTracing(true);
     EXPECT_EQ(EnsureDeviceLink(), 1);
     EXPECT_EQ(tracer.Trace(), (std::vector<std::string>{"SPI_GetHiSpeedDeviceType"}));
 }
 
-TEST_F(LinkCheckTest, LostLinkIsReopenedUnderTheLockFile) {
+TEST_F(LinkCheckTest, LostLinkIsReopenedUnderTheLockFile)
+{
     sim.DropLink();
     EXPECT_EQ(EnsureDeviceLink(), 0); // still unplugged: fails at once, no hang
     EXPECT_EQ(link->m_hDevice, 0u);
@@ -55,7 +59,8 @@ TEST_F(LinkCheckTest, LostLinkIsReopenedUnderTheLockFile) {
     EXPECT_EQ(link->SendControllerCommand(1), 1);
 }
 
-TEST_F(LinkCheckTest, AnotherProgrammerIsClosedAgain) {
+TEST_F(LinkCheckTest, AnotherProgrammerIsClosedAgain)
+{
     sim.DropLink();
     sim.RestoreLink();
     sim.Controller().SetSerial({'X', 'Y', 9, 9, 9, 9, 9});
@@ -64,7 +69,8 @@ TEST_F(LinkCheckTest, AnotherProgrammerIsClosedAgain) {
     EXPECT_EQ(link->m_hDevice, 0u);
 }
 
-TEST_F(LinkCheckTest, LockHeldByAnotherCopyRefusesTheReopen) {
+TEST_F(LinkCheckTest, LockHeldByAnotherCopyRefusesTheReopen)
+{
     int fd = ::open(theSystemState.lockFilePath, O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     // flock locks belong to the open file: a second open in this process conflicts too.
@@ -73,12 +79,14 @@ TEST_F(LinkCheckTest, LockHeldByAnotherCopyRefusesTheReopen) {
     sim.RestoreLink();
     tracer.SetTracing(true);
     EXPECT_EQ(EnsureDeviceLink(), 0);
-    for (const auto& line : tracer.Trace()) EXPECT_EQ(line.find("SPI_OpenHiSpeedDevice"), std::string::npos);
+    for (const auto& line : tracer.Trace())
+        EXPECT_EQ(line.find("SPI_OpenHiSpeedDevice"), std::string::npos);
     ::close(fd);
     EXPECT_EQ(EnsureDeviceLink(), 1);
 }
 
-TEST_F(LinkCheckTest, ApplyModuleSelectionTable) {
+TEST_F(LinkCheckTest, ApplyModuleSelectionTable)
+{
     struct Case {
         int32_t demo;
         uint16_t selection, present, current;
@@ -86,6 +94,7 @@ TEST_F(LinkCheckTest, ApplyModuleSelectionTable) {
         uint16_t wantSelection, wantCurrent;
         uint8_t wantPass, wantFail, wantIndicator, wantIgnore;
     };
+    // clang-format off
     const Case cases[] = {
         {1, 0x0, 0xF, 2, 1, 0x4, 2, 0x4, 0xB, 8, 0xFE},
         {0, 0x13, 0xF, 0, 1, 0x3, 0, 0x3, 0xC, 0, 0xFF},
@@ -95,6 +104,7 @@ TEST_F(LinkCheckTest, ApplyModuleSelectionTable) {
         {0, 0xF, 0x3, 0, 1, 0x3, 0, 0x3, 0xC, 0, 0xFF},   // modules not present dropped
         {0, 0x2, 0xF, 1, 1, 0x2, 1, 0x2, 0xD, 8, 0xFE},   // another module's state kept apart
     };
+    // clang-format on
     for (const auto& c : cases) {
         theSystemState.demoMode = c.demo;
         theSystemState.moduleSelection = c.selection;
@@ -116,7 +126,8 @@ TEST_F(LinkCheckTest, ApplyModuleSelectionTable) {
     EXPECT_EQ(ModuleIndicatorState(1), 0);
 }
 
-TEST_F(LinkCheckTest, ApplyModuleSelectionReportsAFailedIndicator) {
+TEST_F(LinkCheckTest, ApplyModuleSelectionReportsAFailedIndicator)
+{
     theSystemState.demoMode = 0;
     theSystemState.moduleSelection = 1;
     int redraws = 0;
@@ -128,14 +139,22 @@ TEST_F(LinkCheckTest, ApplyModuleSelectionReportsAFailedIndicator) {
     RedrawStatusView(); // no view: nothing happens
 }
 
-TEST_F(LinkCheckTest, StatisticsDialogSeam) {
+TEST_F(LinkCheckTest, StatisticsDialogSeam)
+{
     theSystemState.targetCount = 1000;
     EXPECT_EQ(EditStatisticsConfig(), 0); // no dialog yet
-    SetStatisticsDialog([](StatisticsValues& v) { v.targetCount = 25; v.statisticsEnabled = 1; return 1; });
+    SetStatisticsDialog([](StatisticsValues& v) {
+        v.targetCount = 25;
+        v.statisticsEnabled = 1;
+        return 1;
+    });
     EXPECT_EQ(EditStatisticsConfig(), 1);
     EXPECT_EQ(theSystemState.targetCount, 25);
     EXPECT_EQ(theSystemState.statisticsEnabled, 1);
-    SetStatisticsDialog([](StatisticsValues& v) { v.targetCount = 7; return 0; });
+    SetStatisticsDialog([](StatisticsValues& v) {
+        v.targetCount = 7;
+        return 0;
+    });
     EXPECT_EQ(EditStatisticsConfig(), 0);
     EXPECT_EQ(theSystemState.targetCount, 25);
     SetStatisticsDialog(nullptr);

@@ -8,7 +8,8 @@ namespace {
 using qvtest::HardwareTest;
 using Trace = std::vector<std::string>;
 
-TEST_F(HardwareTest, InitDeviceGoldenTrace) {
+TEST_F(HardwareTest, InitDeviceGoldenTrace)
+{
     // Open without initialising, then trace InitDevice alone.
     ASSERT_EQ(link->OpenDeviceAt(), 1);
     tracer.SetTracing(true);
@@ -43,21 +44,25 @@ TEST_F(HardwareTest, InitDeviceGoldenTrace) {
     EXPECT_EQ(link->m_nClockHz, 30'000'000u);
 }
 
-TEST_F(HardwareTest, InitDeviceFailsWhenTheControllerCannotBeReset) {
+TEST_F(HardwareTest, InitDeviceFailsWhenTheControllerCannotBeReset)
+{
     ASSERT_EQ(link->OpenDeviceAt(), 1);
     faults->FailCallAfter(4); // the second pin write of the reset chain
     tracer.SetTracing(true);
     EXPECT_EQ(link->InitDevice(), 0);
-    for (const auto& line : tracer.Trace()) EXPECT_EQ(line.find("SPI_InitDevice"), std::string::npos);
+    for (const auto& line : tracer.Trace())
+        EXPECT_EQ(line.find("SPI_InitDevice"), std::string::npos);
 }
 
-TEST_F(HardwareTest, InitDeviceFailsOnALostLink) {
+TEST_F(HardwareTest, InitDeviceFailsOnALostLink)
+{
     ASSERT_EQ(link->OpenDeviceAt(), 1);
     sim.DropLink();
     EXPECT_EQ(link->InitDevice(), 0);
 }
 
-TEST_F(HardwareTest, OpenAdoptsTheProgrammerAndItsSerial) {
+TEST_F(HardwareTest, OpenAdoptsTheProgrammerAndItsSerial)
+{
     ProgrammerSerial serial;
     ASSERT_EQ(link->OpenDevice(serial), 1);
     EXPECT_EQ(link->m_bConnected, 1);
@@ -68,7 +73,8 @@ TEST_F(HardwareTest, OpenAdoptsTheProgrammerAndItsSerial) {
     EXPECT_STREQ(link->m_szDllVersion, "2.0.1");
 }
 
-TEST_F(HardwareTest, OpenOfAnotherProgrammerStaysOpenButNotConnected) {
+TEST_F(HardwareTest, OpenOfAnotherProgrammerStaysOpenButNotConnected)
+{
     ProgrammerSerial other;
     std::memcpy(other.bytes, "QV\x01\x02\x03\x04\x05", 7);
     EXPECT_EQ(link->OpenDevice(other), 1);
@@ -77,7 +83,8 @@ TEST_F(HardwareTest, OpenOfAnotherProgrammerStaysOpenButNotConnected) {
     EXPECT_EQ(other.bytes[2], 0x01); // the caller's serial is left alone
 }
 
-TEST_F(HardwareTest, OpenFailures) {
+TEST_F(HardwareTest, OpenFailures)
+{
     ProgrammerSerial serial;
     link->m_bConnected = 1;
     sim.SetDeviceCount(0);
@@ -92,7 +99,8 @@ TEST_F(HardwareTest, OpenFailures) {
     EXPECT_EQ(link->m_hDevice, 0u);
 }
 
-TEST_F(HardwareTest, OpenClosesTheBridgeWhenTheControllerDoesNotAnswer) {
+TEST_F(HardwareTest, OpenClosesTheBridgeWhenTheControllerDoesNotAnswer)
+{
     sim.Controller().SetWrongHandshake(true);
     ProgrammerSerial serial;
     EXPECT_EQ(link->OpenDevice(serial), 0);
@@ -102,7 +110,8 @@ TEST_F(HardwareTest, OpenClosesTheBridgeWhenTheControllerDoesNotAnswer) {
     EXPECT_TRUE(serial.Empty());
 }
 
-TEST_F(HardwareTest, NoBridgeMeansDemoMode) {
+TEST_F(HardwareTest, NoBridgeMeansDemoMode)
+{
     qv::bridge::SetBridge(nullptr); // the environment's choice: nothing set here
     unsetenv("QVR720_BRIDGE");
     ProgrammerSerial serial;
@@ -111,7 +120,8 @@ TEST_F(HardwareTest, NoBridgeMeansDemoMode) {
     qv::bridge::SetBridge(&tracer);
 }
 
-TEST_F(HardwareTest, PinModesAndImages) {
+TEST_F(HardwareTest, PinModesAndImages)
+{
     Open(); // the pins are written through the serial engine, which InitDevice turns on
     tracer.SetTracing(true);
     EXPECT_EQ(link->SetPinMode(0, 1), 1);
@@ -140,7 +150,8 @@ TEST_F(HardwareTest, PinModesAndImages) {
     EXPECT_EQ(low & 0x01, 0x01);
 }
 
-TEST_F(HardwareTest, CloseReleasesTheHandleOnce) {
+TEST_F(HardwareTest, CloseReleasesTheHandleOnce)
+{
     Open();
     EXPECT_EQ(link->Close(), 1);
     EXPECT_EQ(link->m_hDevice, 0u);
@@ -150,7 +161,8 @@ TEST_F(HardwareTest, CloseReleasesTheHandleOnce) {
     EXPECT_TRUE(tracer.Trace().empty());
 }
 
-TEST_F(HardwareTest, I2cSetUpReturnsTheLibraryStatus) {
+TEST_F(HardwareTest, I2cSetUpReturnsTheLibraryStatus)
+{
     EXPECT_NE(link->SetI2cMode(1), 0); // not open
     Open();
     tracer.SetTracing(true);

@@ -22,19 +22,22 @@ namespace qvtest {
 // An empty socket on a clock of its own, beneath the MPSSE driver with a fault bridge above
 // it; theProgrammer is the rig's link while it lives.
 struct SelfTestRig {
-    SelfTestRig() : clockGuard(clock), bridgeGuard(*faults), saved(theProgrammer) {
+    SelfTestRig() : clockGuard(clock), bridgeGuard(*faults), saved(theProgrammer)
+    {
         theProgrammer = &link;
         ProgrammerSerial serial;
         link.OpenDevice(serial);
     }
-    ~SelfTestRig() {
+    ~SelfTestRig()
+    {
         sim.SetCallHook(nullptr);
         theProgrammer = saved;
     }
     SelfTestRig(const SelfTestRig&) = delete;
     SelfTestRig& operator=(const SelfTestRig&) = delete;
     // Runs `action` once, at the first USB transfer of the script step `code`.
-    void AtStep(uint32_t code, std::function<void()> action) {
+    void AtStep(uint32_t code, std::function<void()> action)
+    {
         sim.SetCallHook([code, action = std::move(action), done = false]() mutable {
             const int at = theSelfTest.scriptPosition;
             if (!done && at >= 0 && at < kSelfTestScriptSteps && kSelfTestScript[at].code == code) {
@@ -45,7 +48,8 @@ struct SelfTestRig {
     }
 
     // The indicator states sent, as numbers.
-    std::vector<int> Indicators() {
+    std::vector<int> Indicators()
+    {
         const auto& history = sim.Controller().IndicatorHistory();
         return std::vector<int>(history.begin(), history.end());
     }
@@ -61,45 +65,54 @@ struct SelfTestRig {
 };
 
 // The cells of theSelfTest as one letter each: '.' blank, T, P, F, A.
-inline std::string SelfTestCells() {
+inline std::string SelfTestCells()
+{
     std::string out;
-    for (int32_t state : theSelfTest.cellStates) out += state >= 0 && state <= 4 ? ".TPFA"[state] : '?';
+    for (int32_t state : theSelfTest.cellStates)
+        out += state >= 0 && state <= 4 ? ".TPFA"[state] : '?';
     return out;
 }
 
 // The lines of a file without their line feeds; empty when it cannot be read.
-inline std::vector<std::string> ReportLines(const std::string& path) {
+inline std::vector<std::string> ReportLines(const std::string& path)
+{
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 inline const char kReportFrame[] = ":=============================================:";
 
 struct DecodedReport {
-    bool framed = false;   // the report ends with the framing lines around 129 lines of 16 bytes
-    bool sumValid = false; // the stored sum matches the unscrambled block
-    size_t textLines = 0;  // lines before the first framing line
+    bool framed = false;        // the report ends with the framing lines around 129 lines of 16 bytes
+    bool sumValid = false;      // the stored sum matches the unscrambled block
+    size_t textLines = 0;       // lines before the first framing line
     std::vector<uint8_t> block; // unscrambled
     std::vector<uint8_t> memory, block12, block32;
 };
 
-inline DecodedReport DecodeReport(const std::vector<std::string>& lines) {
+inline DecodedReport DecodeReport(const std::vector<std::string>& lines)
+{
     using namespace selftest;
     DecodedReport d;
     size_t first = 0;
-    while (first < lines.size() && lines[first] != kReportFrame) ++first;
+    while (first < lines.size() && lines[first] != kReportFrame)
+        ++first;
     d.textLines = first;
-    if (first + kDumpLines + 2 != lines.size() || lines.back() != kReportFrame) return d;
+    if (first + kDumpLines + 2 != lines.size() || lines.back() != kReportFrame)
+        return d;
     std::vector<uint8_t> b;
     for (int n = 0; n < kDumpLines; ++n) {
         const std::string& line = lines[first + 1 + n];
-        if (line.size() != 16 * 3 - 1) return d;
+        if (line.size() != 16 * 3 - 1)
+            return d;
         for (int k = 0; k < 16; ++k) {
             unsigned value = 0;
             char hex[3] = {line[k * 3], line[k * 3 + 1], 0};
-            if (std::sscanf(hex, "%2x", &value) != 1 || (k < 15 && line[k * 3 + 2] != ' ')) return d;
+            if (std::sscanf(hex, "%2x", &value) != 1 || (k < 15 && line[k * 3 + 2] != ' '))
+                return d;
             b.push_back(static_cast<uint8_t>(value));
         }
     }
@@ -114,9 +127,11 @@ inline DecodedReport DecodeReport(const std::vector<std::string>& lines) {
     }
     uint32_t sum = 0;
     for (int i = 0; i < kBlockSize; ++i)
-        if (i < kSumOffset || i >= kSumOffset + 4) sum += b[i];
+        if (i < kSumOffset || i >= kSumOffset + 4)
+            sum += b[i];
     uint32_t stored = 0;
-    for (int k = 0; k < 4; ++k) stored |= static_cast<uint32_t>(b[kSumOffset + k]) << (8 * k);
+    for (int k = 0; k < 4; ++k)
+        stored |= static_cast<uint32_t>(b[kSumOffset + k]) << (8 * k);
     d.sumValid = sum == stored;
 
     const uint8_t keyByte = b[kKeyBase + b[0]];

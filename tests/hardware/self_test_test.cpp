@@ -24,15 +24,18 @@ namespace fs = std::filesystem;
 using qvtest::SelfTestCells;
 using Rig = qvtest::SelfTestRig;
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
     for (const auto& l : lines)
-        if (l == line) return true;
+        if (l == line)
+            return true;
     return false;
 }
 
 class SelfTestTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved_ = theSystemState;
         dir_ = fs::temp_directory_path() / ("qv_selftest_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -41,7 +44,8 @@ protected:
         std::snprintf(theSystemState.osDescription, sizeof theSystemState.osDescription, "Test OS 1.0");
         theSelfTest.productName = "Quorvex-R720";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theSystemState = saved_;
         fs::remove_all(dir_);
     }
@@ -53,10 +57,12 @@ protected:
 };
 
 // Every line of a clean pass between the date line and the dump.
-std::vector<std::string> CleanPassLines() {
+std::vector<std::string> CleanPassLines()
+{
     const std::string pins = "P01 P02 P03 P04 P05 P06 P07 P08 P09 P10 ";
     std::string marks;
-    for (int i = 0; i < 10; ++i) marks += " v  ";
+    for (int i = 0; i < 10; ++i)
+        marks += " v  ";
     const std::string indent(24, ' ');
     std::vector<std::string> l = {
         "",
@@ -104,7 +110,8 @@ std::vector<std::string> CleanPassLines() {
     return l;
 }
 
-TEST_F(SelfTestTest, ACleanPassWritesTheWholeReportWithADumpThatDecodesToTheMemory) {
+TEST_F(SelfTestTest, ACleanPassWritesTheWholeReportWithADumpThatDecodesToTheMemory)
+{
     Rig rig;
     qvtest::MessageRecorder rec;
     EXPECT_EQ(RunSelfTestScript(), 1);
@@ -131,7 +138,8 @@ TEST_F(SelfTestTest, ACleanPassWritesTheWholeReportWithADumpThatDecodesToTheMemo
     EXPECT_FALSE(sw.pullUps || sw.ground || sw.supply);
 }
 
-TEST_F(SelfTestTest, EachFaultFailsItsCellAndAbortsTheRest) {
+TEST_F(SelfTestTest, EachFaultFailsItsCellAndAbortsTheRest)
+{
     const std::string longText(40, 'F');
     const struct Case {
         const char* name;
@@ -141,42 +149,93 @@ TEST_F(SelfTestTest, EachFaultFailsItsCellAndAbortsTheRest) {
         bool report;
         std::vector<int> indicators;
     } cases[] = {
-        {"short P03-P04", [](Rig& r) { r.sim.Socket().AddShort(3, 4); }, "PPPFAAAAA",
-         {" Logic pin test error !! (CODE 102)", " Logic pin 3 test error!!", " Logic pin 4 test error!!"}, true,
-         {67, 68, 66}},
-        {"P07 stuck low", [](Rig& r) { r.sim.Socket().SetStuckPin(7, false); }, "PPPFAAAAA",
-         {" Logic pin test error !! (CODE 101)", " Logic pin 7 test error!!"}, true, {67, 68, 66}},
-        {"P02 stuck high", [](Rig& r) { r.sim.Socket().SetStuckPin(2, true); }, "PPPFAAAAA",
-         {" Logic pin test error !! (CODE 101)", " Logic pin 2 test error!!"}, true, {67, 68, 66}},
-        {"no pull-up on P06", [](Rig& r) { r.sim.Socket().SetBrokenPullUp(6); }, "PPPFAAAAA",
-         {" Logic pin test error !! (CODE 101)", " Logic pin 6 test error!!"}, true, {67, 68, 66}},
-        {"dead ground driver", [](Rig& r) { r.sim.Controller().SetDeadGroundDriver(true); }, "PPPFAAAAA",
-         {" Driver pin test error !! (CODE 103)", " Driver pin 5 test error!!"}, true, {67, 68, 66}},
-        {"dead supply switch", [](Rig& r) { r.sim.Controller().SetDeadSupplySwitch(true); }, "PPPFAAAAA",
-         {" Driver pin test error !! (CODE 103)", " Driver pin 9 test error!!"}, true, {67, 68, 66}},
-        // Failures of the test's own calls fail the cell as a pin does.
-        {"failing measurement", [](Rig& r) { r.sim.Controller().SetMeasureFault(true); }, "PPPFAAAAA",
-         {"Power pin 1.8V =  ", " Power pin test error !! (CODE 104)"}, true, {67, 68, 66}},
-        {"failed code frame in the pull-up test",
-         [](Rig& r) { r.AtStep(kStepPullUps, [&r] { r.sim.Controller().FailFrameAfter(1); }); }, "PPPFAAAAA",
-         {" Logic pin test error !! (CODE 101)"}, true, {67, 68, 66}},
-        {"link lost in the power test", [](Rig& r) { r.AtStep(kStepPowerPin, [&r] { r.sim.DropLink(); }); },
-         "PPPFAAAAA", {" Power pin test error !! (CODE 104)"}, true, {67, 68}},
-        {"failed driver-version call",
-         [](Rig& r) { r.faults->FailNextCall("SPI_GetDriverVersion"); }, "FAAAAAAAA",
-         {"Can't get USB driver version!!"}, true, {67, 68, 66}},
-        {"failed memory frame",
-         [](Rig& r) { r.AtStep(kStepMemoryCopy, [&r] { r.sim.Controller().FailFrameAfter(3); }); }, "PPFAAAAAA",
-         {"USB driver version > 2.08.1c.00"}, true, {67, 68, 66}},
-        {"bad serial sum",
-         [](Rig& r) { r.sim.Controller().SetSerial({'Q', 'V', 0x20, 0x26, 0x12, 0x00, 0x01}, false); },
-         "FAAAAAAAA", {}, false, {67, 68}},
-        {"chip left seated", [](Rig& r) { r.sim.Socket().Seat(std::make_unique<qvtest::DummyChip>()); },
+        {"short P03-P04",
+         [](Rig& r) { r.sim.Socket().AddShort(3, 4); },
          "PPPFAAAAA",
-         {" Logic pin 2 test error!!", " Logic pin 5 test error!!", " Logic pin 9 test error!!"}, true,
+         {" Logic pin test error !! (CODE 102)", " Logic pin 3 test error!!", " Logic pin 4 test error!!"},
+         true,
          {67, 68, 66}},
-        {"firmware text of 40 characters", [&](Rig& r) { r.sim.Controller().SetFirmwareText(longText); },
-         "PPPP.....", {"Firmware Version > " + longText.substr(0, 31)}, true, {67, 68, 67, 64, 66, 64, 65}},
+        {"P07 stuck low",
+         [](Rig& r) { r.sim.Socket().SetStuckPin(7, false); },
+         "PPPFAAAAA",
+         {" Logic pin test error !! (CODE 101)", " Logic pin 7 test error!!"},
+         true,
+         {67, 68, 66}},
+        {"P02 stuck high",
+         [](Rig& r) { r.sim.Socket().SetStuckPin(2, true); },
+         "PPPFAAAAA",
+         {" Logic pin test error !! (CODE 101)", " Logic pin 2 test error!!"},
+         true,
+         {67, 68, 66}},
+        {"no pull-up on P06",
+         [](Rig& r) { r.sim.Socket().SetBrokenPullUp(6); },
+         "PPPFAAAAA",
+         {" Logic pin test error !! (CODE 101)", " Logic pin 6 test error!!"},
+         true,
+         {67, 68, 66}},
+        {"dead ground driver",
+         [](Rig& r) { r.sim.Controller().SetDeadGroundDriver(true); },
+         "PPPFAAAAA",
+         {" Driver pin test error !! (CODE 103)", " Driver pin 5 test error!!"},
+         true,
+         {67, 68, 66}},
+        {"dead supply switch",
+         [](Rig& r) { r.sim.Controller().SetDeadSupplySwitch(true); },
+         "PPPFAAAAA",
+         {" Driver pin test error !! (CODE 103)", " Driver pin 9 test error!!"},
+         true,
+         {67, 68, 66}},
+        // Failures of the test's own calls fail the cell as a pin does.
+        {"failing measurement",
+         [](Rig& r) { r.sim.Controller().SetMeasureFault(true); },
+         "PPPFAAAAA",
+         {"Power pin 1.8V =  ", " Power pin test error !! (CODE 104)"},
+         true,
+         {67, 68, 66}},
+        {"failed code frame in the pull-up test",
+         [](Rig& r) { r.AtStep(kStepPullUps, [&r] { r.sim.Controller().FailFrameAfter(1); }); },
+         "PPPFAAAAA",
+         {" Logic pin test error !! (CODE 101)"},
+         true,
+         {67, 68, 66}},
+        {"link lost in the power test",
+         [](Rig& r) { r.AtStep(kStepPowerPin, [&r] { r.sim.DropLink(); }); },
+         "PPPFAAAAA",
+         {" Power pin test error !! (CODE 104)"},
+         true,
+         {67, 68}},
+        {"failed driver-version call",
+         [](Rig& r) { r.faults->FailNextCall("SPI_GetDriverVersion"); },
+         "FAAAAAAAA",
+         {"Can't get USB driver version!!"},
+         true,
+         {67, 68, 66}},
+        {"failed memory frame",
+         [](Rig& r) { r.AtStep(kStepMemoryCopy, [&r] { r.sim.Controller().FailFrameAfter(3); }); },
+         "PPFAAAAAA",
+         {"USB driver version > 2.08.1c.00"},
+         true,
+         {67, 68, 66}},
+        {"bad serial sum",
+         [](Rig& r) {
+             r.sim.Controller().SetSerial({'Q', 'V', 0x20, 0x26, 0x12, 0x00, 0x01}, false);
+         },
+         "FAAAAAAAA",
+         {},
+         false,
+         {67, 68}},
+        {"chip left seated",
+         [](Rig& r) { r.sim.Socket().Seat(std::make_unique<qvtest::DummyChip>()); },
+         "PPPFAAAAA",
+         {" Logic pin 2 test error!!", " Logic pin 5 test error!!", " Logic pin 9 test error!!"},
+         true,
+         {67, 68, 66}},
+        {"firmware text of 40 characters",
+         [&](Rig& r) { r.sim.Controller().SetFirmwareText(longText); },
+         "PPPP.....",
+         {"Firmware Version > " + longText.substr(0, 31)},
+         true,
+         {67, 68, 67, 64, 66, 64, 65}},
     };
     for (const auto& c : cases) {
         fs::remove(ReportPath());
@@ -188,7 +247,8 @@ TEST_F(SelfTestTest, EachFaultFailsItsCellAndAbortsTheRest) {
         const auto lines = Report();
         EXPECT_EQ(!lines.empty(), c.report) << c.name;
         EXPECT_EQ(theSelfTest.reportWritten, c.report ? 1 : 0) << c.name;
-        for (const auto& line : c.lines) EXPECT_TRUE(Contains(lines, line)) << c.name << ": " << line;
+        for (const auto& line : c.lines)
+            EXPECT_TRUE(Contains(lines, line)) << c.name << ": " << line;
         // A report that was begun always ends with its dump.
         if (c.report) {
             EXPECT_TRUE(qvtest::DecodeReport(lines).sumValid) << c.name;
@@ -196,7 +256,8 @@ TEST_F(SelfTestTest, EachFaultFailsItsCellAndAbortsTheRest) {
     }
 }
 
-TEST_F(SelfTestTest, AReportThatCannotBeOpenedIsLoggedAndThePassRunsWithoutIt) {
+TEST_F(SelfTestTest, AReportThatCannotBeOpenedIsLoggedAndThePassRunsWithoutIt)
+{
     Rig rig;
     qvtest::MessageRecorder rec;
     const std::string missing = (dir_ / "gone").string() + "/";
@@ -212,10 +273,12 @@ TEST_F(SelfTestTest, AReportThatCannotBeOpenedIsLoggedAndThePassRunsWithoutIt) {
 }
 
 // The pass hands the window its events after every step, so each cell's change shows.
-TEST_F(SelfTestTest, ThePassPumpsTheWindowsEventsBetweenItsSteps) {
+TEST_F(SelfTestTest, ThePassPumpsTheWindowsEventsBetweenItsSteps)
+{
     class CellWatch : public qv::EventPump {
     public:
-        void PumpOne() override {
+        void PumpOne() override
+        {
             const std::string cells = SelfTestCells();
             if (seen.empty() || seen.back() != cells)
                 seen.push_back(cells);
@@ -234,13 +297,14 @@ TEST_F(SelfTestTest, ThePassPumpsTheWindowsEventsBetweenItsSteps) {
                                                     "PPP......", "PPPT.....", "PPPP....."}));
 }
 
-TEST(SerialFileName, BytesAFileNameCannotHoldBecomeUnderscores) {
+TEST(SerialFileName, BytesAFileNameCannotHoldBecomeUnderscores)
+{
     const struct {
         uint8_t first, second;
         const char* name;
     } cases[] = {
-        {'Q', 'V', "QV2026120001"},  {'/', '.', "_.2026120001"},  {'.', '/', "._2026120001"},
-        {'\\', 0, "__2026120001"},   {0x1B, 0x7F, "__2026120001"}, {'.', '.', "..2026120001"},
+        {'Q', 'V', "QV2026120001"}, {'/', '.', "_.2026120001"},   {'.', '/', "._2026120001"},
+        {'\\', 0, "__2026120001"},  {0x1B, 0x7F, "__2026120001"}, {'.', '.', "..2026120001"},
     };
     for (const auto& c : cases) {
         ProgrammerSerial s;

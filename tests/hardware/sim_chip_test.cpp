@@ -11,11 +11,14 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes Frame(SpiFlashChip& chip, const Bytes& out, size_t readCount = 0) {
+Bytes Frame(SpiFlashChip& chip, const Bytes& out, size_t readCount = 0)
+{
     chip.SpiSelect();
-    for (uint8_t b : out) chip.SpiExchange(b);
+    for (uint8_t b : out)
+        chip.SpiExchange(b);
     Bytes in;
-    for (size_t i = 0; i < readCount; ++i) in.push_back(chip.SpiExchange(0));
+    for (size_t i = 0; i < readCount; ++i)
+        in.push_back(chip.SpiExchange(0));
     chip.SpiDeselect();
     return in;
 }
@@ -27,20 +30,26 @@ protected:
     SpiFlashChip chip{DefaultSpiFlashSettings()};
 
     void Wren() { Frame(chip, {0x06}); }
-    void Program(uint32_t a, const Bytes& data, bool wren = true) {
-        if (wren) Wren();
+    void Program(uint32_t a, const Bytes& data, bool wren = true)
+    {
+        if (wren)
+            Wren();
         Bytes f{0x02, uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
         f.insert(f.end(), data.begin(), data.end());
         Frame(chip, f);
         clock.Advance(1'000'000);
     }
-    void Erase(uint8_t op, uint32_t a) {
+    void Erase(uint8_t op, uint32_t a)
+    {
         Wren();
-        if (op == 0xC7 || op == 0x60) Frame(chip, {op});
-        else Frame(chip, {op, uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)});
+        if (op == 0xC7 || op == 0x60)
+            Frame(chip, {op});
+        else
+            Frame(chip, {op, uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)});
         clock.Advance(2'000'000);
     }
-    void WriteStatus(uint8_t s) {
+    void WriteStatus(uint8_t s)
+    {
         Wren();
         Frame(chip, {0x01, s});
         clock.Advance(100'000);
@@ -49,7 +58,8 @@ protected:
     uint8_t Status() { return Frame(chip, {0x05}, 1)[0]; }
 };
 
-TEST_F(SpiFlashTest, ProgrammingClearsBitsOnlyAndNeedsWriteEnable) {
+TEST_F(SpiFlashTest, ProgrammingClearsBitsOnlyAndNeedsWriteEnable)
+{
     Program(0x100, {0x12}, false);
     EXPECT_EQ(Read(0x100, 1), Bytes{0xFF}) << "page program without write enable";
     Program(0x100, {0xF0, 0x3C});
@@ -58,15 +68,21 @@ TEST_F(SpiFlashTest, ProgrammingClearsBitsOnlyAndNeedsWriteEnable) {
     EXPECT_EQ(Status() & SpiFlashChip::kStatusWel, 0) << "WEL clears after the cycle";
 }
 
-TEST_F(SpiFlashTest, PageProgramWrapsInsideThePage) {
+TEST_F(SpiFlashTest, PageProgramWrapsInsideThePage)
+{
     Program(0x1FE, {1, 2, 3, 4});
     EXPECT_EQ(Read(0x1FE, 2), (Bytes{1, 2}));
     EXPECT_EQ(Read(0x100, 2), (Bytes{3, 4}));
     EXPECT_EQ(Read(0x200, 1), Bytes{0xFF}) << "next page untouched";
 }
 
-TEST_F(SpiFlashTest, EraseTable) {
-    struct Case { uint8_t op; uint32_t at; uint32_t first, last; } cases[] = {
+TEST_F(SpiFlashTest, EraseTable)
+{
+    struct Case {
+        uint8_t op;
+        uint32_t at;
+        uint32_t first, last;
+    } cases[] = {
         {0x20, 0x1234, 0x1000, 0x1FFF},
         {0xD8, 0x12345, 0x10000, 0x1FFFF},
         {0xC7, 0, 0, 0x3FFFF},
@@ -82,7 +98,8 @@ TEST_F(SpiFlashTest, EraseTable) {
     }
 }
 
-TEST_F(SpiFlashTest, BusyCycleIgnoresCommandsUntilDone) {
+TEST_F(SpiFlashTest, BusyCycleIgnoresCommandsUntilDone)
+{
     Wren();
     Frame(chip, {0x20, 0, 0, 0});
     EXPECT_EQ(Status() & 0x03, 0x03) << "WIP and WEL while erasing";
@@ -103,7 +120,8 @@ TEST_F(SpiFlashTest, BusyCycleIgnoresCommandsUntilDone) {
     chip.SpiDeselect();
 }
 
-TEST_F(SpiFlashTest, BlockProtectionCoversTheTopOfTheArray) {
+TEST_F(SpiFlashTest, BlockProtectionCoversTheTopOfTheArray)
+{
     WriteStatus(0x04); // BP0: top 64 KiB
     EXPECT_EQ(chip.ProtectedRange(), std::make_pair(0x30000u, 0x40000u));
     Program(0x30000, {0x00});
@@ -126,7 +144,8 @@ TEST_F(SpiFlashTest, BlockProtectionCoversTheTopOfTheArray) {
     EXPECT_EQ(chip.Memory()[0x30000], 0xFF);
 }
 
-TEST_F(SpiFlashTest, IdentificationAndReadOpcodes) {
+TEST_F(SpiFlashTest, IdentificationAndReadOpcodes)
+{
     EXPECT_EQ(Frame(chip, {0x9F}, 3), (Bytes{0x5A, 0x40, 0x12}));
     EXPECT_EQ(Frame(chip, {0x90, 0, 0, 0}, 2), (Bytes{0x5A, 0x11}));
     EXPECT_EQ(Frame(chip, {0x90, 0, 0, 1}, 2), (Bytes{0x11, 0x5A}));
@@ -140,7 +159,8 @@ TEST_F(SpiFlashTest, IdentificationAndReadOpcodes) {
     EXPECT_EQ(Frame(chip, {0x13, 0x03, 0xFF, 0xFF}, 1), (Bytes{0xA2}));
 }
 
-TEST_F(SpiFlashTest, FaultKnobs) {
+TEST_F(SpiFlashTest, FaultKnobs)
+{
     chip.Faults().wrongId = true;
     EXPECT_NE(Frame(chip, {0x9F}, 3), (Bytes{0x5A, 0x40, 0x12}));
     chip.Faults() = {};
@@ -159,52 +179,65 @@ protected:
     qv::VirtualClock clock;
     qv::ScopedClock scoped{clock};
 
-    static std::vector<bool> Bits(uint32_t value, int count) {
+    static std::vector<bool> Bits(uint32_t value, int count)
+    {
         std::vector<bool> v;
-        for (int i = count - 1; i >= 0; --i) v.push_back((value >> i) & 1);
+        for (int i = count - 1; i >= 0; --i)
+            v.push_back((value >> i) & 1);
         return v;
     }
-    static uint32_t Run(MicrowireEepromChip& chip, const std::vector<bool>& out, int readBits) {
+    static uint32_t Run(MicrowireEepromChip& chip, const std::vector<bool>& out, int readBits)
+    {
         chip.MicrowireSelect(true);
-        for (bool b : out) chip.MicrowireClock(b);
+        for (bool b : out)
+            chip.MicrowireClock(b);
         uint32_t in = 0;
-        for (int i = 0; i < readBits; ++i) in = in << 1 | chip.MicrowireClock(false);
+        for (int i = 0; i < readBits; ++i)
+            in = in << 1 | chip.MicrowireClock(false);
         chip.MicrowireSelect(false);
         return in;
     }
-    static std::vector<bool> Cmd(const MicrowireEepromChip& c, uint32_t op, uint32_t addr) {
+    static std::vector<bool> Cmd(const MicrowireEepromChip& c, uint32_t op, uint32_t addr)
+    {
         auto v = Bits(1 << 2 | op, 3);
         auto a = Bits(addr, c.AddressBits());
         v.insert(v.end(), a.begin(), a.end());
         return v;
     }
-    static void Special(MicrowireEepromChip& c, uint32_t top2, int dataBits = 0, uint32_t data = 0) {
+    static void Special(MicrowireEepromChip& c, uint32_t top2, int dataBits = 0, uint32_t data = 0)
+    {
         auto v = Cmd(c, 0, top2 << (c.AddressBits() - 2));
         auto d = Bits(data, dataBits);
         v.insert(v.end(), d.begin(), d.end());
         Run(c, v, 0);
     }
-    static void Write(MicrowireEepromChip& c, uint32_t addr, uint32_t data) {
+    static void Write(MicrowireEepromChip& c, uint32_t addr, uint32_t data)
+    {
         auto v = Cmd(c, 1, addr);
         auto d = Bits(data, c.Settings().wordBits);
         v.insert(v.end(), d.begin(), d.end());
         Run(c, v, 0);
     }
-    static uint32_t Read(MicrowireEepromChip& c, uint32_t addr) {
+    static uint32_t Read(MicrowireEepromChip& c, uint32_t addr)
+    {
         return Run(c, Cmd(c, 2, addr), c.Settings().wordBits);
     }
 };
 
-TEST_F(MicrowireTest, AddressBitsByOrganisation) {
+TEST_F(MicrowireTest, AddressBitsByOrganisation)
+{
+    // clang-format off
     struct Case { uint32_t size; uint8_t width; uint8_t bits; } cases[] = {
         {128, 16, 6}, {128, 8, 7}, {256, 16, 8}, {256, 8, 9}, {512, 16, 8}, {512, 8, 9},
         {2048, 16, 10}, {2048, 8, 11},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(MicrowireEepromChip::AddressBitsFor(c.size, c.width), c.bits) << c.size << "x" << int(c.width);
 }
 
-TEST_F(MicrowireTest, WriteNeedsEnableThenReadsBack) {
+TEST_F(MicrowireTest, WriteNeedsEnableThenReadsBack)
+{
     for (uint8_t width : {uint8_t(16), uint8_t(8)}) {
         SCOPED_TRACE(int(width));
         MicrowireEepromChip chip({"t", 256, width, 0, 3000});
@@ -239,7 +272,8 @@ TEST_F(MicrowireTest, WriteNeedsEnableThenReadsBack) {
     }
 }
 
-TEST_F(MicrowireTest, IncompleteInstructionAndBusyAreIgnored) {
+TEST_F(MicrowireTest, IncompleteInstructionAndBusyAreIgnored)
+{
     MicrowireEepromChip chip(DefaultMicrowireSettings());
     Special(chip, 3);
     auto v = Cmd(chip, 1, 2);
@@ -264,27 +298,33 @@ protected:
     qv::ScopedClock scoped{clock};
     I2cEepromChip chip{DefaultI2cSettings()};
 
-    bool Write(uint8_t control, const Bytes& bytes) {
+    bool Write(uint8_t control, const Bytes& bytes)
+    {
         chip.I2cStart();
         bool ok = chip.I2cWrite(control);
-        for (uint8_t b : bytes) ok = chip.I2cWrite(b) && ok;
+        for (uint8_t b : bytes)
+            ok = chip.I2cWrite(b) && ok;
         chip.I2cStop();
         return ok;
     }
-    Bytes Read(uint8_t control, uint8_t address, size_t n) {
+    Bytes Read(uint8_t control, uint8_t address, size_t n)
+    {
         chip.I2cStart();
         chip.I2cWrite(control);
         chip.I2cWrite(address);
         chip.I2cStart();
         Bytes in;
-        if (!chip.I2cWrite(control | 1)) return in;
-        for (size_t i = 0; i < n; ++i) in.push_back(chip.I2cRead(i + 1 < n));
+        if (!chip.I2cWrite(control | 1))
+            return in;
+        for (size_t i = 0; i < n; ++i)
+            in.push_back(chip.I2cRead(i + 1 < n));
         chip.I2cStop();
         return in;
     }
 };
 
-TEST_F(I2cTest, PageWriteWrapsAndBlockBitsSelectMemory) {
+TEST_F(I2cTest, PageWriteWrapsAndBlockBitsSelectMemory)
+{
     EXPECT_EQ(chip.BlockBits(), 3);
     EXPECT_TRUE(Write(0xA2, {0x0E, 1, 2, 3, 4})); // block 1, address 0x0E
     EXPECT_FALSE(Write(0xA0, {0x00, 0})) << "no ack during the write cycle";
@@ -300,7 +340,8 @@ TEST_F(I2cTest, PageWriteWrapsAndBlockBitsSelectMemory) {
     EXPECT_EQ(Read(0xAE, 0xFF, 2), (Bytes{0x77, 0x66})) << "sequential read rolls over";
 }
 
-TEST_F(I2cTest, TwoAddressBytesAndChipAddressPins) {
+TEST_F(I2cTest, TwoAddressBytesAndChipAddressPins)
+{
     I2cEepromChip big({"t", 8192, 32, 2, 0x5, 5000});
     EXPECT_EQ(big.BlockBits(), 0);
     big.I2cStart();

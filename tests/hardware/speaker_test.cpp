@@ -15,7 +15,8 @@ protected:
     SpeakerTest() : clockGuard(clock) { qv::sound::SetSpeakerPorts(&ports); }
     ~SpeakerTest() override { qv::sound::SetSpeakerPorts(nullptr); }
 
-    std::vector<std::string> Lines() const {
+    std::vector<std::string> Lines() const
+    {
         std::vector<std::string> out;
         for (const auto& a : ports.accesses) {
             char line[32];
@@ -30,10 +31,11 @@ protected:
     Ports ports;
 };
 
-TEST_F(SpeakerTest, PassTone) {
+TEST_F(SpeakerTest, PassTone)
+{
     SoundPassTone();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"out 43 B6", "out 42 08", "out 42 01", "in 61 30", "out 61 33",
-                                                 "out 61 30"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"out 43 B6", "out 42 08", "out 42 01", "in 61 30", "out 61 33", "out 61 30"}));
     EXPECT_EQ(clock.TotalSleptMicros(), 100'000u);
     EXPECT_EQ(ports.registeredPorts, (std::vector<uint16_t>{0x42, 0x43, 0x61}));
     EXPECT_EQ(ports.opens, 1);
@@ -41,11 +43,11 @@ TEST_F(SpeakerTest, PassTone) {
     EXPECT_EQ(ports.closes, 1);
 }
 
-TEST_F(SpeakerTest, FailTone) {
+TEST_F(SpeakerTest, FailTone)
+{
     ports.port61 = 0xFF; // other bits keep the value read, the speaker bits go off
     SoundFailTone();
-    const std::vector<std::string> beep = {"out 43 B6", "out 42 BF", "out 42 07", "in 61 FF", "out 61 FF",
-                                           "out 61 FC"};
+    const std::vector<std::string> beep = {"out 43 B6", "out 42 BF", "out 42 07", "in 61 FF", "out 61 FF", "out 61 FC"};
     std::vector<std::string> expected = beep;
     std::vector<std::string> second = beep;
     second[3] = "in 61 FC";
@@ -55,7 +57,8 @@ TEST_F(SpeakerTest, FailTone) {
     EXPECT_EQ(clock.TotalSleptMicros(), (80 + 60 + 100) * 1000u);
 }
 
-TEST_F(SpeakerTest, DriverVersionGate) {
+TEST_F(SpeakerTest, DriverVersionGate)
+{
     SpeakerDevice* d = reinterpret_cast<SpeakerDevice*>(1);
     ports.version = 504;
     EXPECT_EQ(OpenSpeakerDevice(&d), 0);
@@ -74,7 +77,8 @@ TEST_F(SpeakerTest, DriverVersionGate) {
     EXPECT_TRUE(ports.accesses.empty());
 }
 
-TEST_F(SpeakerTest, LowAndZeroFrequencies) {
+TEST_F(SpeakerTest, LowAndZeroFrequencies)
+{
     EXPECT_EQ(SpeakerDivisor(4500), 264);
     EXPECT_EQ(SpeakerDivisor(600), 1983);
     EXPECT_EQ(SpeakerDivisor(19), 62631);

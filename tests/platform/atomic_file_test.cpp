@@ -23,14 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
+std::string FileText(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class AtomicSave : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = fs::temp_directory_path() / ("qv_atomic_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -43,7 +45,8 @@ protected:
     fs::path dir, target;
 };
 
-TEST_F(AtomicSave, ASaveReplacesTheFileAndKeepsItsModeAndLink) {
+TEST_F(AtomicSave, ASaveReplacesTheFileAndKeepsItsModeAndLink)
+{
     ::chmod(target.c_str(), 0640);
     fs::create_symlink(target.filename(), dir / "link.prj");
     const std::string big(100000, 'n');
@@ -60,13 +63,15 @@ TEST_F(AtomicSave, ASaveReplacesTheFileAndKeepsItsModeAndLink) {
     EXPECT_EQ(EntriesInDir(), 3u);
 }
 
-TEST_F(AtomicSave, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+TEST_F(AtomicSave, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
     std::ofstream(dir / "plain") << "x";
     struct Case {
         const char* what;
         std::function<bool()> save;
     };
     const std::string big(200000, 'n');
+    // clang-format off
     const Case cases[] = {
         {"folder missing", [&] { return qv::SaveWholeFile((dir / "none" / "a.prj").string(), "y", 1) == 1; }},
         {"folder is a file", [&] { return qv::SaveWholeFile((dir / "plain" / "a.prj").string(), "y", 1) == 1; }},
@@ -90,6 +95,7 @@ TEST_F(AtomicSave, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
              return !f.Write("new", 3);
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.save());
@@ -99,7 +105,8 @@ TEST_F(AtomicSave, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
 }
 
 // The reason of a failed save is the errno of the step that failed, for the message.
-TEST_F(AtomicSave, AFailedSaveLeavesItsReasonInErrno) {
+TEST_F(AtomicSave, AFailedSaveLeavesItsReasonInErrno)
+{
     std::ofstream(dir / "plain") << "x";
     const std::string big(200000, 'n');
     struct Case {
@@ -138,14 +145,15 @@ TEST_F(AtomicSave, AFailedSaveLeavesItsReasonInErrno) {
 
 // Only what a killed save of an owned file left goes: the exact temporary name, a regular
 // file, and no running save holding it.
-TEST_F(AtomicSave, StaleTemporariesOfOwnedFilesAreRemoved) {
+TEST_F(AtomicSave, StaleTemporariesOfOwnedFilesAreRemoved)
+{
     struct Entry {
         const char* name;
         bool removed;
     };
     const Entry entries[] = {
-        {".job.prj.Ab3xY9", true},  {".state.dat.000000", true}, {".job.prj.Ab3xY", false},
-        {".job.prj.Ab3x-9", false}, {".job.prj.Ab3xY9z", false}, {"job.prj.Ab3xY9", false},
+        {".job.prj.Ab3xY9", true},    {".state.dat.000000", true}, {".job.prj.Ab3xY", false},
+        {".job.prj.Ab3x-9", false},   {".job.prj.Ab3xY9z", false}, {"job.prj.Ab3xY9", false},
         {".other.bin.Ab3xY9", false},
     };
     for (const Entry& e : entries)
@@ -170,7 +178,8 @@ TEST_F(AtomicSave, StaleTemporariesOfOwnedFilesAreRemoved) {
     EXPECT_EQ(qv::SaveTemporaryTarget(".job.prj.Ab3xY9"), "job.prj");
 }
 
-TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced) {
+TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser may write every file";
     ::chmod(target.c_str(), 0444);
@@ -184,7 +193,8 @@ TEST_F(AtomicSave, AFileThatMayNotBeWrittenIsNotReplaced) {
 // A named pipe, a device or a folder is neither waited on nor replaced: reading refuses
 // it at once and names what it is, a save leaves it standing, also when it appears only
 // after the temporary file was made.
-TEST_F(AtomicSave, ANamedPipeADeviceOrAFolderIsNeverWaitedOnNorReplaced) {
+TEST_F(AtomicSave, ANamedPipeADeviceOrAFolderIsNeverWaitedOnNorReplaced)
+{
     const fs::path pipe = dir / "pipe.bin";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     fs::create_directories(dir / "folder");
@@ -232,7 +242,8 @@ TEST_F(AtomicSave, ANamedPipeADeviceOrAFolderIsNeverWaitedOnNorReplaced) {
 }
 
 // A failed save names the system's reason.
-TEST_F(AtomicSave, AFailedSaveTellsWhy) {
+TEST_F(AtomicSave, AFailedSaveTellsWhy)
+{
     qv::AtomicFile save(target.string());
     ASSERT_TRUE(save.IsOpen());
     EXPECT_EQ(save.Problem(), "");

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(VirtualClock, AdvancesOnReadAndSleep) {
+TEST(VirtualClock, AdvancesOnReadAndSleep)
+{
     qv::VirtualClock clock(0, 1000);
     qv::ScopedClock guard(clock);
     uint32_t t0 = GetTickCount();

@@ -22,7 +22,8 @@ struct FaultTest : ::testing::Test {
     TracingBridge beneath{*driver};
     std::unique_ptr<FaultBridge> faults = MakeFaultBridge(beneath);
 
-    BridgeHandle Open() {
+    BridgeHandle Open()
+    {
         char name[100], channel[5];
         uint32_t count = 0, location = 0, type = 0;
         BridgeHandle h = 0;
@@ -34,7 +35,8 @@ struct FaultTest : ::testing::Test {
     }
 };
 
-TEST_F(FaultTest, TheNthCallOnAHandleFailsBeforeItIsPassedOn) {
+TEST_F(FaultTest, TheNthCallOnAHandleFailsBeforeItIsPassedOn)
+{
     const BridgeHandle h = Open();
     faults->FailCallAfter(3);
     uint32_t type = 0, version = 0, hz = 0;
@@ -50,7 +52,8 @@ TEST_F(FaultTest, TheNthCallOnAHandleFailsBeforeItIsPassedOn) {
     EXPECT_EQ(sim.OpenHandle(), 0u);
 }
 
-TEST_F(FaultTest, ANamedCallFailsOnce) {
+TEST_F(FaultTest, ANamedCallFailsOnce)
+{
     const BridgeHandle h = Open();
     faults->FailNextCall("SPI_GetDriverVersion");
     uint32_t type = 0, version = 0;

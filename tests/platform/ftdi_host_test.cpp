@@ -22,12 +22,14 @@ using ftdistandin::Stand;
 
 class FtdiHostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Stand().Reset();
         Stand().devices = {{0x0700, 1, 5, {2}, "Dual RS232-HS"}};
         TakeNotices();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EXPECT_TRUE(Stand().breaches.empty()) << Stand().breaches.front();
         Stand().Reset();
     }
@@ -38,7 +40,8 @@ protected:
 };
 
 // ftdi_free ends the libusb session the listed devices belong to: the list goes first.
-TEST_F(FtdiHostTest, AnOpenThatFailsAfterTheDeviceWasOpenedFreesTheListFirst) {
+TEST_F(FtdiHostTest, AnOpenThatFailsAfterTheDeviceWasOpenedFreesTheListFirst)
+{
     const std::vector<std::string> steps = {"ftdi_read_data_set_chunksize", "ftdi_write_data_set_chunksize",
                                             "ftdi_tcioflush"};
     for (size_t failing = 0; failing < steps.size(); ++failing) {
@@ -64,7 +67,8 @@ TEST_F(FtdiHostTest, AnOpenThatFailsAfterTheDeviceWasOpenedFreesTheListFirst) {
     }
 }
 
-TEST_F(FtdiHostTest, TheFT4232HIsNotListedAndTheLogSaysWhy) {
+TEST_F(FtdiHostTest, TheFT4232HIsNotListedAndTheLogSaysWhy)
+{
     Stand().devices = {{0x0800, 1, 7, {3, 1}, "Quad RS232-HS"}, {0x0900, 2, 4, {1}, "Single RS232-HS"}};
     std::vector<BridgeChannel> found;
     ASSERT_EQ(host.List(found), 0u);
@@ -79,7 +83,8 @@ TEST_F(FtdiHostTest, TheFT4232HIsNotListedAndTheLogSaysWhy) {
     EXPECT_EQ(Stand().liveContexts, 0);
 }
 
-TEST_F(FtdiHostTest, FailuresAreClassedByWhatLibftdiReturns) {
+TEST_F(FtdiHostTest, FailuresAreClassedByWhatLibftdiReturns)
+{
     std::vector<BridgeChannel> found;
     ASSERT_EQ(host.List(found), 0u);
     std::unique_ptr<Transport> link;
@@ -112,12 +117,18 @@ TEST_F(FtdiHostTest, FailuresAreClassedByWhatLibftdiReturns) {
         Stand().failures = {{c.call, c.code}};
         const std::string call = c.call;
         TransportResult r = TransportResult::Ok;
-        if (call == "ftdi_write_data") r = link->Write(&byte, 1, 1000);
-        if (call == "ftdi_read_data") r = link->Read(&byte, 1, 1000);
-        if (call == "ftdi_set_bitmode") r = link->SetBitMode(0, 2);
-        if (call == "ftdi_get_latency_timer") r = link->GetLatency(&byte);
-        if (call == "ftdi_set_latency_timer") r = link->SetLatency(16);
-        if (call == "ftdi_tcioflush") r = link->Purge();
+        if (call == "ftdi_write_data")
+            r = link->Write(&byte, 1, 1000);
+        if (call == "ftdi_read_data")
+            r = link->Read(&byte, 1, 1000);
+        if (call == "ftdi_set_bitmode")
+            r = link->SetBitMode(0, 2);
+        if (call == "ftdi_get_latency_timer")
+            r = link->GetLatency(&byte);
+        if (call == "ftdi_set_latency_timer")
+            r = link->SetLatency(16);
+        if (call == "ftdi_tcioflush")
+            r = link->Purge();
         EXPECT_EQ(r, c.result);
     }
 }
@@ -125,7 +136,8 @@ TEST_F(FtdiHostTest, FailuresAreClassedByWhatLibftdiReturns) {
 // The driver over the host: at the fastest clock and at 10 kHz a 32 KiB frame's write
 // may take the time its bits take, and closing releases the lines and the engine before
 // the device is closed and the context freed.
-TEST_F(FtdiHostTest, TheDriverWritesWithTimeOutsByItsClockAndClosesInOrder) {
+TEST_F(FtdiHostTest, TheDriverWritesWithTimeOutsByItsClockAndClosesInOrder)
+{
     const std::vector<uint8_t> stage(0x8000, 0xA5);
     const uint8_t program = 0x02;
     for (const auto& [divisor, bitMicros] : {std::pair<uint32_t, double>{0, 1.0 / 30}, {2999, 100.0}}) {
@@ -143,7 +155,7 @@ TEST_F(FtdiHostTest, TheDriverWritesWithTimeOutsByItsClockAndClosesInOrder) {
         ASSERT_EQ(bridge.SPI_SetBitMode(h, 0, 2), 0u);
         ASSERT_EQ(bridge.SPI_InitDevice(h, divisor), 0u);
         ASSERT_EQ(bridge.SPI_WriteHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &program, 1, 1, 8 * 0x8000, stage.data(),
-                                                 0x8000, {}, {}),
+                                                0x8000, {}, {}),
                   0u);
         const double frameMs = (8 + 8.0 * 0x8000) * bitMicros / 1000;
         EXPECT_GE(Stand().writeTimeouts.back(), std::max(5000.0, frameMs));

@@ -23,12 +23,14 @@ struct State {
     std::map<ftdi_device_list*, ftdi_context*> lists; // first node -> the context that listed it
 };
 
-State& Inner() {
+State& Inner()
+{
     static State state;
     return state;
 }
 
-std::string Hex(const unsigned char* bytes, int count) {
+std::string Hex(const unsigned char* bytes, int count)
+{
     std::string out;
     char b[4];
     for (int i = 0; i < count; ++i) {
@@ -39,12 +41,15 @@ std::string Hex(const unsigned char* bytes, int count) {
 }
 
 // Logs the call and checks its context; a failure set for it gives its code.
-bool Enter(ftdi_context* ctx, const std::string& name, const std::string& args, int* code) {
+bool Enter(ftdi_context* ctx, const std::string& name, const std::string& args, int* code)
+{
     StandIn& s = Stand();
     s.calls.push_back(name + args);
-    if (Inner().freed.count(ctx)) s.breaches.push_back(name + " on a freed context");
+    if (Inner().freed.count(ctx))
+        s.breaches.push_back(name + " on a freed context");
     auto f = s.failures.find(name);
-    if (f == s.failures.end()) return true;
+    if (f == s.failures.end())
+        return true;
     *code = f->second;
     return false;
 }
@@ -53,20 +58,24 @@ const Device& DeviceOf(libusb_device* dev) { return Stand().devices.at(dev->inde
 
 } // namespace
 
-StandIn& Stand() {
+StandIn& Stand()
+{
     static StandIn stand;
     return stand;
 }
 
-void StandIn::Reset() {
+void StandIn::Reset()
+{
     *this = StandIn();
     Inner() = State();
 }
 
-std::vector<std::string> StandIn::Calls(const std::string& prefix) const {
+std::vector<std::string> StandIn::Calls(const std::string& prefix) const
+{
     std::vector<std::string> out;
     for (const std::string& c : calls)
-        if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+        if (c.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(c);
     return out;
 }
 
@@ -78,7 +87,8 @@ using ftdistandin::Stand;
 
 extern "C" {
 
-ftdi_context* ftdi_new(void) {
+ftdi_context* ftdi_new(void)
+{
     auto ctx = std::make_unique<ftdi_context>();
     std::memset(ctx.get(), 0, sizeof(ftdi_context));
     ctx->usb_read_timeout = 5000;
@@ -91,39 +101,48 @@ ftdi_context* ftdi_new(void) {
     return p;
 }
 
-void ftdi_free(ftdi_context* ctx) {
+void ftdi_free(ftdi_context* ctx)
+{
     int code = 0;
     Enter(ctx, "ftdi_free", "", &code);
     for (const auto& [list, owner] : Inner().lists)
-        if (owner == ctx) Stand().breaches.push_back("ftdi_free before ftdi_list_free of its device list");
+        if (owner == ctx)
+            Stand().breaches.push_back("ftdi_free before ftdi_list_free of its device list");
     Inner().freed.insert(ctx);
     --Stand().liveContexts;
 }
 
-int ftdi_set_interface(ftdi_context* ctx, enum ftdi_interface interface) {
+int ftdi_set_interface(ftdi_context* ctx, enum ftdi_interface interface)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_set_interface", interface == INTERFACE_B ? " B" : " A", &code)) return code;
+    if (!Enter(ctx, "ftdi_set_interface", interface == INTERFACE_B ? " B" : " A", &code))
+        return code;
     ctx->interface = interface == INTERFACE_B ? 1 : 0;
     ctx->index = interface == INTERFACE_B ? INTERFACE_B : INTERFACE_A;
     return 0;
 }
 
-int ftdi_usb_find_all(ftdi_context* ctx, ftdi_device_list** devlist, int, int) {
+int ftdi_usb_find_all(ftdi_context* ctx, ftdi_device_list** devlist, int, int)
+{
     int code = 0;
     *devlist = nullptr;
-    if (!Enter(ctx, "ftdi_usb_find_all", "", &code)) return code;
+    if (!Enter(ctx, "ftdi_usb_find_all", "", &code))
+        return code;
     auto& usb = Inner().usbDevices;
-    while (usb.size() < Stand().devices.size()) usb.push_back(std::make_unique<libusb_device>(libusb_device{usb.size()}));
+    while (usb.size() < Stand().devices.size())
+        usb.push_back(std::make_unique<libusb_device>(libusb_device{usb.size()}));
     ftdi_device_list** next = devlist;
     for (size_t i = 0; i < Stand().devices.size(); ++i) {
         *next = new ftdi_device_list{nullptr, usb[i].get()};
         next = &(*next)->next;
     }
-    if (*devlist) Inner().lists[*devlist] = ctx;
+    if (*devlist)
+        Inner().lists[*devlist] = ctx;
     return static_cast<int>(Stand().devices.size());
 }
 
-void ftdi_list_free(ftdi_device_list** devlist) {
+void ftdi_list_free(ftdi_device_list** devlist)
+{
     Stand().calls.push_back("ftdi_list_free");
     auto owner = Inner().lists.find(*devlist);
     if (owner != Inner().lists.end()) {
@@ -139,62 +158,81 @@ void ftdi_list_free(ftdi_device_list** devlist) {
     *devlist = nullptr;
 }
 
-int ftdi_usb_get_strings(ftdi_context* ctx, libusb_device* dev, char*, int, char* description, int desc_len, char*,
-                         int) {
+int ftdi_usb_get_strings(ftdi_context* ctx, libusb_device* dev, char*, int, char* description, int desc_len, char*, int)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_usb_get_strings", "", &code)) return code;
-    if (ctx->usb_dev) Stand().breaches.push_back("ftdi_usb_get_strings on an open context");
-    if (description) std::snprintf(description, desc_len, "%s", ftdistandin::DeviceOf(dev).description.c_str());
+    if (!Enter(ctx, "ftdi_usb_get_strings", "", &code))
+        return code;
+    if (ctx->usb_dev)
+        Stand().breaches.push_back("ftdi_usb_get_strings on an open context");
+    if (description)
+        std::snprintf(description, desc_len, "%s", ftdistandin::DeviceOf(dev).description.c_str());
     return 0;
 }
 
-int ftdi_usb_open_dev(ftdi_context* ctx, libusb_device* dev) {
+int ftdi_usb_open_dev(ftdi_context* ctx, libusb_device* dev)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_usb_open_dev", "", &code)) return code;
-    if (ctx->usb_dev) Stand().breaches.push_back("ftdi_usb_open_dev on an open context");
+    if (!Enter(ctx, "ftdi_usb_open_dev", "", &code))
+        return code;
+    if (ctx->usb_dev)
+        Stand().breaches.push_back("ftdi_usb_open_dev on an open context");
     ctx->usb_dev = reinterpret_cast<libusb_device_handle*>(dev);
     const uint16_t bcd = ftdistandin::DeviceOf(dev).bcdDevice;
     ctx->type = bcd == 0x0700 ? TYPE_2232H : bcd == 0x0800 ? TYPE_4232H : TYPE_232H;
     return 0;
 }
 
-int ftdi_usb_close(ftdi_context* ctx) {
+int ftdi_usb_close(ftdi_context* ctx)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_usb_close", "", &code)) return code;
+    if (!Enter(ctx, "ftdi_usb_close", "", &code))
+        return code;
     ctx->usb_dev = nullptr;
     return 0;
 }
 
-int ftdi_read_data_set_chunksize(ftdi_context* ctx, unsigned int) {
+int ftdi_read_data_set_chunksize(ftdi_context* ctx, unsigned int)
+{
     int code = 0;
     return Enter(ctx, "ftdi_read_data_set_chunksize", "", &code) ? 0 : code;
 }
 
-int ftdi_write_data_set_chunksize(ftdi_context* ctx, unsigned int chunksize) {
+int ftdi_write_data_set_chunksize(ftdi_context* ctx, unsigned int chunksize)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_write_data_set_chunksize", "", &code)) return code;
+    if (!Enter(ctx, "ftdi_write_data_set_chunksize", "", &code))
+        return code;
     ctx->writebuffer_chunksize = chunksize;
     return 0;
 }
 
-int ftdi_tcioflush(ftdi_context* ctx) {
+int ftdi_tcioflush(ftdi_context* ctx)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_tcioflush", "", &code)) return code;
+    if (!Enter(ctx, "ftdi_tcioflush", "", &code))
+        return code;
     return ctx->usb_dev ? 0 : -3;
 }
 
-int ftdi_write_data(ftdi_context* ctx, const unsigned char* buf, int size) {
+int ftdi_write_data(ftdi_context* ctx, const unsigned char* buf, int size)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_write_data", ftdistandin::Hex(buf, size), &code)) return code;
-    if (!ctx->usb_dev) return -666;
+    if (!Enter(ctx, "ftdi_write_data", ftdistandin::Hex(buf, size), &code))
+        return code;
+    if (!ctx->usb_dev)
+        return -666;
     Stand().writeTimeouts.push_back(ctx->usb_write_timeout);
     return size;
 }
 
-int ftdi_read_data(ftdi_context* ctx, unsigned char* buf, int size) {
+int ftdi_read_data(ftdi_context* ctx, unsigned char* buf, int size)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_read_data", "", &code)) return code;
-    if (!ctx->usb_dev) return -666;
+    if (!Enter(ctx, "ftdi_read_data", "", &code))
+        return code;
+    if (!ctx->usb_dev)
+        return -666;
     int n = 0;
     for (auto& replies = Stand().replies; n < size && !replies.empty(); ++n) {
         buf[n] = replies.front();
@@ -203,7 +241,8 @@ int ftdi_read_data(ftdi_context* ctx, unsigned char* buf, int size) {
     return n;
 }
 
-int ftdi_set_bitmode(ftdi_context* ctx, unsigned char bitmask, unsigned char mode) {
+int ftdi_set_bitmode(ftdi_context* ctx, unsigned char bitmask, unsigned char mode)
+{
     int code = 0;
     if (!Enter(ctx, "ftdi_set_bitmode", " " + std::to_string(bitmask) + " " + std::to_string(mode), &code))
         return code;
@@ -211,21 +250,27 @@ int ftdi_set_bitmode(ftdi_context* ctx, unsigned char bitmask, unsigned char mod
     return ctx->usb_dev ? 0 : -2;
 }
 
-int ftdi_set_latency_timer(ftdi_context* ctx, unsigned char) {
+int ftdi_set_latency_timer(ftdi_context* ctx, unsigned char)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_set_latency_timer", "", &code)) return code;
+    if (!Enter(ctx, "ftdi_set_latency_timer", "", &code))
+        return code;
     return ctx->usb_dev ? 0 : -3;
 }
 
-int ftdi_get_latency_timer(ftdi_context* ctx, unsigned char* latency) {
+int ftdi_get_latency_timer(ftdi_context* ctx, unsigned char* latency)
+{
     int code = 0;
-    if (!Enter(ctx, "ftdi_get_latency_timer", "", &code)) return code;
-    if (!ctx->usb_dev) return -2;
+    if (!Enter(ctx, "ftdi_get_latency_timer", "", &code))
+        return code;
+    if (!ctx->usb_dev)
+        return -2;
     *latency = 16;
     return 0;
 }
 
-const char* ftdi_get_error_string(ftdi_context* ctx) {
+const char* ftdi_get_error_string(ftdi_context* ctx)
+{
     int code = 0;
     Enter(ctx, "ftdi_get_error_string", "", &code);
     return "stand-in failure";
@@ -233,7 +278,8 @@ const char* ftdi_get_error_string(ftdi_context* ctx) {
 
 ftdi_version_info ftdi_get_library_version(void) { return {1, 5, 0, "1.5", "stand-in"}; }
 
-int libusb_get_device_descriptor(libusb_device* dev, libusb_device_descriptor* desc) {
+int libusb_get_device_descriptor(libusb_device* dev, libusb_device_descriptor* desc)
+{
     std::memset(desc, 0, sizeof *desc);
     const uint16_t bcd = ftdistandin::DeviceOf(dev).bcdDevice;
     desc->idVendor = 0x0403;
@@ -245,10 +291,12 @@ int libusb_get_device_descriptor(libusb_device* dev, libusb_device_descriptor* d
 uint8_t libusb_get_bus_number(libusb_device* dev) { return ftdistandin::DeviceOf(dev).bus; }
 uint8_t libusb_get_device_address(libusb_device* dev) { return ftdistandin::DeviceOf(dev).address; }
 
-int libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers, int port_numbers_len) {
+int libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers, int port_numbers_len)
+{
     const auto& ports = ftdistandin::DeviceOf(dev).ports;
     const int n = std::min<int>(static_cast<int>(ports.size()), port_numbers_len);
-    for (int i = 0; i < n; ++i) port_numbers[i] = ports[i];
+    for (int i = 0; i < n; ++i)
+        port_numbers[i] = ports[i];
     return n;
 }
 

@@ -23,7 +23,8 @@ using namespace mpssetest;
 
 class MpsseBytes : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         uint32_t count = 0;
         ASSERT_EQ(bridge.SPI_GetNumHiSpeedDevices(&count), 0u);
         ASSERT_EQ(count, 1u);
@@ -45,7 +46,8 @@ protected:
     std::string enteringMpsse;
 };
 
-TEST_F(MpsseBytes, OpeningEnteringMpsseAndClockSetUp) {
+TEST_F(MpsseBytes, OpeningEnteringMpsseAndClockSetUp)
+{
     // Bit mode, purge, then the bad-command round trip that finds the replies' start.
     EXPECT_EQ(script.calls, (std::vector<std::string>{"bitmode 0 2", "purge"}));
     EXPECT_EQ(enteringMpsse, "AA 87");
@@ -86,7 +88,8 @@ TEST_F(MpsseBytes, OpeningEnteringMpsseAndClockSetUp) {
     EXPECT_EQ(script.TakeWritten(), ""); // the latency timer is a USB request, no engine command
 }
 
-TEST_F(MpsseBytes, LinesSetWithASettleReadOrQueuedInFastMode) {
+TEST_F(MpsseBytes, LinesSetWithASettleReadOrQueuedInFastMode)
+{
     GpioLine low[8] = {}, high[8] = {};
     low[3] = {1, 1};  // P02 out high
     low[6] = {1, 0};  // P05 out low
@@ -138,7 +141,8 @@ TEST_F(MpsseBytes, LinesSetWithASettleReadOrQueuedInFastMode) {
 
 // The controller's clock is paced by the number of writes: in fast mode each one is a
 // set command of its own, in the order written, a write that repeats the lines included.
-TEST_F(MpsseBytes, FastModeSendsEveryWriteRepeatsIncluded) {
+TEST_F(MpsseBytes, FastModeSendsEveryWriteRepeatsIncluded)
+{
     GpioLine low[8] = {}, high[8] = {};
     high[3] = {1, 0}; // controller clock low
     high[4] = {1, 1}; // frame high
@@ -178,7 +182,8 @@ TEST_F(MpsseBytes, FastModeSendsEveryWriteRepeatsIncluded) {
 
 // A write may wait while the engine clocks out what it holds: its time-out covers the
 // bits of the write, and the next call's covers what the bridge may still hold of it.
-TEST_F(MpsseBytes, TimeOutsGrowWithTheBitsClocked) {
+TEST_F(MpsseBytes, TimeOutsGrowWithTheBitsClocked)
+{
     const uint8_t program = 0x02;
     const std::vector<uint8_t> stage(0x8000, 0x5A);
     struct Case {
@@ -196,7 +201,7 @@ TEST_F(MpsseBytes, TimeOutsGrowWithTheBitsClocked) {
         ASSERT_EQ(bridge.SPI_InitDevice(h, c.divisor), 0u);
         script.writeTimeouts.clear();
         ASSERT_EQ(bridge.SPI_WriteHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &program, 1, 1, 8 * 0x8000, stage.data(),
-                                                 0x8000, {}, {}),
+                                                0x8000, {}, {}),
                   0u);
         ASSERT_EQ(script.writeTimeouts.size(), 1u);
         const double frameMs = (8 + 8 * 0x8000) * c.bitMicros / 1000;
@@ -216,7 +221,8 @@ TEST_F(MpsseBytes, TimeOutsGrowWithTheBitsClocked) {
     }
 }
 
-TEST_F(MpsseBytes, SpiFramesOfEachKind) {
+TEST_F(MpsseBytes, SpiFramesOfEachKind)
+{
     // Frame lines: clock (bit 0), data out (bit 1) and the chip select driven, data in
     // (bit 2) an input; chip-select line 0 idle high is 08. A frame ends at the idle
     // levels, which the next frame then starts from.
@@ -250,8 +256,8 @@ TEST_F(MpsseBytes, SpiFramesOfEachKind) {
          [&] { return bridge.SPI_Write(h, spi, 0, 1, 8, &wren, 1, 0, 0, nullptr, 0, {}, {}); }, "",
          "80 00 0B 18 00 00 06 80 08 0B", ""},
         {"read: data out back low before the chip answers, in on the rising edge",
-         [&] { return bridge.SPI_ReadHiSpeedDevice(h, spi, 1, 0, 8, &rdid, 1, 1, 0, 32, in, &n, {}); },
-         "5A 40 12 00", "80 00 0B 11 00 00 9F 80 00 0B 20 03 00 80 08 0B 87", "5A 40 12 00"},
+         [&] { return bridge.SPI_ReadHiSpeedDevice(h, spi, 1, 0, 8, &rdid, 1, 1, 0, 32, in, &n, {}); }, "5A 40 12 00",
+         "80 00 0B 11 00 00 9F 80 00 0B 20 03 00 80 08 0B 87", "5A 40 12 00"},
         {"read LSB first, in on the falling edge",
          [&] { return bridge.SPI_ReadHiSpeedDevice(h, spi, 1, 0, 8, &wren, 1, 0, 1, 8, in, &n, {}); }, "01",
          "80 00 0B 11 00 00 06 2C 00 00 80 08 0B 87", "01"},
@@ -275,7 +281,8 @@ TEST_F(MpsseBytes, SpiFramesOfEachKind) {
     }
 }
 
-TEST_F(MpsseBytes, QueuedFramesGoOutInOneWrite) {
+TEST_F(MpsseBytes, QueuedFramesGoOutInOneWrite)
+{
     const uint8_t wren = 0x06;
     const uint8_t page[4] = {0x02, 0x00, 0x01, 0x00};
     const uint8_t data[2] = {0x55, 0xAA};
@@ -298,10 +305,13 @@ TEST_F(MpsseBytes, QueuedFramesGoOutInOneWrite) {
 
 // Closing leaves no line driven: both ports all inputs, then the engine off (bit mode 0),
 // before the channel closes; what was still queued is dropped.
-TEST_F(MpsseBytes, ClosingReleasesEveryLineAndLeavesTheEngine) {
+TEST_F(MpsseBytes, ClosingReleasesEveryLineAndLeavesTheEngine)
+{
     GpioLine low[8] = {}, high[8] = {};
-    for (GpioLine& line : low) line = {1, 1};
-    for (GpioLine& line : high) line = {1, 0};
+    for (GpioLine& line : low)
+        line = {1, 1};
+    for (GpioLine& line : high)
+        line = {1, 0};
     script.Reply(Hex("FF 00"));
     ASSERT_EQ(bridge.SPI_SetHiSpeedGPIOs(h, low, high), 0u);
     ASSERT_EQ(bridge.SPI_SetGPIOFast(h, 1, 0), 0u);
@@ -343,9 +353,11 @@ TEST_F(MpsseBytes, ClosingReleasesEveryLineAndLeavesTheEngine) {
 // I2C on the engine's lines: SCL = bit 0, SDA out = bit 1 (released as an input for the
 // chip's acknowledge and data), SDA in = bit 2; three-phase clocking at 400 kHz (divisor
 // 49 of 60 MHz); START and STOP as set-bits commands held four times (AN_255).
-std::string Held(const char* command) {
+std::string Held(const char* command)
+{
     std::string out;
-    for (int i = 0; i < 4; ++i) out += std::string(i ? " " : "") + command;
+    for (int i = 0; i < 4; ++i)
+        out += std::string(i ? " " : "") + command;
     return out;
 }
 const std::string kEnter = "8A 8C 86 31 00";
@@ -353,15 +365,16 @@ const std::string kStart = "80 02 03 " + Held("80 03 03") + " " + Held("80 01 03
 const std::string kStop = Held("80 00 03") + " " + Held("80 01 03") + " " + Held("80 03 03");
 const std::string kLeave = "8D 86 00 00"; // back to the SPI divisor (0 here)
 
-TEST_F(MpsseBytes, I2cWriteAndRead) {
+TEST_F(MpsseBytes, I2cWriteAndRead)
+{
     const uint8_t write[2] = {0xA0, 0x05};
     // The control byte alone (so that it can be retried), then the rest with the STOP.
     script.Reply(Hex("00 00"));
     ASSERT_EQ(bridge.I2C_GHKFF(h, write, 2, 1, 20, 2, nullptr, 0), 0u);
-    EXPECT_EQ(script.TakeWritten(), kEnter + " " + kStart +
-                                        " 80 02 03 11 00 00 A0 80 00 01 22 00 87"
-                                        " 80 00 03 11 00 00 05 80 02 01 22 00 " +
-                                        kStop + " " + kLeave + " 87");
+    EXPECT_EQ(script.TakeWritten(), kEnter + " " + kStart
+                                        + " 80 02 03 11 00 00 A0 80 00 01 22 00 87"
+                                          " 80 00 03 11 00 00 05 80 02 01 22 00 "
+                                        + kStop + " " + kLeave + " 87");
 
     // A read of one byte: control | 1, the byte in, the master's not-acknowledge out.
     const uint8_t control = 0xA1;
@@ -369,13 +382,14 @@ TEST_F(MpsseBytes, I2cWriteAndRead) {
     script.Reply(Hex("00 5C"));
     ASSERT_EQ(bridge.I2C_GHKFF(h, &control, 1, 1, 20, 2, &byte, 1), 0u);
     EXPECT_EQ(byte, 0x5C);
-    EXPECT_EQ(script.TakeWritten(), kEnter + " " + kStart +
-                                        " 80 02 03 11 00 00 A1 80 02 01 22 00 87"
-                                        " 20 00 00 80 02 03 13 00 80 " +
-                                        kStop + " " + kLeave + " 87");
+    EXPECT_EQ(script.TakeWritten(), kEnter + " " + kStart
+                                        + " 80 02 03 11 00 00 A1 80 02 01 22 00 87"
+                                          " 20 00 00 80 02 03 13 00 80 "
+                                        + kStop + " " + kLeave + " 87");
 }
 
-TEST_F(MpsseBytes, I2cControlByteIsRetriedOneMillisecondApart) {
+TEST_F(MpsseBytes, I2cControlByteIsRetriedOneMillisecondApart)
+{
     const uint8_t control = 0xA1;
     uint8_t byte = 0;
     // Not acknowledged twice (the chip is busy writing), then acknowledged.
@@ -386,7 +400,8 @@ TEST_F(MpsseBytes, I2cControlByteIsRetriedOneMillisecondApart) {
     EXPECT_EQ(clock.TotalSleptMicros() - slept, 2000u);
     const std::string written = script.TakeWritten();
     size_t stops = 0;
-    for (size_t at = written.find(kStop); at != std::string::npos; at = written.find(kStop, at + 1)) ++stops;
+    for (size_t at = written.find(kStop); at != std::string::npos; at = written.find(kStop, at + 1))
+        ++stops;
     EXPECT_EQ(stops, 3u) << written; // after each refusal and at the end
 
     // Never acknowledged: the retries run out.

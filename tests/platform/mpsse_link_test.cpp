@@ -16,25 +16,29 @@ namespace {
 using namespace qv::bridge;
 using namespace mpssetest;
 
-BridgeHandle OpenFirst(BridgeLibrary& lib) {
+BridgeHandle OpenFirst(BridgeLibrary& lib)
+{
     uint32_t count = 0;
     char name[100], channel[5];
     uint32_t location = 0, type = 0;
     BridgeHandle h = 0;
-    if (lib.SPI_GetNumHiSpeedDevices(&count) != 0 || count == 0 ||
-        lib.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0 ||
-        lib.SPI_OpenHiSpeedDevice(name, location, channel, &h) != 0)
+    if (lib.SPI_GetNumHiSpeedDevices(&count) != 0 || count == 0
+        || lib.SPI_GetHiSpeedDeviceNameLocIDChannel(0, name, 100, &location, channel, 5, &type) != 0
+        || lib.SPI_OpenHiSpeedDevice(name, location, channel, &h) != 0)
         return 0;
     return h;
 }
 
-bool Noticed(const std::vector<Notice>& notices, const std::string& fragment) {
+bool Noticed(const std::vector<Notice>& notices, const std::string& fragment)
+{
     for (const Notice& n : notices)
-        if (n.text.find(fragment) != std::string::npos) return true;
+        if (n.text.find(fragment) != std::string::npos)
+            return true;
     return false;
 }
 
-TEST(MpsseLink, ABridgeThatStopsAnsweringFailsTheCallAndStaysFailedUntilReopened) {
+TEST(MpsseLink, ABridgeThatStopsAnsweringFailsTheCallAndStaysFailedUntilReopened)
+{
     Script script;
     MpsseBridge bridge{std::make_unique<ScriptedHost>(script)};
     TakeNotices();
@@ -62,7 +66,8 @@ TEST(MpsseLink, ABridgeThatStopsAnsweringFailsTheCallAndStaysFailedUntilReopened
     EXPECT_EQ(bridge.SPI_GetHiSpeedDeviceType(h, &type), 0u);
 }
 
-TEST(MpsseLink, AnUnpluggedBridgeFailsEveryKindOfCall) {
+TEST(MpsseLink, AnUnpluggedBridgeFailsEveryKindOfCall)
+{
     Script script;
     MpsseBridge bridge{std::make_unique<ScriptedHost>(script)};
     const uint8_t byte = 0x06;
@@ -76,10 +81,12 @@ TEST(MpsseLink, AnUnpluggedBridgeFailsEveryKindOfCall) {
     const Case cases[] = {
         {"link test", [&](BridgeHandle h) { return bridge.SPI_GetHiSpeedDeviceType(h, &type); }},
         {"lines", [&](BridgeHandle h) { return bridge.SPI_SetHiSpeedGPIOs(h, lines, lines); }},
-        {"frame", [&](BridgeHandle h) {
+        {"frame",
+         [&](BridgeHandle h) {
              return bridge.SPI_WriteHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &byte, 1, 0, 0, nullptr, 0, {}, {});
          }},
-        {"read", [&](BridgeHandle h) {
+        {"read",
+         [&](BridgeHandle h) {
              return bridge.SPI_ReadHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &byte, 1, 1, 0, 32, in, &n, {});
          }},
         {"I2C", [&](BridgeHandle h) { return bridge.I2C_GHKFF(h, &byte, 1, 1, 20, 2, in, 1); }},
@@ -96,7 +103,8 @@ TEST(MpsseLink, AnUnpluggedBridgeFailsEveryKindOfCall) {
     }
 }
 
-TEST(MpsseLink, OneChannelAtATimeByItsListedName) {
+TEST(MpsseLink, OneChannelAtATimeByItsListedName)
+{
     Script script;
     MpsseBridge bridge{std::make_unique<ScriptedHost>(script)};
     BridgeHandle h = 0;
@@ -112,7 +120,8 @@ TEST(MpsseLink, OneChannelAtATimeByItsListedName) {
 }
 
 // The read loop of a real bridge: each empty read waits for a status packet (16 ms here).
-TEST(MpsseLink, ReadsTimeOutWhenTheBridgeSendsNothing) {
+TEST(MpsseLink, ReadsTimeOutWhenTheBridgeSendsNothing)
+{
     qv::VirtualClock clock{0, 16'000};
     qv::ScopedClock scoped{clock};
     struct Case {
@@ -133,7 +142,8 @@ TEST(MpsseLink, ReadsTimeOutWhenTheBridgeSendsNothing) {
         auto readSome = [&](uint8_t* out, size_t n) {
             const int answer = call < c.answers.size() ? c.answers[call] : 0;
             ++call;
-            for (int i = 0; i < answer && size_t(i) < n; ++i) out[i] = 0x5A;
+            for (int i = 0; i < answer && size_t(i) < n; ++i)
+                out[i] = 0x5A;
             return answer;
         };
         uint8_t out[4] = {};

@@ -26,28 +26,38 @@ using namespace qv::bridge;
 using mpssetest::Bytes;
 using mpssetest::Hex;
 
-Bytes Pattern(size_t n, uint8_t seed) {
+Bytes Pattern(size_t n, uint8_t seed)
+{
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
     return b;
 }
 
-std::vector<uint8_t>* MemoryOf(BusChip* chip) {
-    if (auto* c = dynamic_cast<SpiFlashChip*>(chip)) return &c->Memory();
-    if (auto* c = dynamic_cast<MicrowireEepromChip*>(chip)) return &c->Memory();
-    if (auto* c = dynamic_cast<I2cEepromChip*>(chip)) return &c->Memory();
+std::vector<uint8_t>* MemoryOf(BusChip* chip)
+{
+    if (auto* c = dynamic_cast<SpiFlashChip*>(chip))
+        return &c->Memory();
+    if (auto* c = dynamic_cast<MicrowireEepromChip*>(chip))
+        return &c->Memory();
+    if (auto* c = dynamic_cast<I2cEepromChip*>(chip))
+        return &c->Memory();
     return nullptr;
 }
 
 // Page programming as the range worker does it: write-enable prefix, page, status polls.
-int ProgramFlash(uint32_t address, const Bytes& data, uint32_t page) {
+int ProgramFlash(uint32_t address, const Bytes& data, uint32_t page)
+{
     for (size_t done = 0; done < data.size();) {
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(page - (address + done) % page, data.size() - done));
-        if (!SpiPrefixedWrite(0x06, 0x02, address + done, 3, n, data.data() + done)) return 0;
+        if (!SpiPrefixedWrite(0x06, 0x02, address + done, 3, n, data.data() + done))
+            return 0;
         uint8_t status = 0xFF;
         for (int poll = 0; poll < 100 && (status & 1); ++poll)
-            if (!SpiSendCommandRead(0x05, 1, &status)) return 0;
-        if (status & 1) return 0;
+            if (!SpiSendCommandRead(0x05, 1, &status))
+                return 0;
+        if (status & 1)
+            return 0;
         done += n;
     }
     return 1;
@@ -66,13 +76,15 @@ using Transfers = std::function<void(CSPI25XX&, Outcome&)>;
 
 // Opens the programmer beneath the MPSSE driver, powers the socket as a kernel's power-on
 // does, and runs the transfers.
-Outcome RunOn(const std::function<std::unique_ptr<BusChip>()>& makeChip, const Transfers& transfers) {
+Outcome RunOn(const std::function<std::unique_ptr<BusChip>()>& makeChip, const Transfers& transfers)
+{
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock scopedClock(clock);
     SimProgrammer sim;
     std::unique_ptr<BusChip> chip = makeChip();
     BusChip* seated = chip.get();
-    if (chip) sim.Socket().Seat(std::move(chip));
+    if (chip)
+        sim.Socket().Seat(std::move(chip));
     auto driver = MakeMpsseBridge(sim);
     TracingBridge tracer(*driver);
     ScopedBridge scopedBridge(tracer);
@@ -87,9 +99,11 @@ Outcome RunOn(const std::function<std::unique_ptr<BusChip>()>& makeChip, const T
     out.results.push_back(link.SendControllerCommand(17));
     out.results.push_back(link.SendControllerCommand(33));
     transfers(link, out);
-    if (auto* memory = MemoryOf(seated)) out.memory = *memory;
+    if (auto* memory = MemoryOf(seated))
+        out.memory = *memory;
     for (const std::string& line : tracer.Trace())
-        if (line.rfind("SPI_SetHiSpeedGPIOs", 0) != 0) out.calls.insert(line);
+        if (line.rfind("SPI_SetHiSpeedGPIOs", 0) != 0)
+            out.calls.insert(line);
     link.Close();
     theProgrammer = saved;
     return out;
@@ -102,10 +116,12 @@ struct ParityCase {
     Bytes expectedRead; // what the transfers must read back (after the serial number)
 };
 
-TEST(MpssePath, TransfersReadBackWhatTheyWrote) {
+TEST(MpssePath, TransfersReadBackWhatTheyWrote)
+{
     const Bytes flashData = Pattern(300, 3);
     const Bytes eepromData = Pattern(40, 5);
     const Bytes i2cData = Pattern(70, 11);
+    // clang-format off
     const ParityCase cases[] = {
         {"SPI flash: ID, page programming across pages, plain and fast reads",
          [] { return MakeSimChip("SIM25F020"); },
@@ -181,6 +197,7 @@ TEST(MpssePath, TransfersReadBackWhatTheyWrote) {
          },
          {}},
     };
+    // clang-format on
     for (const ParityCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome mpsse = RunOn(c.chip, c.transfers);
@@ -193,13 +210,16 @@ TEST(MpssePath, TransfersReadBackWhatTheyWrote) {
 
 // A channel of the simulated bridge in MPSSE mode, with a chip seated and powered.
 struct EngineRig {
-    explicit EngineRig(const char* chipName) {
-        if (chipName) sim.Socket().Seat(MakeSimChip(chipName));
+    explicit EngineRig(const char* chipName)
+    {
+        if (chipName)
+            sim.Socket().Seat(MakeSimChip(chipName));
         sim.Socket().UpdatePower(true, true); // no high-port writes follow, so it stays on
         std::vector<BridgeChannel> found;
         opened = host.List(found) == 0 && found.size() == 1 && host.Open(found[0], link) == 0;
     }
-    TransportResult Write(const std::string& hex) {
+    TransportResult Write(const std::string& hex)
+    {
         const Bytes bytes = Hex(hex);
         return link->Write(bytes.data(), bytes.size(), 1000);
     }
@@ -212,7 +232,8 @@ struct EngineRig {
     bool opened = false;
 };
 
-TEST(SimEngine, StreamsItCannotMakeSenseOfAreRefused) {
+TEST(SimEngine, StreamsItCannotMakeSenseOfAreRefused)
+{
     // START and a 24C02's control byte, with three-phase clocking: acknowledged.
     const std::string start = "8C 80 03 03 80 01 03 80 00 03 80 02 03 11 00 00 A0 ";
     struct Case {
@@ -244,7 +265,8 @@ TEST(SimEngine, StreamsItCannotMakeSenseOfAreRefused) {
     EXPECT_EQ(off.Write("80 08 0B"), TransportResult::Failed) << "not in MPSSE mode";
 }
 
-TEST(SimEngine, ACommandMayContinueInTheNextWrite) {
+TEST(SimEngine, ACommandMayContinueInTheNextWrite)
+{
     EngineRig rig("SIM25F020");
     ASSERT_EQ(rig.link->SetBitMode(0, 2), TransportResult::Ok);
     ASSERT_EQ(rig.Write("80 08"), TransportResult::Ok);
@@ -261,7 +283,8 @@ TEST(SimEngine, ACommandMayContinueInTheNextWrite) {
 // Bus time: the bits at the engine's clock (one and a half clocks a bit with three-phase
 // clocking), plus one USB round trip for each read; line writes and queued frames alone
 // cost nothing.
-TEST(SimEngine, BusTimeComesFromTheCommandBytes) {
+TEST(SimEngine, BusTimeComesFromTheCommandBytes)
+{
     const uint8_t command[4] = {0x03, 0, 0, 0};
     const uint8_t page[256] = {};
     const uint8_t control[2] = {0xA0, 0x00};

@@ -33,28 +33,35 @@ protected:
     BridgeLibrary& lib = *driver;
     BridgeHandle h = 0;
 
-    template <class Chip> Chip* Seat(std::unique_ptr<Chip> chip) {
+    template <class Chip>
+    Chip* Seat(std::unique_ptr<Chip> chip)
+    {
         Chip* raw = chip.get();
         sim.Socket().Seat(std::move(chip));
         sim.Socket().UpdatePower(true, true);
         h = OpenFirst(lib);
         return raw;
     }
-    uint64_t ReadMicros(uint32_t controlBits, uint32_t readBits) {
+    uint64_t ReadMicros(uint32_t controlBits, uint32_t readBits)
+    {
         static const uint8_t command[4] = {0x03, 0, 0, 0};
         std::vector<uint8_t> in((readBits + 7) / 8);
         uint32_t n = 0;
         const uint64_t before = sim.BusMicros();
-        EXPECT_EQ(lib.SPI_ReadHiSpeedDevice(h, SpiStart{}, 1, 0, controlBits, command, 4, 1, 0, readBits, in.data(),
-                                            &n, {}),
-                  0u);
+        EXPECT_EQ(
+            lib.SPI_ReadHiSpeedDevice(h, SpiStart{}, 1, 0, controlBits, command, 4, 1, 0, readBits, in.data(), &n, {}),
+            0u);
         return sim.BusMicros() - before;
     }
 };
 
-TEST_F(BusTest, BusMicrosGrowsByTheBitsAtTheSetClock) {
+TEST_F(BusTest, BusMicrosGrowsByTheBitsAtTheSetClock)
+{
     Seat(MakeDefaultSpiFlash());
-    struct Case { uint32_t divisor; uint32_t controlBits, readBits; } cases[] = {
+    struct Case {
+        uint32_t divisor;
+        uint32_t controlBits, readBits;
+    } cases[] = {
         {9, 32, 8 * 0x8000}, // 3 MHz, a long read
         {0, 8, 24},          // 30 MHz: 32 bits take 1.07 us
         {299, 8, 8},         // 100 kHz
@@ -90,7 +97,8 @@ TEST_F(BusTest, BusMicrosGrowsByTheBitsAtTheSetClock) {
     EXPECT_EQ(micros, SimUsbHost::kRoundTripMicros + 8032);
 }
 
-TEST_F(BusTest, ClockTimeIsBusTimePlusWaits) {
+TEST_F(BusTest, ClockTimeIsBusTimePlusWaits)
+{
     Seat(MakeDefaultI2cEeprom());
     const uint64_t clockBefore = clock.PeekMicros(), busBefore = sim.BusMicros();
     const uint64_t sleptBefore = clock.TotalSleptMicros();
@@ -106,19 +114,20 @@ TEST_F(BusTest, ClockTimeIsBusTimePlusWaits) {
     EXPECT_GT(bus, 2 * SimUsbHost::kRoundTripMicros);
 }
 
-TEST_F(BusTest, MicrowireBitStreamsKeepTheirBits) {
+TEST_F(BusTest, MicrowireBitStreamsKeepTheirBits)
+{
     auto* eeprom = Seat(MakeDefaultMicrowireEeprom());
     SpiStart start;
     start.chipSelectIdleHigh = 0;
-    const uint8_t ewen[2] = {0x98, 0x00};        // 1 00 110000
+    const uint8_t ewen[2] = {0x98, 0x00}; // 1 00 110000
     ASSERT_EQ(lib.SPI_Write(h, start, 1, 0, 9, ewen, 2, 0, 0, nullptr, 0, {}, {}), 0u);
-    const uint8_t write[1] = {0xA7};             // 1 01 00 and junk
-    const uint8_t rest[3] = {0x6B, 0xEE, 0xFF};  // 0110, BEEF, junk
+    const uint8_t write[1] = {0xA7};            // 1 01 00 and junk
+    const uint8_t rest[3] = {0x6B, 0xEE, 0xFF}; // 0110, BEEF, junk
     ASSERT_EQ(lib.SPI_Write(h, start, 1, 0, 5, write, 1, 1, 20, rest, 3, {}, {}), 0u);
     EXPECT_EQ(eeprom->Memory()[12], 0xEF);
     EXPECT_EQ(eeprom->Memory()[13], 0xBE);
     clock.Advance(10'000);
-    const uint8_t read[2] = {0xC3, 0x7F};        // 1 10 000110 and junk
+    const uint8_t read[2] = {0xC3, 0x7F}; // 1 10 000110 and junk
     uint8_t word[2] = {};
     uint32_t n = 0;
     ASSERT_EQ(lib.SPI_ReadHiSpeedDevice(h, start, 1, 0, 9, read, 2, 1, 0, 16, word, &n, {}), 0u);
@@ -128,7 +137,8 @@ TEST_F(BusTest, MicrowireBitStreamsKeepTheirBits) {
 
 // Sends one request on the controller channel (platform/bridge/protocol.h).
 void ControllerRequest(BridgeLibrary& lib, BridgeHandle h, qv::VirtualClock& clock,
-                       std::initializer_list<uint8_t> request) {
+                       std::initializer_list<uint8_t> request)
+{
     clock.Advance(1'000'000); // past any busy time of the previous request
     GpioLine low[8] = {}, high[8] = {};
     const int clk = proto::PinPortBit(proto::kPinCtrlClock).bit;
@@ -136,7 +146,8 @@ void ControllerRequest(BridgeLibrary& lib, BridgeHandle h, qv::VirtualClock& clo
     const int reset = proto::PinPortBit(proto::kPinCtrlReset).bit;
     const int in = proto::PinPortBit(proto::kPinCtrlDataIn).bit;
     auto lines = [&](bool framed, bool clockHigh, bool data) {
-        for (int k : {clk, frame, reset, in}) high[k].direction = 1;
+        for (int k : {clk, frame, reset, in})
+            high[k].direction = 1;
         high[clk].level = clockHigh;
         high[frame].level = !framed;
         high[reset].level = 1;
@@ -154,7 +165,8 @@ void ControllerRequest(BridgeLibrary& lib, BridgeHandle h, qv::VirtualClock& clo
     lines(false, false, false);
 }
 
-TEST_F(BusTest, ChipHearsTheSupplyTheControllerSets) {
+TEST_F(BusTest, ChipHearsTheSupplyTheControllerSets)
+{
     SimChipFaults faults;
     faults.weakAddress = 0x10;
     faults.weakFlip = 0x01;

@@ -10,7 +10,8 @@ namespace {
 
 using namespace qv::sim;
 
-SimChipFaults CellFaults(uint32_t address) {
+SimChipFaults CellFaults(uint32_t address)
+{
     SimChipFaults f;
     f.stuckAddress = address;
     f.stuckAt1 = 0x01;
@@ -21,12 +22,14 @@ SimChipFaults CellFaults(uint32_t address) {
     return f;
 }
 
-TEST(EepromCellFaults, I2cWriteKeepsStuckBitsAndWeakCellFollowsTheSupply) {
+TEST(EepromCellFaults, I2cWriteKeepsStuckBitsAndWeakCellFollowsTheSupply)
+{
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock scoped{clock};
     I2cEepromChip chip(DefaultI2cSettings(), CellFaults(0x21));
     chip.I2cStart();
-    for (uint8_t b : {0xA0, 0x20, 0xF0, 0xF0, 0x0F}) ASSERT_TRUE(chip.I2cWrite(b));
+    for (uint8_t b : {0xA0, 0x20, 0xF0, 0xF0, 0x0F})
+        ASSERT_TRUE(chip.I2cWrite(b));
     chip.I2cStop();
     clock.Advance(10'000);
     EXPECT_EQ(chip.Memory()[0x21], 0x71);
@@ -37,7 +40,8 @@ TEST(EepromCellFaults, I2cWriteKeepsStuckBitsAndWeakCellFollowsTheSupply) {
         chip.I2cStart();
         chip.I2cWrite(0xA1);
         std::vector<uint8_t> in;
-        for (int i = 0; i < 3; ++i) in.push_back(chip.I2cRead(i < 2));
+        for (int i = 0; i < 3; ++i)
+            in.push_back(chip.I2cRead(i < 2));
         chip.I2cStop();
         return in;
     };
@@ -47,20 +51,23 @@ TEST(EepromCellFaults, I2cWriteKeepsStuckBitsAndWeakCellFollowsTheSupply) {
     EXPECT_EQ(read(), (std::vector<uint8_t>{0xF0, 0x71, 0x1F}));
 }
 
-TEST(EepromCellFaults, MicrowireWordsKeepStuckBitsAndWeakCellFollowsTheSupply) {
+TEST(EepromCellFaults, MicrowireWordsKeepStuckBitsAndWeakCellFollowsTheSupply)
+{
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock scoped{clock};
     // Word 3 is bytes 6 (low) and 7 (high).
     MicrowireEepromChip chip(DefaultMicrowireSettings(), CellFaults(6));
     auto run = [&](uint32_t bits, int count, int readBits) {
         chip.MicrowireSelect(true);
-        for (int i = count - 1; i >= 0; --i) chip.MicrowireClock((bits >> i) & 1);
+        for (int i = count - 1; i >= 0; --i)
+            chip.MicrowireClock((bits >> i) & 1);
         uint32_t in = 0;
-        for (int i = 0; i < readBits; ++i) in = in << 1 | chip.MicrowireClock(false);
+        for (int i = 0; i < readBits; ++i)
+            in = in << 1 | chip.MicrowireClock(false);
         chip.MicrowireSelect(false);
         return in;
     };
-    run(0b100110000, 9, 0);                   // EWEN
+    run(0b100110000, 9, 0);                  // EWEN
     run(0b101000011u << 16 | 0x0F80, 25, 0); // WRITE word 3 = 0x0F80
     clock.Advance(10'000);
     EXPECT_EQ(chip.Memory()[6], 0x01);

@@ -15,13 +15,16 @@ using namespace qv::sim;
 using Bytes = std::vector<uint8_t>;
 
 // The address as n bytes, most significant first.
-Bytes Address(uint32_t a, int n) {
+Bytes Address(uint32_t a, int n)
+{
     Bytes b;
-    for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(a >> (8 * i)));
+    for (int i = n - 1; i >= 0; --i)
+        b.push_back(static_cast<uint8_t>(a >> (8 * i)));
     return b;
 }
 
-Bytes Cat(Bytes a, const Bytes& b) {
+Bytes Cat(Bytes a, const Bytes& b)
+{
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -33,19 +36,24 @@ protected:
     std::unique_ptr<SpiFlashChip> chip;
 
     void SetUp() override { Use("SIM25F020"); }
-    void Use(const char* name, SimChipFaults faults = {}) {
+    void Use(const char* name, SimChipFaults faults = {})
+    {
         chip = std::make_unique<SpiFlashChip>(*SpiFlashSettingsNamed(name), faults);
     }
-    Bytes Frame(const Bytes& out, size_t readCount = 0) {
+    Bytes Frame(const Bytes& out, size_t readCount = 0)
+    {
         chip->Select();
-        for (uint8_t b : out) chip->Exchange(b);
+        for (uint8_t b : out)
+            chip->Exchange(b);
         Bytes in;
-        for (size_t i = 0; i < readCount; ++i) in.push_back(chip->Exchange(0));
+        for (size_t i = 0; i < readCount; ++i)
+            in.push_back(chip->Exchange(0));
         chip->Deselect();
         return in;
     }
     // A write command after write enable, then time for its cycle.
-    void Write(const Bytes& command) {
+    void Write(const Bytes& command)
+    {
         Frame({0x06});
         Frame(command);
         clock.Advance(100'000'000);
@@ -55,10 +63,15 @@ protected:
     uint8_t Status() { return Frame({0x05}, 1)[0]; }
 };
 
-TEST_F(FlashTest, StuckBitsSurviveProgramAndErase) {
+TEST_F(FlashTest, StuckBitsSurviveProgramAndErase)
+{
     // stuckAt1 bits never program, stuckAt0 bits never erase; every way of writing the
     // cell leaves them as they are, and the neighbours behave.
-    struct Case { const char* what; uint8_t at1, at0; uint8_t programmed, erased; } cases[] = {
+    struct Case {
+        const char* what;
+        uint8_t at1, at0;
+        uint8_t programmed, erased;
+    } cases[] = {
         {"stuck at 1", 0x10, 0x00, 0x10, 0xFF},
         {"stuck at 0", 0x00, 0x81, 0x00, 0x7E},
         {"both", 0x0C, 0x30, 0x0C, 0xCF},
@@ -86,7 +99,8 @@ TEST_F(FlashTest, StuckBitsSurviveProgramAndErase) {
     }
 }
 
-TEST_F(FlashTest, WeakCellReadsWrongOnlyBelowItsThreshold) {
+TEST_F(FlashTest, WeakCellReadsWrongOnlyBelowItsThreshold)
+{
     SimChipFaults faults;
     faults.weakAddress = 0x2001;
     faults.weakFlip = 0x04;
@@ -94,7 +108,10 @@ TEST_F(FlashTest, WeakCellReadsWrongOnlyBelowItsThreshold) {
     Use("SIM25F020", faults);
     Program(0x2000, {0x11, 0x22, 0x33});
     EXPECT_EQ(chip->SupplyMillivolts(), kNominalSupplyMillivolts);
-    struct Case { uint32_t millivolts; uint8_t read; } cases[] = {
+    struct Case {
+        uint32_t millivolts;
+        uint8_t read;
+    } cases[] = {
         {3300, 0x22}, {3200, 0x22}, {3199, 0x26}, {3135, 0x26}, {3465, 0x22},
     };
     for (const Case& c : cases) {
@@ -106,9 +123,17 @@ TEST_F(FlashTest, WeakCellReadsWrongOnlyBelowItsThreshold) {
     EXPECT_EQ(chip->Memory()[0x2001], 0x22) << "the cell itself holds the data";
 }
 
-TEST_F(FlashTest, StatusWriteIsBlockedOnlyBySrwdWithWpLow) {
-    struct Case { bool srwd; bool wpLow; bool written; } cases[] = {
-        {false, false, true}, {false, true, true}, {true, false, true}, {true, true, false},
+TEST_F(FlashTest, StatusWriteIsBlockedOnlyBySrwdWithWpLow)
+{
+    struct Case {
+        bool srwd;
+        bool wpLow;
+        bool written;
+    } cases[] = {
+        {false, false, true},
+        {false, true, true},
+        {true, false, true},
+        {true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "SRWD " << c.srwd << " WP# low " << c.wpLow);
@@ -135,9 +160,11 @@ struct AddressCase {
     Bytes data;
 };
 
-TEST_F(FlashTest, AddressWidthIsVisibleInTheArray) {
+TEST_F(FlashTest, AddressWidthIsVisibleInTheArray)
+{
     const uint32_t high = 0x01123456; // above 16 MiB
     const Bytes data{0xA5, 0x5A};
+    // clang-format off
     const AddressCase cases[] = {
         {"3-byte mode, 3 bytes", "SIM25F256", {}, Cat(Cat({0x02}, Address(0x123456, 3)), data), 0x123456, data},
         {"3-byte mode, 4 bytes: the last one is data", "SIM25F256", {}, Cat(Cat({0x02}, Address(high, 4)), data),
@@ -150,20 +177,24 @@ TEST_F(FlashTest, AddressWidthIsVisibleInTheArray) {
         {"SIM25F128 has no 4-byte mode", "SIM25F128", {0xB7}, Cat(Cat({0x02}, Address(0xF23456, 4)), data),
          0xF234, {0x56, 0xA5, 0x5A}},
     };
+    // clang-format on
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(c.what);
         Use(c.part);
-        for (uint8_t op : c.setup) Frame({op});
+        for (uint8_t op : c.setup)
+            Frame({op});
         Write(c.program);
         const auto& m = chip->Memory();
-        for (size_t i = 0; i < c.data.size(); ++i) EXPECT_EQ(m[c.at + i], c.data[i]) << i;
+        for (size_t i = 0; i < c.data.size(); ++i)
+            EXPECT_EQ(m[c.at + i], c.data[i]) << i;
         EXPECT_EQ(std::count_if(m.begin(), m.end(), [](uint8_t v) { return v != 0xFF; }),
                   std::count_if(c.data.begin(), c.data.end(), [](uint8_t v) { return v != 0xFF; }))
             << "nothing else programmed";
     }
 }
 
-TEST_F(FlashTest, FourByteReadsAndErasesOnTheLargePart) {
+TEST_F(FlashTest, FourByteReadsAndErasesOnTheLargePart)
+{
     Use("SIM25F256");
     auto& m = chip->Memory();
     const uint32_t high = 0x01FFF000, low = high & 0xFFFFFF;
@@ -199,7 +230,8 @@ TEST_F(FlashTest, FourByteReadsAndErasesOnTheLargePart) {
     EXPECT_EQ(m[low + 0x800], 0xFF) << "3-byte block erase lands in the low half";
 }
 
-TEST(SpiFlashLongFrames, MatchOneExchangePerByte) {
+TEST(SpiFlashLongFrames, MatchOneExchangePerByte)
+{
     // The long-frame paths must give what one exchange per byte gives: read faults, the
     // wrap at the end of the array and of the page latch, a start before the data (the
     // address taken from the fill) and the live status.
@@ -213,8 +245,14 @@ TEST(SpiFlashLongFrames, MatchOneExchangePerByte) {
     faults.weakFlip = 0x01;
     faults.weakBelowMillivolts = 3400; // above the nominal supply: weak from the start
     Bytes page(300);
-    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 5);
-    struct Case { const char* what; std::vector<Bytes> setup; Bytes frame; uint32_t readCount; } cases[] = {
+    for (size_t i = 0; i < page.size(); ++i)
+        page[i] = static_cast<uint8_t>(i * 5);
+    struct Case {
+        const char* what;
+        std::vector<Bytes> setup;
+        Bytes frame;
+        uint32_t readCount;
+    } cases[] = {
         {"fast read across the end", {}, {0x0B, 0x03, 0xFF, 0xF0, 0x00}, 0x100},
         {"opcode only", {}, {0x03}, 3 + 0x40},
         {"page program wrapping", {{0x06}}, Cat({0x02, 0x00, 0x01, 0xF0}, page), 0},
@@ -228,7 +266,8 @@ TEST(SpiFlashLongFrames, MatchOneExchangePerByte) {
         for (SpiFlashChip* chip : {&bulk, &single}) {
             for (const Bytes& f : c.setup) {
                 chip->Select();
-                for (uint8_t b : f) chip->Exchange(b);
+                for (uint8_t b : f)
+                    chip->Exchange(b);
                 chip->Deselect();
             }
         }
@@ -238,8 +277,10 @@ TEST(SpiFlashLongFrames, MatchOneExchangePerByte) {
         bulk.SpiExchangeRepeated(0x00, viaBulk.data(), c.readCount);
         bulk.Deselect();
         single.Select();
-        for (uint8_t b : c.frame) single.Exchange(b);
-        for (uint32_t i = 0; i < c.readCount; ++i) viaSingle.push_back(single.Exchange(0x00));
+        for (uint8_t b : c.frame)
+            single.Exchange(b);
+        for (uint32_t i = 0; i < c.readCount; ++i)
+            viaSingle.push_back(single.Exchange(0x00));
         single.Deselect();
         EXPECT_EQ(viaBulk, viaSingle);
         EXPECT_TRUE(bulk.Memory() == single.Memory());

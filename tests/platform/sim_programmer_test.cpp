@@ -22,7 +22,8 @@ using qv::sim::SimUsbHost;
 
 using simtest::OpenFirst;
 
-TEST(SimProgrammer, EnvironmentSelectsTheSimulatorWithAFlashSeated) {
+TEST(SimProgrammer, EnvironmentSelectsTheSimulatorWithAFlashSeated)
+{
     setenv("QVR720_BRIDGE", "sim", 1);
     // The real driver runs on top: the simulator sits beneath the MPSSE bytes.
     ASSERT_NE(dynamic_cast<MpsseBridge*>(&CurrentBridge()), nullptr);
@@ -35,7 +36,8 @@ TEST(SimProgrammer, EnvironmentSelectsTheSimulatorWithAFlashSeated) {
     EXPECT_EQ(count, 1u);
 }
 
-TEST(SimProgrammer, HandlesAndLinkLoss) {
+TEST(SimProgrammer, HandlesAndLinkLoss)
+{
     SimProgrammer sim;
     std::unique_ptr<MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
     BridgeLibrary& lib = *driver;
@@ -57,7 +59,7 @@ TEST(SimProgrammer, HandlesAndLinkLoss) {
     EXPECT_EQ(count, 0u);
     sim.RestoreLink();
     EXPECT_NE(lib.SPI_GetHiSpeedDeviceType(h, &type), 0u); // the old handle stays dead
-    lib.SPI_Close(h); // as the link-lost path does before it opens again
+    lib.SPI_Close(h);                                      // as the link-lost path does before it opens again
     BridgeHandle fresh = OpenFirst(lib);
     ASSERT_NE(fresh, 0u);
     EXPECT_NE(fresh, h);
@@ -65,7 +67,8 @@ TEST(SimProgrammer, HandlesAndLinkLoss) {
     EXPECT_NE(lib.SPI_Close(fresh), 0u);
 }
 
-TEST(SimProgrammer, FastGpioPairs) {
+TEST(SimProgrammer, FastGpioPairs)
+{
     SimProgrammer sim;
     std::unique_ptr<MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
     BridgeLibrary& lib = *driver;
@@ -77,7 +80,8 @@ TEST(SimProgrammer, FastGpioPairs) {
     EXPECT_NE(lib.SPI_SetGPIOFast(h, 2, 0), 0u);
 }
 
-TEST(SimProgrammer, SpiReachesOnlyAPoweredChipOnItsSelectLine) {
+TEST(SimProgrammer, SpiReachesOnlyAPoweredChipOnItsSelectLine)
+{
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock guard(clock);
     SimProgrammer sim;
@@ -104,7 +108,8 @@ TEST(SimProgrammer, SpiReachesOnlyAPoweredChipOnItsSelectLine) {
     EXPECT_NE(lib.SPI_ReadHiSpeedDevice(h, start, 1, 0, 16, &cmd, 1, 1, 0, 8, id, &n, {}), 0u);
 }
 
-TEST(SimProgrammer, I2cCallsAsBusTransactions) {
+TEST(SimProgrammer, I2cCallsAsBusTransactions)
+{
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock guard(clock);
     SimProgrammer sim;
@@ -115,7 +120,8 @@ TEST(SimProgrammer, I2cCallsAsBusTransactions) {
     sim.Socket().UpdatePower(true, true);
 
     uint8_t data[40];
-    for (int i = 0; i < 40; ++i) data[i] = static_cast<uint8_t>(0xC0 + i);
+    for (int i = 0; i < 40; ++i)
+        data[i] = static_cast<uint8_t>(0xC0 + i);
     const uint8_t command[2] = {0xA0, 0x10};
     I2cPageRecord pages{2, 16};
     ASSERT_EQ(lib.I2C_JGHGH(h, command, 2, 1, 1, 1, 2, data, 32, 1, 5, &pages), 0u);
@@ -132,7 +138,8 @@ TEST(SimProgrammer, I2cCallsAsBusTransactions) {
 
 } // namespace
 
-TEST(SimProgrammer, CallsTakeBusTimeOnAVirtualClock) {
+TEST(SimProgrammer, CallsTakeBusTimeOnAVirtualClock)
+{
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock guard(clock);
     SimProgrammer sim;
@@ -159,8 +166,9 @@ TEST(SimProgrammer, CallsTakeBusTimeOnAVirtualClock) {
     const uint8_t cmd = 0x9F;
     uint8_t id[3] = {};
     uint32_t n = 0;
-    EXPECT_NEAR(double(spent([&] { lib.SPI_ReadHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &cmd, 1, 1, 0, 24, id, &n, {}); })),
-                double(SimUsbHost::kRoundTripMicros + 11), 1.0);
+    EXPECT_NEAR(
+        double(spent([&] { lib.SPI_ReadHiSpeedDevice(h, SpiStart{}, 1, 0, 8, &cmd, 1, 1, 0, 24, id, &n, {}); })),
+        double(SimUsbHost::kRoundTripMicros + 11), 1.0);
     // Queued frames take no time until the sequence runs.
     const uint8_t data[4] = {};
     EXPECT_EQ(spent([&] { lib.SPI_AddHiSpeedDeviceWriteCmd(h, SpiStart{}, 1, 0, 8, &cmd, 1, 1, 32, data, 4, {}); }),

@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(SimSeatingEnvironment, BridgeSeatsTheChipTheEnvironmentNames) {
+TEST(SimSeatingEnvironment, BridgeSeatsTheChipTheEnvironmentNames)
+{
     setenv("QVR720_BRIDGE", "sim", 1);
     setenv("QVR720_SIM_CHIP", "SIM25F128,SIM24C16", 1);
     auto* sim = qv::sim::SimulatorBehind(qv::bridge::CurrentBridge());

@@ -37,31 +37,44 @@ const Part kParts[] = {
     {"SIM24C64D", ChipBus::I2c, 8 * 1024, 0},
 };
 
-std::vector<uint8_t> SpiFrame(BusChip& chip, std::vector<uint8_t> out, size_t readCount) {
+std::vector<uint8_t> SpiFrame(BusChip& chip, std::vector<uint8_t> out, size_t readCount)
+{
     chip.SpiSelect();
-    for (uint8_t b : out) chip.SpiExchange(b);
+    for (uint8_t b : out)
+        chip.SpiExchange(b);
     std::vector<uint8_t> in;
-    for (size_t i = 0; i < readCount; ++i) in.push_back(chip.SpiExchange(0));
+    for (size_t i = 0; i < readCount; ++i)
+        in.push_back(chip.SpiExchange(0));
     chip.SpiDeselect();
     return in;
 }
 
-uint32_t SizeOf(BusChip& chip) {
-    if (auto* c = dynamic_cast<SpiFlashChip*>(&chip)) return c->Settings().sizeBytes;
-    if (auto* c = dynamic_cast<MicrowireEepromChip*>(&chip)) return c->Settings().sizeBytes;
-    if (auto* c = dynamic_cast<I2cEepromChip*>(&chip)) return c->Settings().sizeBytes;
+uint32_t SizeOf(BusChip& chip)
+{
+    if (auto* c = dynamic_cast<SpiFlashChip*>(&chip))
+        return c->Settings().sizeBytes;
+    if (auto* c = dynamic_cast<MicrowireEepromChip*>(&chip))
+        return c->Settings().sizeBytes;
+    if (auto* c = dynamic_cast<I2cEepromChip*>(&chip))
+        return c->Settings().sizeBytes;
     return 0;
 }
 
-std::string NameOf(const BusChip* chip) {
-    if (!chip) return "none";
-    if (auto* c = dynamic_cast<const SpiFlashChip*>(chip)) return c->Settings().name;
-    if (auto* c = dynamic_cast<const MicrowireEepromChip*>(chip)) return c->Settings().name;
-    if (auto* c = dynamic_cast<const I2cEepromChip*>(chip)) return c->Settings().name;
+std::string NameOf(const BusChip* chip)
+{
+    if (!chip)
+        return "none";
+    if (auto* c = dynamic_cast<const SpiFlashChip*>(chip))
+        return c->Settings().name;
+    if (auto* c = dynamic_cast<const MicrowireEepromChip*>(chip))
+        return c->Settings().name;
+    if (auto* c = dynamic_cast<const I2cEepromChip*>(chip))
+        return c->Settings().name;
     return "?";
 }
 
-TEST(SimChipNames, EveryDeviceNameMakesItsChip) {
+TEST(SimChipNames, EveryDeviceNameMakesItsChip)
+{
     for (const Part& p : kParts) {
         SCOPED_TRACE(p.name);
         auto chip = MakeSimChip(p.name);
@@ -69,7 +82,8 @@ TEST(SimChipNames, EveryDeviceNameMakesItsChip) {
         EXPECT_EQ(chip->Bus(), p.bus);
         EXPECT_EQ(SizeOf(*chip), p.sizeBytes);
         EXPECT_EQ(NameOf(chip.get()), p.name);
-        if (p.bus != ChipBus::Spi) continue;
+        if (p.bus != ChipBus::Spi)
+            continue;
         // The part answers its own IDs, and its geometry is the family's.
         EXPECT_EQ(SpiFrame(*chip, {0x9F}, 3), (std::vector<uint8_t>{0x5A, 0x40, p.capacity}));
         EXPECT_EQ(SpiFrame(*chip, {0xAB, 0, 0, 0}, 1)[0], p.capacity - 1);
@@ -81,12 +95,14 @@ TEST(SimChipNames, EveryDeviceNameMakesItsChip) {
     }
     std::vector<std::string> names = SimChipNames();
     EXPECT_EQ(names.size(), std::size(kParts));
-    for (const Part& p : kParts) EXPECT_NE(std::find(names.begin(), names.end(), p.name), names.end()) << p.name;
+    for (const Part& p : kParts)
+        EXPECT_NE(std::find(names.begin(), names.end(), p.name), names.end()) << p.name;
     for (const char* unknown : {"", "SIM25F999", "sim25f020", "SIM24C16 ", "W25Q128"})
         EXPECT_EQ(MakeSimChip(unknown), nullptr) << '"' << unknown << '"';
 }
 
-TEST(SimChipNames, DefaultChipIsTheNamedSim25F020) {
+TEST(SimChipNames, DefaultChipIsTheNamedSim25F020)
+{
     const SpiFlashSettings named = *SpiFlashSettingsNamed("SIM25F020"), def = DefaultSpiFlashSettings();
     EXPECT_EQ(named.name, def.name);
     EXPECT_EQ(named.sizeBytes, def.sizeBytes);
@@ -95,8 +111,13 @@ TEST(SimChipNames, DefaultChipIsTheNamedSim25F020) {
     EXPECT_EQ(named.chipEraseMicros, def.chipEraseMicros);
 }
 
-TEST(SimSeating, SettingNamesTheChipOfTheOneSocket) {
-    struct Case { const char* setting; const char* seated; bool reported; } cases[] = {
+TEST(SimSeating, SettingNamesTheChipOfTheOneSocket)
+{
+    struct Case {
+        const char* setting;
+        const char* seated;
+        bool reported;
+    } cases[] = {
         {nullptr, "SIM25F020", false},
         {"", "SIM25F020", false},
         {"SIM25F128", "SIM25F128", false},

@@ -20,23 +20,29 @@ protected:
     qv::ScopedClock scoped{clock};
     std::unique_ptr<SpiFlashChip> chip = std::make_unique<SpiFlashChip>(*SpiFlashSettingsNamed("SIM25F160S"));
 
-    Bytes Frame(const Bytes& out, size_t readCount = 0) {
+    Bytes Frame(const Bytes& out, size_t readCount = 0)
+    {
         chip->Select();
-        for (uint8_t b : out) chip->Exchange(b);
+        for (uint8_t b : out)
+            chip->Exchange(b);
         Bytes in;
-        for (size_t i = 0; i < readCount; ++i) in.push_back(chip->Exchange(0));
+        for (size_t i = 0; i < readCount; ++i)
+            in.push_back(chip->Exchange(0));
         chip->Deselect();
         return in;
     }
-    void Write(Bytes command, bool enable = true) {
-        if (enable) Frame({0x06});
+    void Write(Bytes command, bool enable = true)
+    {
+        if (enable)
+            Frame({0x06});
         Frame(command);
         clock.Advance(100'000);
     }
     Bytes ReadArea(uint8_t at, size_t n) { return Frame({0x48, 0, 0, at, 0}, n); }
 };
 
-TEST_F(SecurityArea, ProgramsInItsOwnPageErasesAndLocksForGood) {
+TEST_F(SecurityArea, ProgramsInItsOwnPageErasesAndLocksForGood)
+{
     ASSERT_EQ(chip->SecurityArea().size(), 64u);
     // 42 programs the area, wrapping inside its 64-byte page; bits only clear.
     Write({0x42, 0, 0, 0x3E, 0x11, 0x22, 0x33});
@@ -73,7 +79,8 @@ TEST_F(SecurityArea, ProgramsInItsOwnPageErasesAndLocksForGood) {
     EXPECT_EQ(ReadArea(0, 2), (Bytes{0xA5, 0xFF}));
 }
 
-TEST_F(SecurityArea, BusyCyclesAndCellFaultsFollowTheArray) {
+TEST_F(SecurityArea, BusyCyclesAndCellFaultsFollowTheArray)
+{
     SimChipFaults f;
     f.stuckAddress = 2 * 1024 * 1024 + 5; // the area's byte 5, as the buffer holds it
     f.stuckAt1 = 0x01;
@@ -97,15 +104,18 @@ protected:
     I2cEepromChip chip{*I2cSettingsNamed("SIM24C64D")};
 
     // A write transaction: true when every byte was acknowledged.
-    bool Write(const Bytes& bytes) {
+    bool Write(const Bytes& bytes)
+    {
         chip.I2cStart();
         bool acked = true;
-        for (uint8_t b : bytes) acked = acked && chip.I2cWrite(b);
+        for (uint8_t b : bytes)
+            acked = acked && chip.I2cWrite(b);
         chip.I2cStop();
         clock.Advance(10'000);
         return acked;
     }
-    Bytes Read(uint8_t control, uint16_t at, size_t n) {
+    Bytes Read(uint8_t control, uint16_t at, size_t n)
+    {
         chip.I2cStart();
         chip.I2cWrite(control);
         chip.I2cWrite(static_cast<uint8_t>(at >> 8));
@@ -113,13 +123,15 @@ protected:
         chip.I2cStart();
         chip.I2cWrite(static_cast<uint8_t>(control | 1));
         Bytes in;
-        for (size_t i = 0; i < n; ++i) in.push_back(chip.I2cRead(i + 1 < n));
+        for (size_t i = 0; i < n; ++i)
+            in.push_back(chip.I2cRead(i + 1 < n));
         chip.I2cStop();
         return in;
     }
 };
 
-TEST_F(IdPage, IsAPageOfItsOwnUntilLocked) {
+TEST_F(IdPage, IsAPageOfItsOwnUntilLocked)
+{
     ASSERT_EQ(chip.IdPage().size(), 32u);
     // 1011 writes the identification page, wrapping inside it; the array is untouched.
     EXPECT_TRUE(Write({0xB0, 0x00, 0x1F, 0x11, 0x22}));
@@ -140,7 +152,8 @@ TEST_F(IdPage, IsAPageOfItsOwnUntilLocked) {
     EXPECT_EQ(Read(0xA0, 0x00, 2), (Bytes{0x5A, 0x00}));
 }
 
-TEST(IdPageFaults, CellsFollowTheArrayAndPartsWithoutOneIgnoreIt) {
+TEST(IdPageFaults, CellsFollowTheArrayAndPartsWithoutOneIgnoreIt)
+{
     qv::VirtualClock clock{0, 0};
     qv::ScopedClock scoped{clock};
     SimChipFaults f;
@@ -148,7 +161,8 @@ TEST(IdPageFaults, CellsFollowTheArrayAndPartsWithoutOneIgnoreIt) {
     f.stuckAt1 = 0x80;
     I2cEepromChip chip(*I2cSettingsNamed("SIM24C64D"), f);
     chip.I2cStart();
-    for (uint8_t b : {0xB0, 0x00, 0x03, 0x00}) ASSERT_TRUE(chip.I2cWrite(b));
+    for (uint8_t b : {0xB0, 0x00, 0x03, 0x00})
+        ASSERT_TRUE(chip.I2cWrite(b));
     chip.I2cStop();
     EXPECT_EQ(chip.IdPage()[3], 0x80);
     // A part without an identification page does not answer 1011.

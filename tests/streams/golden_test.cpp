@@ -65,7 +65,8 @@ std::vector<uint8_t> GoldenFile()
     const uint32_t listAt = 12;
     const uint32_t longAt = listAt + static_cast<uint32_t>(list.size());
     const uint32_t indexAt = longAt + static_cast<uint32_t>(longObject.size());
-    const Bytes index = Index(listAt, static_cast<uint32_t>(list.size()), longAt, static_cast<uint32_t>(longObject.size()));
+    const Bytes index =
+        Index(listAt, static_cast<uint32_t>(list.size()), longAt, static_cast<uint32_t>(longObject.size()));
     Bytes file;
     file.raw("FBPR").u32(indexAt + static_cast<uint32_t>(index.size()) - 8).u32(indexAt);
     return file.raw(list).raw(longObject).raw(index).b;

@@ -13,28 +13,26 @@ using namespace streamtest;
 
 namespace {
 
-Bytes None()
-{
-    return Bytes().u8(0);
-}
+Bytes None() { return Bytes().u8(0); }
 
-Bytes Record(const Bytes& child, const Bytes& peer)
-{
-    return PlainRecord(child, peer);
-}
+Bytes Record(const Bytes& child, const Bytes& peer) { return PlainRecord(child, peer); }
 
 // A record holding a chain of depth nested children.
 Bytes Chain(int depth)
 {
     Bytes inner = None();
-    for (int i = 0; i < depth; ++i) inner = Record(inner, None());
+    for (int i = 0; i < depth; ++i)
+        inner = Record(inner, None());
     return inner;
 }
 
 Bytes ListHead(int32_t count, int32_t capacity, int32_t step)
 {
-    return Bytes().begin("TTestList").u32(static_cast<uint32_t>(count)).u32(static_cast<uint32_t>(capacity)).u32(
-        static_cast<uint32_t>(step));
+    return Bytes()
+        .begin("TTestList")
+        .u32(static_cast<uint32_t>(count))
+        .u32(static_cast<uint32_t>(capacity))
+        .u32(static_cast<uint32_t>(step));
 }
 
 struct ObjectCase {
@@ -59,7 +57,8 @@ void ExpectObjectFails(const char* name, const std::vector<uint8_t>& bytes, cons
     EXPECT_TRUE(is.Failed()) << name;
     if (reason) {
         ASSERT_NE(is.FailureReason(), nullptr) << name;
-        EXPECT_NE(std::string(is.FailureReason()).find(reason), std::string::npos) << name << ": " << is.FailureReason();
+        EXPECT_NE(std::string(is.FailureReason()).find(reason), std::string::npos)
+            << name << ": " << is.FailureReason();
     }
     // A failed stretch gives nothing more until the next positioning.
     uint8_t byte = 0x55;
@@ -72,6 +71,7 @@ void ExpectObjectFails(const char* name, const std::vector<uint8_t>& bytes, cons
 TEST_F(MalformedTest, StoredObjectsThatCannotBeRead)
 {
     std::string longName(128, 'T');
+    // clang-format off
     const ObjectCase cases[] = {
         {"tag 3", Bytes().u8(3), "unknown object tag"},
         {"tag 0xFF", Bytes().u8(0xFF), "unknown object tag"},
@@ -95,7 +95,9 @@ TEST_F(MalformedTest, StoredObjectsThatCannotBeRead)
         {"string longer than the bytes left", Bytes().begin("TTestRecord").raw(RecordBody(0, 0, 0, 0,
                                                   Bytes().u8(200).raw("abc"), Bytes(), Bytes(), Bytes())), "end of the file"},
     };
-    for (const ObjectCase& c : cases) ExpectObjectFails(c.name, c.bytes.b, c.reason);
+    // clang-format on
+    for (const ObjectCase& c : cases)
+        ExpectObjectFails(c.name, c.bytes.b, c.reason);
 
     // The sound neighbours of some of the cases read.
     mempstream deep(Chain(MaxObjectNesting).b);
@@ -134,13 +136,13 @@ namespace {
 
 // A resource file with one record "R" at 12 and its index after it; the hook may damage
 // the index bytes or the whole file.
-std::vector<uint8_t> ResourceFile(const std::function<void(Bytes& index)>& damageIndex = {},
-    int32_t entryPosition = 12)
+std::vector<uint8_t> ResourceFile(const std::function<void(Bytes& index)>& damageIndex = {}, int32_t entryPosition = 12)
 {
     const Bytes record = Record(None(), None());
     Bytes index = Bytes().begin("TResourceCollection").u32(1).u32(1).u32(8);
     index.u32(static_cast<uint32_t>(entryPosition)).u32(static_cast<uint32_t>(record.size())).str("R").u32(0).end();
-    if (damageIndex) damageIndex(index);
+    if (damageIndex)
+        damageIndex(index);
     const uint32_t indexAt = 12 + static_cast<uint32_t>(record.size());
     Bytes file;
     file.raw("FBPR").u32(indexAt + static_cast<uint32_t>(index.size()) - 8).u32(indexAt);
@@ -186,7 +188,8 @@ TEST_F(MalformedTest, ResourceFilesThatGiveNothing)
         {"negative index count", ResourceFile([](Bytes& index) { index.put32(22, 0xFFFFFFFFu); })},
         {"entry position negative", ResourceFile({}, -12), true},
         {"entry position past the end", ResourceFile({}, 0x7FFFFFFF), true},
-        {"entry position at the index", ResourceFile({}, 12 + static_cast<int32_t>(Record(None(), None()).size())), true},
+        {"entry position at the index", ResourceFile({}, 12 + static_cast<int32_t>(Record(None(), None()).size())),
+         true},
     };
     // Truncated at every byte: the index comes last, so it never reads.
     for (size_t n = 0; n < sound.size(); ++n)
@@ -211,7 +214,8 @@ TEST_F(MalformedTest, LeadingBlocksAreSkipped)
     block.b.resize(48, 0);
     // Many small blocks in a row still end.
     Bytes many;
-    for (int i = 0; i < 1000; ++i) many.raw("FBzz").u32(0).raw("12345678");
+    for (int i = 0; i < 1000; ++i)
+        many.raw("FBzz").u32(0).raw("12345678");
     const struct {
         const char* name;
         Bytes lead;

@@ -49,10 +49,7 @@ void TTestList::WriteItem(const void* item, opstream& os) const
     os.WriteObject(static_cast<const TTestRecord*>(item));
 }
 
-void TTestList::DeleteItem(void* item)
-{
-    DisposeStreamable(static_cast<TTestRecord*>(item));
-}
+void TTestList::DeleteItem(void* item) { DisposeStreamable(static_cast<TTestRecord*>(item)); }
 
 void RegisterTestStreamables()
 {
@@ -62,7 +59,7 @@ void RegisterTestStreamables()
 }
 
 Bytes RecordBody(uint8_t u8, int16_t i16, uint32_t u32, int64_t i64, const Bytes& text, const Bytes& name,
-    const Bytes& child, const Bytes& peer)
+                 const Bytes& child, const Bytes& peer)
 {
     Bytes out;
     out.u8(u8).u16(static_cast<uint16_t>(i16)).u32(u32).u64(static_cast<uint64_t>(i64));

@@ -49,14 +49,30 @@ void RegisterTestStreamables();
 // Little-endian bytes built field by field.
 struct Bytes {
     std::vector<uint8_t> b;
-    Bytes& u8(uint8_t v) { b.push_back(v); return *this; }
+    Bytes& u8(uint8_t v)
+    {
+        b.push_back(v);
+        return *this;
+    }
     Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
     Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
     Bytes& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
-    Bytes& str(const std::string& s) { u8(static_cast<uint8_t>(s.size())); return raw(s); }
+    Bytes& str(const std::string& s)
+    {
+        u8(static_cast<uint8_t>(s.size()));
+        return raw(s);
+    }
     Bytes& null() { return u8(0xFF); }
-    Bytes& raw(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Bytes& raw(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
+    Bytes& raw(const std::string& s)
+    {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& raw(const std::vector<uint8_t>& v)
+    {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
     Bytes& raw(const Bytes& v) { return raw(v.b); }
     // Tag 2, '[' and the class name.
     Bytes& begin(const std::string& cls) { return u8(2).u8('[').str(cls); }
@@ -66,13 +82,14 @@ struct Bytes {
     // Overwrites a little-endian uint32 at an offset.
     void put32(size_t at, uint32_t v)
     {
-        for (size_t i = 0; i < 4 && at + i < b.size(); ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+        for (size_t i = 0; i < 4 && at + i < b.size(); ++i)
+            b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
     }
 };
 
 // The fields of a TTestRecord with the given numbers, text, name, child and peer bytes.
 Bytes RecordBody(uint8_t u8, int16_t i16, uint32_t u32, int64_t i64, const Bytes& text, const Bytes& name,
-    const Bytes& child, const Bytes& peer);
+                 const Bytes& child, const Bytes& peer);
 // A whole record of zeros with an empty text and name and the given child and peer.
 Bytes PlainRecord(const Bytes& child, const Bytes& peer);
 

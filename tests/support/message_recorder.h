@@ -36,7 +36,11 @@ public:
     bool Logged(const std::string& fragment) const;
     bool Boxed(const std::string& fragment) const;
     std::string AllText() const; // every line and box, one per line
-    void Clear() { lines.clear(); boxes.clear(); }
+    void Clear()
+    {
+        lines.clear();
+        boxes.clear();
+    }
 
     std::vector<LoggedLine> lines;
     std::vector<ShownBox> boxes;

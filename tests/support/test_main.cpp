@@ -14,7 +14,8 @@
 
 namespace {
 
-void SetHome(const std::string& home) {
+void SetHome(const std::string& home)
+{
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
@@ -28,14 +29,16 @@ class HomePerTest : public testing::EmptyTestEventListener {
 public:
     explicit HomePerTest(std::string processHome) : processHome_(std::move(processHome)) {}
 
-    void OnTestStart(const testing::TestInfo&) override {
+    void OnTestStart(const testing::TestInfo&) override
+    {
         std::string tmpl = processHome_ + "/test-XXXXXX";
         if (mkdtemp(tmpl.data())) {
             testHome_ = tmpl;
             SetHome(testHome_);
         }
     }
-    void OnTestEnd(const testing::TestInfo&) override {
+    void OnTestEnd(const testing::TestInfo&) override
+    {
         if (testHome_.empty())
             return;
         SetHome(processHome_);
@@ -51,7 +54,8 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setenv("QV_SOURCE_DIR", QV_SOURCE_DIR_DEFAULT, 0);
     setenv("QV_BINARY_DIR", QV_BINARY_DIR_DEFAULT, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

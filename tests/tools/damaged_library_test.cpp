@@ -23,13 +23,15 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Loads D0 of a family data file into its kernel, when the file has both.
-void LoadFirstDevice(TResourceFile& file) {
+void LoadFirstDevice(TResourceFile& file)
+{
     TKernel* kernel = file.GetAs<TKernel>("Kernel");
     if (!kernel)
         return;
@@ -43,7 +45,8 @@ void LoadFirstDevice(TResourceFile& file) {
 
 // Reads the keys from the damaged bytes (a vendor list also filters its vendors), then
 // loads the first device when asked.
-void ReadKeys(const std::vector<uint8_t>& bytes, const std::vector<std::string>& keys, bool load = true) {
+void ReadKeys(const std::vector<uint8_t>& bytes, const std::vector<std::string>& keys, bool load = true)
+{
     TResourceFile file(new mempstream(bytes));
     SetCurrentDeviceLibrary(&file);
     for (const std::string& key : keys) {
@@ -62,11 +65,13 @@ void ReadKeys(const std::vector<uint8_t>& bytes, const std::vector<std::string>&
 }
 
 // The records that loading D0 of a sample family reads.
-bool ReadByTheLoad(const std::string& key) {
+bool ReadByTheLoad(const std::string& key)
+{
     return key == "Kernel" || key == "D0" || key == "P0" || key == "M0" || key[0] == 'W';
 }
 
-TEST(DamagedSampleFiles, FailCleanly) {
+TEST(DamagedSampleFiles, FailCleanly)
+{
     qvtest::MessageRecorder rec;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("qv_damaged_" + std::to_string(::getpid()));
@@ -96,7 +101,8 @@ TEST(DamagedSampleFiles, FailCleanly) {
         // Every byte of each record's head (tag, class name, counts and lengths) damaged.
         for (size_t k = 0; k < keys.size(); ++k) {
             const size_t first = static_cast<size_t>(entries[k].position);
-            const size_t end = std::min(intact.size(), first + std::min<size_t>(40, static_cast<size_t>(entries[k].size)));
+            const size_t end =
+                std::min(intact.size(), first + std::min<size_t>(40, static_cast<size_t>(entries[k].size)));
             for (size_t at = first; at < end; ++at)
                 for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x80)}) {
                     std::vector<uint8_t> damaged = intact;

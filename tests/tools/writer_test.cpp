@@ -20,7 +20,8 @@
 
 namespace {
 
-TEST(LibraryWriter, RefusesWhatWouldNotReadBack) {
+TEST(LibraryWriter, RefusesWhatWouldNotReadBack)
+{
     qvtest::MessageRecorder rec;
     DeviceLibraryWriter w;
     EXPECT_EQ(w.AddVendor("ABCDEFGHIJKLMNOPQRSTUV"), 0); // 22 characters
@@ -41,7 +42,8 @@ TEST(LibraryWriter, RefusesWhatWouldNotReadBack) {
     EXPECT_EQ(w.AddDevice("ACME", d), 0);
 }
 
-TEST(FamilyWriter, RefusesIndexesOutsideTheKernel) {
+TEST(FamilyWriter, RefusesIndexesOutsideTheKernel)
+{
     qvtest::MessageRecorder rec;
     auto build = [](auto change) {
         FamilyFileWriter w;
@@ -70,7 +72,8 @@ TEST(FamilyWriter, RefusesIndexesOutsideTheKernel) {
     EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode& c, TMemDev&) { c.waves[0].waveId = 9; }), 0);
     EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode& c, TMemDev&) { c.varRecords[0].slot = 1; }), 0);
     EXPECT_EQ(build([](FamilyFileWriter&, TPinCode&, TFamCode&, TMemDev& d) { d.dataWidth = 0; }), 0);
-    EXPECT_EQ(build([](FamilyFileWriter& w, TPinCode&, TFamCode&, TMemDev&) { w.SetVariableNames({"ABCDEFGHIJKLMNO"}); }), 0);
+    EXPECT_EQ(
+        build([](FamilyFileWriter& w, TPinCode&, TFamCode&, TMemDev&) { w.SetVariableNames({"ABCDEFGHIJKLMNO"}); }), 0);
     FamilyFileWriter w;
     EXPECT_EQ(w.AddDefinedName(std::string(50, 'N'), 0), 0);
     EXPECT_EQ(w.AddDefinedName("_FUN_READ", 0), 1);
@@ -78,7 +81,8 @@ TEST(FamilyWriter, RefusesIndexesOutsideTheKernel) {
     EXPECT_EQ(w.AddWave(0, 0, std::vector<uint8_t>(kMaxWaveRowBytes + 1)), 0);
 }
 
-TEST(FamilyFileNames, BaseNameByKernelKind) {
+TEST(FamilyFileNames, BaseNameByKernelKind)
+{
     const struct {
         int16_t kind;
         const char* base;
@@ -95,7 +99,8 @@ TEST(FamilyFileNames, BaseNameByKernelKind) {
         EXPECT_EQ(FamilyFileName(other), "Dummy__.rez") << other;
 }
 
-TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
+TEST(SampleLibrary, ReadsBackThroughTheCatalogue)
+{
     qvtest::MessageRecorder rec;
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_sample_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -108,7 +113,8 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
         TResourceCollection* index = lib.Index();
         for (int i = 1; i < index->GetCount(); ++i)
             EXPECT_LT(ByteOrderCompare(static_cast<ResourceIndexEntry*>(index->At(i - 1))->key,
-                                       static_cast<ResourceIndexEntry*>(index->At(i))->key), 0);
+                                       static_cast<ResourceIndexEntry*>(index->At(i))->key),
+                      0);
         SetCurrentDeviceLibrary(&lib);
         TVendorCollection* all = lib.GetAs<TVendorCollection>("AllDevice");
         ASSERT_NE(all, nullptr);
@@ -178,9 +184,11 @@ TEST(SampleLibrary, ReadsBackThroughTheCatalogue) {
 // What a device operation needs of every sample part: its catalogue entry with the ID the
 // simulated chip answers, a definition with the size, sectors and blank flag, and family
 // variables the group accepts (a clock whose SPI divisor fits the bridge's 16 bits).
-TEST(SampleLibrary, EveryPartCarriesWhatItsOperationsNeed) {
+TEST(SampleLibrary, EveryPartCarriesWhatItsOperationsNeed)
+{
     qvtest::MessageRecorder rec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_sample_parts_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qv_sample_parts_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ASSERT_EQ(WriteSampleLibrary(dir.string()), 1);
     RegisterDevlibStreamables();
@@ -264,7 +272,8 @@ TEST(SampleLibrary, EveryPartCarriesWhatItsOperationsNeed) {
 }
 
 // The normal build writes the sample library where the run script starts the program.
-TEST(SampleLibrary, TheBuildWritesItIntoTheLibraryFolder) {
+TEST(SampleLibrary, TheBuildWritesItIntoTheLibraryFolder)
+{
     const std::filesystem::path dir = QV_LIBRARY_FOLDER;
     for (const char* name : {"devR720.rez", "GAA____.rez", "GAB____.rez", "GAC____.rez"})
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << (dir / name);

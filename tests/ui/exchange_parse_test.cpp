@@ -12,6 +12,7 @@ TEST(ExchangeParse, NumberTable)
         bool ok;
         uint64_t value;
     };
+    // clang-format off
     const Case cases[] = {
         {"1f", 16, true, 31},          {"0x1F", 16, true, 31},       {"0X1f", 16, true, 31},
         {"1G", 16, false, 0},          {"", 16, true, 0},            {"   ", 16, false, 0},
@@ -20,6 +21,7 @@ TEST(ExchangeParse, NumberTable)
         {"FFFFFFFFFFFFFFFF", 16, true, ~0ull}, {"10000000000000000", 16, true, ~0ull},
         {"0x10", 10, false, 0},        {"777", 8, true, 511},        {"8", 8, false, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         uint64_t v = 12345;
         EXPECT_EQ(ParseNumber(c.text, c.radix, v), c.ok) << c.text;
@@ -45,8 +47,8 @@ TEST(ExchangeParse, DecimalTable)
         uint32_t value;
     };
     const Case cases[] = {
-        {"500000", true, 500000}, {"12a", false, 0}, {"-1", true, 0xFFFFFFFFu},
-        {"4294967296", true, 0xFFFFFFFFu}, {"", true, 0}, {"0x10", false, 0},
+        {"500000", true, 500000},          {"12a", false, 0}, {"-1", true, 0xFFFFFFFFu},
+        {"4294967296", true, 0xFFFFFFFFu}, {"", true, 0},     {"0x10", false, 0},
     };
     for (const Case& c : cases) {
         uint32_t v = 7;
@@ -64,6 +66,7 @@ TEST(ExchangeParse, VoltageTable)
         int32_t mv;
         const char* canonical;
     };
+    // clang-format off
     const Case cases[] = {
         {"3.3v", Refusal::None, 3300, "3.3V"},   {"5.V", Refusal::None, 5000, "5.V"},
         {".V", Refusal::None, 0, ".V"},          {"5", Refusal::Characters, 0, ""},
@@ -74,6 +77,7 @@ TEST(ExchangeParse, VoltageTable)
         {"2147483.647V", Refusal::None, 2147483647, "2147483.647V"},
         {"2147483.648V", Refusal::Range, 0, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         int32_t mv = -7;
         std::string canonical;
@@ -95,6 +99,7 @@ TEST(ExchangeParse, TimeTable)
         Refusal result;
         int32_t value;
     };
+    // clang-format off
     const Case cases[] = {
         {"2.5ms", 1, Refusal::None, 25},  {"2.5us", 1, Refusal::Characters, 0},
         {"1s", 2, Refusal::None, 10},     {"999us", 0, Refusal::None, 999},
@@ -102,6 +107,7 @@ TEST(ExchangeParse, TimeTable)
         {"1ms", 3, Refusal::Characters, 0}, {"1e10s", 2, Refusal::Range, 0},
         {"5 ms", 1, Refusal::Characters, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         int32_t v = -7;
         std::string canonical;

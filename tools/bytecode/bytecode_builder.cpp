@@ -59,15 +59,9 @@ Func Declarations::Function(const std::string& name)
     return Func{n};
 }
 
-void Declarations::AbsentFunction(const std::string& name)
-{
-    Declare(name, "_FUN_", 0xFFFF);
-}
+void Declarations::AbsentFunction(const std::string& name) { Declare(name, "_FUN_", 0xFFFF); }
 
-void Declarations::AbsentVariable(const std::string& name)
-{
-    Declare(name, "_VAR_", 0xFFFF);
-}
+void Declarations::AbsentVariable(const std::string& name) { Declare(name, "_VAR_", 0xFFFF); }
 
 std::vector<std::pair<std::string, uint16_t>> Declarations::DefinedNames() const
 {
@@ -110,13 +104,17 @@ void RowBuilder::Close(std::initializer_list<Block> accepted, const char* what)
 
 void RowBuilder::InLoop(const char* what)
 {
-    const bool loop = std::any_of(blocks_.begin(), blocks_.end(),
-                                  [](Block b) { return b == BlockWhile || b == BlockRepeat; });
+    const bool loop =
+        std::any_of(blocks_.begin(), blocks_.end(), [](Block b) { return b == BlockWhile || b == BlockRepeat; });
     if (!loop && error_.empty())
         error_ = std::string(what) + " outside a loop";
 }
 
-RowBuilder& RowBuilder::If(BufVar a, Cmp op, BufVar b) { Open(BlockIf); return Op(BC_If, {a.n, C(op), b.n}); }
+RowBuilder& RowBuilder::If(BufVar a, Cmp op, BufVar b)
+{
+    Open(BlockIf);
+    return Op(BC_If, {a.n, C(op), b.n});
+}
 RowBuilder& RowBuilder::If(BufVar a, Cmp op, uint64_t k)
 {
     Open(BlockIf);
@@ -128,7 +126,11 @@ RowBuilder& RowBuilder::Else()
     Open(BlockElse);
     return Op(BC_Else, {});
 }
-RowBuilder& RowBuilder::EndIf() { Close({BlockIf, BlockElse}, "END-IF"); return Op(BC_EndIf, {}); }
+RowBuilder& RowBuilder::EndIf()
+{
+    Close({BlockIf, BlockElse}, "END-IF");
+    return Op(BC_EndIf, {});
+}
 RowBuilder& RowBuilder::While(BufVar a, Cmp op, BufVar b)
 {
     Open(BlockWhile);
@@ -139,8 +141,16 @@ RowBuilder& RowBuilder::While(BufVar a, Cmp op, uint64_t k)
     Open(BlockWhile);
     return Op8(BC_WhileConst, {a.n, C(op)}, k);
 }
-RowBuilder& RowBuilder::EndWhile() { Close({BlockWhile}, "END-WHILE"); return Op(BC_EndWhile, {}); }
-RowBuilder& RowBuilder::Repeat() { Open(BlockRepeat); return Op(BC_Repeat, {}); }
+RowBuilder& RowBuilder::EndWhile()
+{
+    Close({BlockWhile}, "END-WHILE");
+    return Op(BC_EndWhile, {});
+}
+RowBuilder& RowBuilder::Repeat()
+{
+    Open(BlockRepeat);
+    return Op(BC_Repeat, {});
+}
 RowBuilder& RowBuilder::Until(BufVar a, Cmp op, BufVar b)
 {
     Close({BlockRepeat}, "UNTIL");
@@ -151,8 +161,16 @@ RowBuilder& RowBuilder::Until(BufVar a, Cmp op, uint64_t k)
     Close({BlockRepeat}, "UNTIL");
     return Op8(BC_UntilConst, {a.n, C(op)}, k);
 }
-RowBuilder& RowBuilder::Break() { InLoop("BREAK"); return Op(BC_Break, {}); }
-RowBuilder& RowBuilder::Continue() { InLoop("CONTINUE"); return Op(BC_Continue, {}); }
+RowBuilder& RowBuilder::Break()
+{
+    InLoop("BREAK");
+    return Op(BC_Break, {});
+}
+RowBuilder& RowBuilder::Continue()
+{
+    InLoop("CONTINUE");
+    return Op(BC_Continue, {});
+}
 RowBuilder& RowBuilder::Return() { return Op(BC_Return, {}); }
 
 RowBuilder& RowBuilder::Call(Func f) { return Op(BC_Call, {f.n}); }

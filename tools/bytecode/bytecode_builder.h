@@ -13,11 +13,21 @@
 
 namespace qv::bc {
 
-struct BufVar { uint8_t n; };   // buffer-variable number
-struct FamSlot { uint8_t n; };  // family-variable slot
-struct Func { uint8_t n; };     // kernel-function number
-struct Note { uint8_t n; };     // device note index
-struct Pin { uint8_t n; };      // logical device pin (index into the pin map)
+struct BufVar {
+    uint8_t n;
+}; // buffer-variable number
+struct FamSlot {
+    uint8_t n;
+}; // family-variable slot
+struct Func {
+    uint8_t n;
+}; // kernel-function number
+struct Note {
+    uint8_t n;
+}; // device note index
+struct Pin {
+    uint8_t n;
+}; // logical device pin (index into the pin map)
 
 // Condition operators of IF, WHILE and UNTIL.
 enum class Cmp : uint8_t { Eq = 0, Ne = 1, Lt = 2, Le = 3, Gt = 4, Ge = 5, And = 6, Or = 7, Mod = 8 };

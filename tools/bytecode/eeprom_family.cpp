@@ -110,9 +110,9 @@ Power DeclarePower(Declarations& d)
             d.Function("_FUN_DEVRESET")};
 }
 
-const std::vector<std::pair<Pin, PinMode>> kI2cPins = {
-    {kI2cA0, PinMode::Low}, {kI2cA1, PinMode::Low}, {kI2cA2, PinMode::Low},
-    {kI2cWp, PinMode::Low}, {kI2cSda, PinMode::Input}, {kI2cScl, PinMode::Input}};
+const std::vector<std::pair<Pin, PinMode>> kI2cPins = {{kI2cA0, PinMode::Low},    {kI2cA1, PinMode::Low},
+                                                       {kI2cA2, PinMode::Low},    {kI2cWp, PinMode::Low},
+                                                       {kI2cSda, PinMode::Input}, {kI2cScl, PinMode::Input}};
 
 void AddI2cPower(FamilyRows& w, const Power& p, const FamilyVars& v)
 {
@@ -133,8 +133,11 @@ BuiltFamily BuildMicrowireFamily()
     DeclareAbsentFunctions(f.names, {"_FUN_POWERON", "_FUN_POWEROFF", "_FUN_DEVINIT", "_FUN_DEVRESET"});
     FamilyRows w(f);
     w.Add(p.on, "_FUN_POWERON",
-          PowerOn(v, {{kMwCs, PinMode::Low}, {kMwSk, PinMode::Low}, {kMwDi, PinMode::Low},
-                      {kMwOrg, PinMode::High}, {kMwDo, PinMode::Input}}));
+          PowerOn(v, {{kMwCs, PinMode::Low},
+                      {kMwSk, PinMode::Low},
+                      {kMwDi, PinMode::Low},
+                      {kMwOrg, PinMode::High},
+                      {kMwDo, PinMode::Input}}));
     w.Add(p.off, "_FUN_POWEROFF", PowerOff(v, {kMwCs, kMwSk, kMwDi, kMwOrg, kMwDo}));
     w.Add(p.init, "_FUN_DEVINIT", MicrowireInit(v));
     // The closing write disable is the programming worker's.

@@ -44,8 +44,8 @@ int FillFamilyAlgorithms(FamilyFileWriter& writer, int16_t kernelKind, TFamCode*
     writer.SetBufferVariableNames(d.BufferNames());
     // The shared names are already there with the same numbers; the rest are added.
     for (const auto& [name, value] : d.DefinedNames()) {
-        const bool shared = (name.rfind("_BUF_", 0) == 0 && value < f.sharedBuffers) ||
-                            (name.rfind("_VAR_", 0) == 0 && value < f.sharedVariables);
+        const bool shared = (name.rfind("_BUF_", 0) == 0 && value < f.sharedBuffers)
+                            || (name.rfind("_VAR_", 0) == 0 && value < f.sharedVariables);
         if (!shared && !writer.AddDefinedName(name, value))
             return 0;
     }

@@ -13,6 +13,7 @@ struct BufferName {
 };
 using V = FamilyVars;
 // The names every memory family shares, in the sample library's order.
+// clang-format off
 const BufferName kSharedBuffers[] = {
     {"_BUF_Address", &V::address}, {"_BUF_BufAddress", &V::bufAddress}, {"_BUF_ChipSize", &V::chipSize},
     {"_BUF_DataIn", &V::dataIn}, {"_BUF_DataOut", &V::dataOut}, {"_BUF_DevCode", &V::devCode},
@@ -25,12 +26,17 @@ const BufferName kSharedBuffers[] = {
     {"_BUF_SpiWREN", &V::wren}, {"_BUF_SpiWRR", &V::wrr}, {"_BUF_SysPage", nullptr},
     {"_BUF_System", &V::system},
 };
+// clang-format on
 // Every family's own.
 const BufferName kOwnBuffers[] = {
-    {"_BUF_Status", &V::status}, {"_BUF_Count", &V::count}, {"_BUF_Limit", &V::limit}, {"_BUF_Tmp", &V::tmp},
+    {"_BUF_Status", &V::status},
+    {"_BUF_Count", &V::count},
+    {"_BUF_Limit", &V::limit},
+    {"_BUF_Tmp", &V::tmp},
 };
 
 // The "_FUN_" names the memory group binds, and other families' functions.
+// clang-format off
 const char* const kGroupFunctions[] = {
     "_FUN_POWERON", "_FUN_POWEROFF", "_FUN_DEVINIT", "_FUN_DEVRESET", "_FUN_GETID", "_FUN_READ", "_FUN_READCFG",
     "_FUN_BLKCHK", "_FUN_BLKCHKCFG", "_FUN_PROG", "_FUN_VERIFY", "_FUN_VERIFYCFG", "_FUN_ERASE", "_FUN_PROTECT",
@@ -39,6 +45,7 @@ const char* const kGroupFunctions[] = {
     "_FUN_DNLDVERIFY", "_FUN_DNLDVERIFYCFG", "_FUN_DNLDPREERASE", "_FUN_DNLDERASE", "_FUN_DNLDPROTECT",
     "_FUN_DNLDUNPROTECT", "_FUN_DNLDUNLOCK", "_FUN_DNLDENGINEER", "_FUN_XC3S50Data",
 };
+// clang-format on
 
 void Declare(Declarations& d, FamilyVars& v, const BufferName& b)
 {
@@ -71,9 +78,9 @@ void DeclareSharedNames(BuiltFamily& f, FamilyVars& v)
     // Supplies a socket of these families does not use.
     for (const char* name : {"_VAR_VCCO", "_VAR_VREF", "_VAR_VCLAMP"})
         d.Variable(name, FamVarRecord::Voltage(0, 0, 0, 0, 0));
-    v.tRamp = d.Variable("_VAR_tRamp", FamVarRecord::Timing(0, 0, 1, 10));        // 1 ms
-    v.tPowerUp = d.Variable("_VAR_tPowerUp", FamVarRecord::Timing(0, 1, 1, 50));  // 5 ms
-    v.tPoll = d.Variable("_VAR_tPoll", FamVarRecord::Timing(0, 0, 1, 10));        // 1 ms
+    v.tRamp = d.Variable("_VAR_tRamp", FamVarRecord::Timing(0, 0, 1, 10));       // 1 ms
+    v.tPowerUp = d.Variable("_VAR_tPowerUp", FamVarRecord::Timing(0, 1, 1, 50)); // 5 ms
+    v.tPoll = d.Variable("_VAR_tPoll", FamVarRecord::Timing(0, 0, 1, 10));       // 1 ms
     v.pollLimit = d.Variable("_VAR_PollLimit", FamVarRecord::Constant(0, 0, kFamilyPollLimit));
 }
 

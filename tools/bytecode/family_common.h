@@ -14,7 +14,7 @@
 namespace qv::bc {
 
 struct BuiltFunction {
-    std::string name;     // "_FUN_..."
+    std::string name; // "_FUN_..."
     int16_t number = 0;
     std::vector<uint8_t> row;
 };
@@ -38,8 +38,8 @@ struct BuiltFamily {
 
 // The numbers the rows use.
 struct FamilyVars {
-    BufVar address, bufAddress, dataIn, dataOut, mode, chipSize, opCode, addrCnt, rd, frd, rdid, wren, wrdi, se, be,
-        pp, rdsr, wrr, rcr, manCode, devCode, manDev, devDev, system, status, count, limit, tmp;
+    BufVar address, bufAddress, dataIn, dataOut, mode, chipSize, opCode, addrCnt, rd, frd, rdid, wren, wrdi, se, be, pp,
+        rdsr, wrr, rcr, manCode, devCode, manDev, devDev, system, status, count, limit, tmp;
     FamSlot vcc, tRamp, tPowerUp, page, clockRate, tPoll, pollLimit;
 };
 

@@ -25,8 +25,7 @@ BuiltFamily BuildSpi25Family()
     // The names the memory group binds that this family leaves to the range workers and
     // the ID check (or has nothing to do for) are defined with no function behind them.
     DeclareAbsentFunctions(d, {"_FUN_POWERON", "_FUN_POWEROFF", "_FUN_DEVINIT", "_FUN_DEVRESET", "_FUN_ERASE",
-                               "_FUN_PROTECT", "_FUN_UNPROTECT", "_FUN_READCFG", "_FUN_VERIFYCFG",
-                               "_FUN_BLKCHKCFG"});
+                               "_FUN_PROTECT", "_FUN_UNPROTECT", "_FUN_READCFG", "_FUN_VERIFYCFG", "_FUN_BLKCHKCFG"});
 
     FamilyRows w(f);
     w.Add(powerOn, "_FUN_POWERON", spi25::PowerOn(v));

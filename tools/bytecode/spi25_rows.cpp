@@ -77,7 +77,11 @@ RowBuilder WaitReady(const Vars& v)
     b.SendBufByteRead(v.rdsr, 0, 1, v.status);
     b.Inc(v.count);
     b.EndWhile();
-    b.If(v.status, Cmp::And, SPI25_SR_WIP).SetBytes(v.dataIn, 0, {0x00}).Else().SetBytes(v.dataIn, 0, {kAllModules}).EndIf();
+    b.If(v.status, Cmp::And, SPI25_SR_WIP)
+        .SetBytes(v.dataIn, 0, {0x00})
+        .Else()
+        .SetBytes(v.dataIn, 0, {kAllModules})
+        .EndIf();
     return b;
 }
 

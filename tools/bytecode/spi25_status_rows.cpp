@@ -8,7 +8,7 @@ namespace qv::bc::spi25 {
 namespace {
 
 const std::vector<uint8_t> kZero8(8, 0);
-constexpr uint32_t kConfigBpItems = 0x07; // items BP0..BP2 of the "Status Register" group
+constexpr uint32_t kConfigBpItems = 0x07;  // items BP0..BP2 of the "Status Register" group
 constexpr uint32_t kConfigLockItem = 0x20; // the security area's lock
 
 // v.count = the configured lock item (none without a configuration).

@@ -45,12 +45,16 @@ public:
     virtual void SpiSelect() {}
     virtual uint8_t SpiExchange(uint8_t /*in*/) { return 0xFF; }
     // count exchanges of the same byte in a row, the bytes out into out (a long read).
-    virtual void SpiExchangeRepeated(uint8_t in, uint8_t* out, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) out[i] = SpiExchange(in);
+    virtual void SpiExchangeRepeated(uint8_t in, uint8_t* out, uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = SpiExchange(in);
     }
     // count exchanges whose bytes out nobody reads (a long write).
-    virtual void SpiExchangeIn(const uint8_t* in, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) SpiExchange(in[i]);
+    virtual void SpiExchangeIn(const uint8_t* in, uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            SpiExchange(in[i]);
     }
     virtual void SpiDeselect() {}
 

@@ -15,6 +15,7 @@ struct FlashPart {
     uint32_t securityBytes = 256;
 };
 
+// clang-format off
 constexpr FlashPart kFlashParts[] = {
     {"SIM25F010", 128 * KiB, 0x11, 1'000'000, false},
     {"SIM25F020", 256 * KiB, 0x12, 1'000'000, false},
@@ -25,6 +26,7 @@ constexpr FlashPart kFlashParts[] = {
     {"SIM25F128", 16 * 1024 * KiB, 0x18, 40'000'000, false},
     {"SIM25F256", 32 * 1024 * KiB, 0x19, 80'000'000, true},
 };
+// clang-format on
 
 struct MicrowirePart {
     const char* name;
@@ -54,9 +56,11 @@ SpiFlashSettings DefaultSpiFlashSettings() { return SpiFlashSettings{}; }
 MicrowireEepromSettings DefaultMicrowireSettings() { return MicrowireEepromSettings{}; }
 I2cEepromSettings DefaultI2cSettings() { return I2cEepromSettings{}; }
 
-std::optional<SpiFlashSettings> SpiFlashSettingsNamed(std::string_view name) {
+std::optional<SpiFlashSettings> SpiFlashSettingsNamed(std::string_view name)
+{
     for (const FlashPart& p : kFlashParts) {
-        if (name != p.name) continue;
+        if (name != p.name)
+            continue;
         SpiFlashSettings s;
         s.name = p.name;
         s.sizeBytes = p.sizeBytes;
@@ -70,9 +74,11 @@ std::optional<SpiFlashSettings> SpiFlashSettingsNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<MicrowireEepromSettings> MicrowireSettingsNamed(std::string_view name) {
+std::optional<MicrowireEepromSettings> MicrowireSettingsNamed(std::string_view name)
+{
     for (const MicrowirePart& p : kMicrowireParts) {
-        if (name != p.name) continue;
+        if (name != p.name)
+            continue;
         MicrowireEepromSettings s;
         s.name = p.name;
         s.sizeBytes = p.sizeBytes;
@@ -81,9 +87,11 @@ std::optional<MicrowireEepromSettings> MicrowireSettingsNamed(std::string_view n
     return std::nullopt;
 }
 
-std::optional<I2cEepromSettings> I2cSettingsNamed(std::string_view name) {
+std::optional<I2cEepromSettings> I2cSettingsNamed(std::string_view name)
+{
     for (const I2cPart& p : kI2cParts) {
-        if (name != p.name) continue;
+        if (name != p.name)
+            continue;
         I2cEepromSettings s;
         s.name = p.name;
         s.sizeBytes = p.sizeBytes;
@@ -95,32 +103,43 @@ std::optional<I2cEepromSettings> I2cSettingsNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<std::string> SimChipNames() {
+std::vector<std::string> SimChipNames()
+{
     std::vector<std::string> names;
-    for (const FlashPart& p : kFlashParts) names.emplace_back(p.name);
-    for (const MicrowirePart& p : kMicrowireParts) names.emplace_back(p.name);
-    for (const I2cPart& p : kI2cParts) names.emplace_back(p.name);
+    for (const FlashPart& p : kFlashParts)
+        names.emplace_back(p.name);
+    for (const MicrowirePart& p : kMicrowireParts)
+        names.emplace_back(p.name);
+    for (const I2cPart& p : kI2cParts)
+        names.emplace_back(p.name);
     return names;
 }
 
-std::unique_ptr<BusChip> MakeSimChip(std::string_view name, SimChipFaults faults) {
-    if (auto s = SpiFlashSettingsNamed(name)) return std::make_unique<SpiFlashChip>(std::move(*s), faults);
-    if (auto s = MicrowireSettingsNamed(name)) return std::make_unique<MicrowireEepromChip>(std::move(*s), faults);
-    if (auto s = I2cSettingsNamed(name)) return std::make_unique<I2cEepromChip>(std::move(*s), faults);
+std::unique_ptr<BusChip> MakeSimChip(std::string_view name, SimChipFaults faults)
+{
+    if (auto s = SpiFlashSettingsNamed(name))
+        return std::make_unique<SpiFlashChip>(std::move(*s), faults);
+    if (auto s = MicrowireSettingsNamed(name))
+        return std::make_unique<MicrowireEepromChip>(std::move(*s), faults);
+    if (auto s = I2cSettingsNamed(name))
+        return std::make_unique<I2cEepromChip>(std::move(*s), faults);
     return nullptr;
 }
 
 std::unique_ptr<BusChip> MakeDefaultSimChip() { return MakeDefaultSpiFlash(); }
 
-std::unique_ptr<SpiFlashChip> MakeDefaultSpiFlash(SimChipFaults faults) {
+std::unique_ptr<SpiFlashChip> MakeDefaultSpiFlash(SimChipFaults faults)
+{
     return std::make_unique<SpiFlashChip>(DefaultSpiFlashSettings(), faults);
 }
 
-std::unique_ptr<MicrowireEepromChip> MakeDefaultMicrowireEeprom(SimChipFaults faults) {
+std::unique_ptr<MicrowireEepromChip> MakeDefaultMicrowireEeprom(SimChipFaults faults)
+{
     return std::make_unique<MicrowireEepromChip>(DefaultMicrowireSettings(), faults);
 }
 
-std::unique_ptr<I2cEepromChip> MakeDefaultI2cEeprom(SimChipFaults faults) {
+std::unique_ptr<I2cEepromChip> MakeDefaultI2cEeprom(SimChipFaults faults)
+{
     return std::make_unique<I2cEepromChip>(DefaultI2cSettings(), faults);
 }
 
@@ -158,8 +177,7 @@ std::vector<uint8_t> ChipImage(BusChip& chip, bool withExtraArea)
     return out;
 }
 
-void SetChipImage(BusChip& chip, const std::vector<uint8_t>& image, bool withExtraArea,
-                  std::optional<uint8_t> padding)
+void SetChipImage(BusChip& chip, const std::vector<uint8_t>& image, bool withExtraArea, std::optional<uint8_t> padding)
 {
     size_t from = 0;
     for (auto* area : Areas(chip, withExtraArea)) {

@@ -23,10 +23,10 @@ struct I2cEepromSettings {
     std::string name = "SIM24C16";
     uint32_t sizeBytes = 2048;
     uint32_t pageBytes = 16;
-    uint8_t addressBytes = 1;   // word address bytes after the device address: 1 or 2
-    uint8_t chipAddress = 0;    // levels of the A2..A1..A0 pins not used as block bits
+    uint8_t addressBytes = 1; // word address bytes after the device address: 1 or 2
+    uint8_t chipAddress = 0;  // levels of the A2..A1..A0 pins not used as block bits
     uint32_t writeMicros = 5'000;
-    uint32_t idPageBytes = 0;   // 0: no identification page; at most a page
+    uint32_t idPageBytes = 0; // 0: no identification page; at most a page
 };
 
 class I2cEepromChip final : public BusChip {

@@ -4,42 +4,53 @@
 
 namespace qv::sim {
 
-uint8_t MicrowireEepromChip::AddressBitsFor(uint32_t sizeBytes, uint8_t wordBits) {
+uint8_t MicrowireEepromChip::AddressBitsFor(uint32_t sizeBytes, uint8_t wordBits)
+{
     uint32_t words = std::max<uint32_t>(sizeBytes / 2, 1);
     uint8_t bits = 0;
-    while ((1u << bits) < words) ++bits;
-    if (bits & 1) ++bits;
-    if (bits < 6) bits = 6;
+    while ((1u << bits) < words)
+        ++bits;
+    if (bits & 1)
+        ++bits;
+    if (bits < 6)
+        bits = 6;
     return wordBits == 8 ? bits + 1 : bits;
 }
 
 MicrowireEepromChip::MicrowireEepromChip(MicrowireEepromSettings settings, SimChipFaults faults)
-    : settings_(std::move(settings)), faults_(faults) {
-    if (settings_.wordBits != 8) settings_.wordBits = 16;
-    if (settings_.sizeBytes < 2) settings_.sizeBytes = 2;
+    : settings_(std::move(settings)), faults_(faults)
+{
+    if (settings_.wordBits != 8)
+        settings_.wordBits = 16;
+    if (settings_.sizeBytes < 2)
+        settings_.sizeBytes = 2;
     settings_.sizeBytes &= ~1u;
     memory_.assign(settings_.sizeBytes, 0xFF);
-    addressBits_ = settings_.addressBits ? settings_.addressBits
-                                         : AddressBitsFor(settings_.sizeBytes, settings_.wordBits);
-    if (addressBits_ > 24) addressBits_ = 24;
+    addressBits_ =
+        settings_.addressBits ? settings_.addressBits : AddressBitsFor(settings_.sizeBytes, settings_.wordBits);
+    if (addressBits_ > 24)
+        addressBits_ = 24;
     wordCount_ = settings_.sizeBytes / (settings_.wordBits / 8);
 }
 
 bool MicrowireEepromChip::Busy() const { return busy_.Busy(); }
 
-uint32_t MicrowireEepromChip::ReadWord(uint32_t index) {
+uint32_t MicrowireEepromChip::ReadWord(uint32_t index)
+{
     index %= wordCount_;
     auto cell = [&](uint32_t a) {
         return readErrors_.Apply(faults_, CellValue(faults_, a, memory_[a], supplyMillivolts_));
     };
-    if (settings_.wordBits == 8) return cell(index);
+    if (settings_.wordBits == 8)
+        return cell(index);
     // x16 words are kept little-endian in the image, as the buffer holds them.
     const uint8_t lo = cell(2 * index);
     const uint8_t hi = cell(2 * index + 1);
     return uint32_t(hi) << 8 | lo;
 }
 
-void MicrowireEepromChip::WriteWord(uint32_t index, uint32_t value) {
+void MicrowireEepromChip::WriteWord(uint32_t index, uint32_t value)
+{
     index %= wordCount_;
     if (settings_.wordBits == 8) {
         memory_[index] = StoredValue(faults_, index, static_cast<uint8_t>(value));
@@ -49,8 +60,10 @@ void MicrowireEepromChip::WriteWord(uint32_t index, uint32_t value) {
     }
 }
 
-void MicrowireEepromChip::MicrowireSelect(bool high) {
-    if (high == selected_) return;
+void MicrowireEepromChip::MicrowireSelect(bool high)
+{
+    if (high == selected_)
+        return;
     selected_ = high;
     if (high) {
         phase_ = Phase::WaitStart;
@@ -58,12 +71,14 @@ void MicrowireEepromChip::MicrowireSelect(bool high) {
         return;
     }
     // Chip select falling: a complete erase or write instruction starts its cycle.
-    if (pending_ != Pending::None && !Busy()) StartCycle();
+    if (pending_ != Pending::None && !Busy())
+        StartCycle();
     pending_ = Pending::None;
     phase_ = Phase::Idle;
 }
 
-void MicrowireEepromChip::StartCycle() {
+void MicrowireEepromChip::StartCycle()
+{
     const uint32_t all = (settings_.wordBits == 8) ? 0xFF : 0xFFFF;
     switch (pending_) {
     case Pending::Erase: WriteWord(address_, all); break;
@@ -73,7 +88,8 @@ void MicrowireEepromChip::StartCycle() {
         KeepStuckCell(faults_, memory_, 0, memory_.size());
         break;
     case Pending::WriteAll:
-        for (uint32_t i = 0; i < wordCount_; ++i) WriteWord(i, data_);
+        for (uint32_t i = 0; i < wordCount_; ++i)
+            WriteWord(i, data_);
         break;
     case Pending::None: return;
     }
@@ -81,7 +97,8 @@ void MicrowireEepromChip::StartCycle() {
     showStatus_ = true;
 }
 
-void MicrowireEepromChip::InstructionComplete() {
+void MicrowireEepromChip::InstructionComplete()
+{
     // Called once the address (and any data) bits of the instruction are in.
     const uint32_t top2 = address_ >> (addressBits_ - 2);
     const bool busy = Busy();
@@ -92,28 +109,36 @@ void MicrowireEepromChip::InstructionComplete() {
         phase_ = Phase::Reading;
         return;
     case 1: // WRITE
-        if (writeEnabled_ && !busy) pending_ = Pending::Write;
+        if (writeEnabled_ && !busy)
+            pending_ = Pending::Write;
         break;
     case 3: // ERASE
-        if (writeEnabled_ && !busy) pending_ = Pending::Erase;
+        if (writeEnabled_ && !busy)
+            pending_ = Pending::Erase;
         break;
     case 0:
-        if (top2 == 3) writeEnabled_ = true;       // EWEN
-        else if (top2 == 0) writeEnabled_ = false; // EWDS
-        else if (top2 == 2 && writeEnabled_ && !busy) pending_ = Pending::EraseAll;
-        else if (top2 == 1 && writeEnabled_ && !busy) pending_ = Pending::WriteAll;
+        if (top2 == 3)
+            writeEnabled_ = true; // EWEN
+        else if (top2 == 0)
+            writeEnabled_ = false; // EWDS
+        else if (top2 == 2 && writeEnabled_ && !busy)
+            pending_ = Pending::EraseAll;
+        else if (top2 == 1 && writeEnabled_ && !busy)
+            pending_ = Pending::WriteAll;
         break;
     }
     phase_ = Phase::Done;
 }
 
-bool MicrowireEepromChip::MicrowireClock(bool di) {
-    if (!selected_) return true;
-    switch (phase_) {
-    case Phase::Idle:
+bool MicrowireEepromChip::MicrowireClock(bool di)
+{
+    if (!selected_)
         return true;
+    switch (phase_) {
+    case Phase::Idle: return true;
     case Phase::WaitStart:
-        if (!di) return showStatus_ ? !Busy() : true;
+        if (!di)
+            return showStatus_ ? !Busy() : true;
         showStatus_ = false;
         phase_ = Phase::Opcode;
         bitCount_ = 0;
@@ -130,7 +155,8 @@ bool MicrowireEepromChip::MicrowireClock(bool di) {
         return true;
     case Phase::Address:
         address_ = address_ << 1 | (di ? 1 : 0);
-        if (++bitCount_ < addressBits_) return true;
+        if (++bitCount_ < addressBits_)
+            return true;
         bitCount_ = 0;
         // WRITE and WRAL carry data bits.
         if (opcode_ == 1 || (opcode_ == 0 && (address_ >> (addressBits_ - 2)) == 1)) {
@@ -141,7 +167,8 @@ bool MicrowireEepromChip::MicrowireClock(bool di) {
         return phase_ == Phase::Reading ? false : true;
     case Phase::Data:
         data_ = data_ << 1 | (di ? 1 : 0);
-        if (++bitCount_ == settings_.wordBits) InstructionComplete();
+        if (++bitCount_ == settings_.wordBits)
+            InstructionComplete();
         return true;
     case Phase::Reading:
         // Sequential read: the next word follows without a new instruction.
@@ -152,8 +179,7 @@ bool MicrowireEepromChip::MicrowireClock(bool di) {
         }
         --outBit_;
         return (outWord_ >> outBit_) & 1;
-    case Phase::Done:
-        return true;
+    case Phase::Done: return true;
     }
     return true;
 }
@@ -162,7 +188,8 @@ bool MicrowireEepromChip::MicrowireClock(bool di) {
 
 namespace qv::sim {
 
-void MicrowireEepromChip::PowerChanged(bool /*powered*/) {
+void MicrowireEepromChip::PowerChanged(bool /*powered*/)
+{
     selected_ = false;
     phase_ = Phase::Idle;
     pending_ = Pending::None;

@@ -18,9 +18,9 @@ namespace qv::sim {
 
 struct MicrowireEepromSettings {
     std::string name = "SIM93C46";
-    uint32_t sizeBytes = 128;  // 1 Kbit
-    uint8_t wordBits = 16;     // organisation: 8 or 16
-    uint8_t addressBits = 0;   // 0: by size and organisation
+    uint32_t sizeBytes = 128;     // 1 Kbit
+    uint8_t wordBits = 16;        // organisation: 8 or 16
+    uint8_t addressBits = 0;      // 0: by size and organisation
     uint32_t writeMicros = 3'000; // typical self-timed erase/write cycle
 };
 

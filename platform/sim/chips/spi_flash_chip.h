@@ -25,9 +25,9 @@ struct SpiFlashSettings {
     std::string name = "SIM25F020";
     uint32_t sizeBytes = 256 * 1024;
     uint32_t pageBytes = 256;
-    uint32_t sectorBytes = 4 * 1024;  // 0x20
-    uint32_t blockBytes = 64 * 1024;  // 0xD8
-    uint8_t addressBytes = 3;         // address bytes at power-up
+    uint32_t sectorBytes = 4 * 1024; // 0x20
+    uint32_t blockBytes = 64 * 1024; // 0xD8
+    uint8_t addressBytes = 3;        // address bytes at power-up
     // B7 / E9 enter and leave four-byte address mode, and 13, 0C, 12, 21, DC always take
     // four address bytes. Without it 13 is a read like 03 and the others are not known.
     bool fourByteCommands = false;
@@ -120,14 +120,14 @@ private:
     uint32_t supplyMillivolts_ = kNominalSupplyMillivolts;
 
     bool selected_ = false;
-    bool ignoring_ = false; // command arrived while busy
-    uint32_t position_ = 0; // bytes received in this frame
-    uint8_t opcode_ = 0;             // a four-byte opcode as the command it stands for
-    uint8_t frameAddressBytes_ = 3;  // address bytes of this frame's command
+    bool ignoring_ = false;         // command arrived while busy
+    uint32_t position_ = 0;         // bytes received in this frame
+    uint8_t opcode_ = 0;            // a four-byte opcode as the command it stands for
+    uint8_t frameAddressBytes_ = 3; // address bytes of this frame's command
     Frame frame_ = Frame::Other;
-    uint32_t dataFrom_ = 0;          // position of the first data byte after address and dummies
+    uint32_t dataFrom_ = 0; // position of the first data byte after address and dummies
     uint32_t address_ = 0;
-    uint32_t latchOffset_ = 0;       // where the next program byte goes in the page latch
+    uint32_t latchOffset_ = 0; // where the next program byte goes in the page latch
     uint8_t statusIn_ = 0;
     uint32_t dataBytes_ = 0;
 };

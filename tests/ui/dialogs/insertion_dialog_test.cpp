@@ -298,8 +298,7 @@ TEST_F(InsertionSinkTest, CloseDestroysTheDialogAndLeavesSpareFlags)
     sink.FocusButton(InsertionSink::AbortButton);
     EXPECT_EQ(sink.FocusedButton(), InsertionSink::ContinueButton);
     EXPECT_EQ(sink.IgnoreRequested(), 0);
-    int* const flags[] = {&sink.AbortRequested(), &sink.ContinueRequested(), &sink.IgnoreRequested(),
-                          &sink.TabLatch()};
+    int* const flags[] = {&sink.AbortRequested(), &sink.ContinueRequested(), &sink.IgnoreRequested(), &sink.TabLatch()};
     for (int i = 0; i < 4; ++i) {
         *flags[i] = 1;
         for (int j = 0; j < 4; ++j)

@@ -27,7 +27,10 @@ protected:
         d.alarm = alarm;
         d.show();
     }
-    static void Type(CSConfig& d, int id, const char* text) { Child<QLineEdit>(d, id)->setText(QString::fromLatin1(text)); }
+    static void Type(CSConfig& d, int id, const char* text)
+    {
+        Child<QLineEdit>(d, id)->setText(QString::fromLatin1(text));
+    }
     static QString Field(CSConfig& d, int id) { return Child<QLineEdit>(d, id)->text(); }
 
     // Runs the modal dialog with `act` working on it once it is open.

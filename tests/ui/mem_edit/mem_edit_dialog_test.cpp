@@ -105,12 +105,13 @@ protected:
     static QColor CellColour(CEditRect& pane, int column, int row)
     {
         const QImage image = Render(pane);
-        return image.pixelColor(pane.leftMargin + column * pane.cellWidth + 1, pane.topMargin + row * pane.cellHeight + 1);
+        return image.pixelColor(pane.leftMargin + column * pane.cellWidth + 1,
+                                pane.topMargin + row * pane.cellHeight + 1);
     }
     static bool Near(const QColor& a, const QColor& b)
     {
-        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
-               std::abs(a.blue() - b.blue()) < 24;
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+               && std::abs(a.blue() - b.blue()) < 24;
     }
     static bool CellHas(CEditRect& pane, int column, int row, const QColor& colour)
     {
@@ -134,8 +135,7 @@ private:
     std::string dir_;
 };
 
-const QColor kBlack(0, 0, 0), kGrey(192, 192, 192), kYellow(255, 255, 0), kWhite(255, 255, 255),
-    kGreen(0, 255, 0);
+const QColor kBlack(0, 0, 0), kGrey(192, 192, 192), kYellow(255, 255, 0), kWhite(255, 255, 255), kGreen(0, 255, 0);
 
 } // namespace
 

@@ -37,20 +37,23 @@ namespace {
 
 using dlgtest::App;
 
-std::string SampleLibraryPath() {
+std::string SampleLibraryPath()
+{
     if (const char* dir = std::getenv("QV_BINARY_DIR"))
         return std::string(dir) + "/library/devR720.rez";
     return QV_SAMPLE_LIBRARY_DIR "/devR720.rez";
 }
 
 template <class T>
-T* Child(QWidget& w, const char* id) {
+T* Child(QWidget& w, const char* id)
+{
     T* c = w.findChild<T*>(id);
     EXPECT_NE(c, nullptr) << id;
     return c;
 }
 
-std::string Names(QListWidget* list) {
+std::string Names(QListWidget* list)
+{
     std::string out;
     for (int i = 0; i < list->count(); ++i)
         out += (i ? "," : "") + list->item(i)->text().toStdString();
@@ -59,7 +62,8 @@ std::string Names(QListWidget* list) {
 
 class SelDev : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         App();
         RegisterDevlibStreamables();
         ASSERT_TRUE(fs::exists(SampleLibraryPath())) << SampleLibraryPath();
@@ -70,7 +74,8 @@ protected:
         DeviceHistory.clear();
         library = std::make_unique<TResourceFile>(new fpstream(SampleLibraryPath().c_str()));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         dialog.reset();
         ResetVendorRegistry();
         SetCurrentDeviceLibrary(nullptr);
@@ -79,7 +84,8 @@ protected:
         DeviceHistory.clear();
         fs::remove_all(dir);
     }
-    CSelDevDialog& Open() {
+    CSelDevDialog& Open()
+    {
         dialog.reset();
         dialog = std::make_unique<CSelDevDialog>(library.get(), nullptr);
         return *dialog;
@@ -89,13 +95,15 @@ protected:
     QComboBox* Search() { return Child<QComboBox>(*dialog, "1007"); }
     std::string Text(const char* id) { return Child<QLabel>(*dialog, id)->text().toStdString(); }
     // Types the text as the operator would (the edit-change notification).
-    void Type(const char* text) {
+    void Type(const char* text)
+    {
         QLineEdit* edit = Search()->lineEdit();
         edit->setText(text);
         emit edit->textEdited(edit->text());
     }
     // A click with the left mouse button on the row, as the operator picks it.
-    static void Click(QListWidget* list, int row) {
+    static void Click(QListWidget* list, int row)
+    {
         list->window()->show();
         const QPoint at = list->visualItemRect(list->item(row)).center();
         QWidget* viewport = list->viewport();
@@ -117,12 +125,13 @@ constexpr const char* kFlashDevices =
     "SIM25F010,SIM25F020,SIM25F040,SIM25F080,SIM25F160,SIM25F128,SIM25F256,SIM25N128,SIM25F160S";
 constexpr const char* kEepromDevices = "SIM93C46,SIM93C66,SIM24C02,SIM24C16,SIM24C256,SIM24C64D";
 
-TEST_F(SelDev, FiltersBySearchTextAndTypeThroughItsLists) {
+TEST_F(SelDev, FiltersBySearchTextAndTypeThroughItsLists)
+{
     struct Case {
         const char* text;
         const char* typeButton; // 1009 All, 1010 EPROM, 1011 Flash
         const char* vendors;
-        const char* devices;    // of the selected vendor
+        const char* devices; // of the selected vendor
         int vendorRow, deviceRow;
     } cases[] = {
         {"", "1009", "Sample Flash Co,Sample EEPROM Co,Sample MCU Co", kFlashDevices, 0, 0},
@@ -157,7 +166,8 @@ TEST_F(SelDev, FiltersBySearchTextAndTypeThroughItsLists) {
     EXPECT_EQ(dialog->TypeFilter(), 0);
 }
 
-TEST_F(SelDev, ShowsTheSelectedDevice) {
+TEST_F(SelDev, ShowsTheSelectedDevice)
+{
     Open();
     EXPECT_EQ(Text("1235"), "Flash");
     EXPECT_EQ(Text("1251"), "Man. Code:");
@@ -195,7 +205,8 @@ TEST_F(SelDev, ShowsTheSelectedDevice) {
     EXPECT_EQ(Text("1225"), "No device matched !");
 }
 
-TEST_F(SelDev, OkFillsTheSelectionAndTheHistory) {
+TEST_F(SelDev, OkFillsTheSelectionAndTheHistory)
+{
     Open();
     Type("sim 24");
     Devices()->setCurrentRow(1);
@@ -251,7 +262,8 @@ TEST_F(SelDev, OkFillsTheSelectionAndTheHistory) {
     EXPECT_EQ(DeviceHistory.size(), 3u);
 }
 
-TEST_F(SelDev, OkWithoutADeviceDoesNothing) {
+TEST_F(SelDev, OkWithoutADeviceDoesNothing)
+{
     Open();
     Type("QQQ");
     Child<QPushButton>(*dialog, "1")->click();
@@ -271,7 +283,8 @@ TEST_F(SelDev, OkWithoutADeviceDoesNothing) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
-TEST_F(SelDev, OpeningKeepsTheNewestTwentyHistoryEntries) {
+TEST_F(SelDev, OpeningKeepsTheNewestTwentyHistoryEntries)
+{
     SelDevState s;
     for (int i = 0; i < 25; ++i)
         s.history.push_back("ENTRY" + std::to_string(i));
@@ -284,7 +297,8 @@ TEST_F(SelDev, OpeningKeepsTheNewestTwentyHistoryEntries) {
     EXPECT_EQ(DeviceHistory.front(), "ENTRY5");
 }
 
-TEST_F(SelDev, DamagedStateFileIsIgnored) {
+TEST_F(SelDev, DamagedStateFileIsIgnored)
+{
     SelDevState s;
     s.typeFilter = 2;
     s.vendorIndex = 1;
@@ -308,7 +322,8 @@ TEST_F(SelDev, DamagedStateFileIsIgnored) {
 }
 
 // Runs the whole selection; the modal dialog is answered by clicking the button.
-int RunSelection(const std::string& path, DeviceSelection& chosen, const char* button) {
+int RunSelection(const std::string& path, DeviceSelection& chosen, const char* button)
+{
     QTimer::singleShot(0, [button] {
         if (QWidget* modal = QApplication::activeModalWidget())
             if (auto* b = modal->findChild<QPushButton*>(button))
@@ -317,7 +332,8 @@ int RunSelection(const std::string& path, DeviceSelection& chosen, const char* b
     return SelectDeviceFromLibrary(path.c_str(), chosen, nullptr);
 }
 
-TEST_F(SelDev, SelectionFunctionReleasesTheVendorsAndFailsCleanly) {
+TEST_F(SelDev, SelectionFunctionReleasesTheVendorsAndFailsCleanly)
+{
     library.reset();
     DeviceSelection chosen = {};
     std::strcpy(chosen.vendorName, "before");

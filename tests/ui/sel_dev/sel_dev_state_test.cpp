@@ -9,7 +9,8 @@
 
 namespace {
 
-SelDevState Sample() {
+SelDevState Sample()
+{
     SelDevState s;
     s.typeFilter = 2;
     s.vendorIndex = 1;
@@ -19,7 +20,8 @@ SelDevState Sample() {
     return s;
 }
 
-TEST(SelDevState, BytesFollowTheArchiveLayout) {
+TEST(SelDevState, BytesFollowTheArchiveLayout)
+{
     const std::vector<uint8_t> b = EncodeSelDevState(Sample());
     ASSERT_GE(b.size(), 44u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 30), "Select Device Dialog ID String");
@@ -37,7 +39,8 @@ TEST(SelDevState, BytesFollowTheArchiveLayout) {
     EXPECT_EQ(b.size(), 71u + 1 + 5 + 1 + 25);
 }
 
-TEST(SelDevState, RoundTripKeepsEveryFieldAndLongStrings) {
+TEST(SelDevState, RoundTripKeepsEveryFieldAndLongStrings)
+{
     for (size_t length : {size_t(254), size_t(255), size_t(0xFFFD), size_t(0xFFFE), size_t(70000)}) {
         SelDevState s = Sample();
         s.searchText = std::string(length, 'x');
@@ -52,7 +55,8 @@ TEST(SelDevState, RoundTripKeepsEveryFieldAndLongStrings) {
     }
 }
 
-TEST(SelDevState, DamagedBytesAreRefusedAndLeaveTheStateAlone) {
+TEST(SelDevState, DamagedBytesAreRefusedAndLeaveTheStateAlone)
+{
     const std::vector<uint8_t> good = EncodeSelDevState(Sample());
     std::vector<std::vector<uint8_t>> damaged;
     for (size_t n = 0; n < good.size(); ++n) // every file that ends early
@@ -62,15 +66,15 @@ TEST(SelDevState, DamagedBytesAreRefusedAndLeaveTheStateAlone) {
         b[at] = value;
         damaged.push_back(b);
     };
-    changed(0, 's');    // signature
-    changed(30, 0x27);  // version 551
-    changed(32, 3);     // type filter outside 0..2
-    changed(35, 0x80);  // negative type filter
-    changed(51, 0x01);  // not a new-class tag
-    changed(53, 1);     // schema
-    changed(57, 'D');   // class name
-    changed(69, 0xFE);  // history count beyond the bytes
-    changed(71, 0xFF);  // element length beyond the bytes
+    changed(0, 's');   // signature
+    changed(30, 0x27); // version 551
+    changed(32, 3);    // type filter outside 0..2
+    changed(35, 0x80); // negative type filter
+    changed(51, 0x01); // not a new-class tag
+    changed(53, 1);    // schema
+    changed(57, 'D');  // class name
+    changed(69, 0xFE); // history count beyond the bytes
+    changed(71, 0xFF); // element length beyond the bytes
     {
         std::vector<uint8_t> b(good.begin(), good.begin() + 69);
         for (uint8_t x : {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}) // 0xFFFF then a huge count
@@ -86,7 +90,8 @@ TEST(SelDevState, DamagedBytesAreRefusedAndLeaveTheStateAlone) {
     }
 }
 
-TEST(SelDevState, MissingFileIsNotRead) {
+TEST(SelDevState, MissingFileIsNotRead)
+{
     SelDevState s;
     EXPECT_EQ(ReadSelDevState("/nonexistent/folder/SelDev.dat", s), 0);
     EXPECT_EQ(WriteSelDevState("/nonexistent/folder/SelDev.dat", s), 0);
@@ -98,7 +103,8 @@ TEST(SelDevState, MissingFileIsNotRead) {
 
 namespace {
 
-TEST(SelDevState, PathFollowsTheMode) {
+TEST(SelDevState, PathFollowsTheMode)
+{
     SystemState saved = theSystemState;
     std::snprintf(theSystemState.dataDir, sizeof theSystemState.dataDir, "/data/");
     theSystemState.demoMode = 1;

@@ -94,23 +94,28 @@ TEST_F(OptionSheets, SampleSetsGiveTheirPages)
         const PageLayout* layout;
         std::vector<std::string> pages;
     } cases[] = {
-        {1, nullptr,
+        {1,
+         nullptr,
          {"Prot Options: 000000H-> 003FFFH 004000H-> 005FFFH 006000H-> 007FFFH 008000H-> 00FFFFH 010000H-> "
           "01FFFFH 020000H-> 02FFFFH 030000H-> 03FFFFH"}},
-        {3, layout3,
+        {3,
+         layout3,
          {"Prot Options P0: 000000H-> 001FFFH 002000H-> 005FFFH 006000H-> 006FFFH 007000H-> 007FFFH 008000H-> "
           "008FFFH 009000H-> 009FFFH 00A000H-> 00DFFFH 00E000H-> 00FFFFH | : 010000H-> 017FFFH 018000H-> 01FFFFH "
           "020000H-> 027FFFH 028000H-> 02FFFFH 030000H-> 037FFFH 038000H-> 03FFFFH 040000H-> 047FFFH 048000H-> "
           "04FFFFH",
           "Prot Options P1: 050000H-> 057FFFH 058000H-> 05FFFFH 060000H-> 067FFFH 068000H-> 06FFFFH 070000H-> "
           "077FFFH 078000H-> 07FFFFH"}},
-        {10015, nullptr,
+        {10015,
+         nullptr,
          {"Number Settings: ID0 ID1 ID2 ID3 | Option: WDT Enable | (Oscillator Type: 4) | (Code Protection: 2)"}},
-        {10238, layout10238,
+        {10238,
+         layout10238,
          {"Options: BP0 BP1 BP2 TB SRWD OTP Lock | (NVCR<2>: Dual Input Cmd: 2) | (NVCR<3>: Quad Input Cmd: 2) | "
           "(NVCR<4>: Reset/Hold Function: 2) | (NVCR<8..6>: Output Driver: 8)",
           "(NVCR<11..9>: XIP at POR: 8) | (NVCR<15..12>: Dummy clock cycle: 16)"}},
-        {10091, layout10091,
+        {10091,
+         layout10091,
          {"Number Settings: ID0 ID1 ID2 ID3 ID4 ID5 ID6 ID7",
           "Config Options: Oscillator Disable PWR Timer Disable Brown Out Enable WDT Enable CCP2 MUX with RC1 STVR "
           "Enable LVP Enable Debuger Disable | Config Options: CP0 not Protected CP1 not Protected CP2 not "
@@ -154,8 +159,8 @@ TEST_F(OptionSheets, ControlIdsFollowPageAndKind)
 TEST_F(OptionSheets, RepeatedIdsAcrossPagesKeepTheirOwnFields)
 {
     // Four numbers over two pages: page 1's first field and page 0's second both have id 101.
-    const NumericEntry entries[4] = {{"A", 3, 16, 255, 0, 0}, {"B", 3, 16, 255, 0, 0},
-                                     {"C", 3, 16, 255, 0, 0}, {"D", 3, 16, 255, 0, 0}};
+    const NumericEntry entries[4] = {
+        {"A", 3, 16, 255, 0, 0}, {"B", 3, 16, 255, 0, 0}, {"C", 3, 16, 255, 0, 0}, {"D", 3, 16, 255, 0, 0}};
     const ConfigDescriptor d{nullptr, nullptr, entries};
     const PageLayout layout = {2, {0, 2, 4}};
     ConfigState state{};
@@ -288,8 +293,8 @@ struct Run10091 {
     ConfigState before = state;
     int Run(const std::function<void(COptionsDialog&)>& act)
     {
-        return WithSheet([&] { return EditConfiguration(nullptr, FindConfigRegisterSet(10091)->pageLayout, &d, &state); },
-                         act);
+        return WithSheet(
+            [&] { return EditConfiguration(nullptr, FindConfigRegisterSet(10091)->pageLayout, &d, &state); }, act);
     }
     static COptionsPage* Page(COptionsDialog& sheet, int k) { return static_cast<COptionsPage*>(sheet.Page(k)); }
     static void Edit(COptionsDialog& sheet)
@@ -309,7 +314,8 @@ TEST_F(OptionSheets, OkWritesExactlyTheEditedItemsAndCancelNothing)
         EXPECT_EQ(run.Run([](COptionsDialog& sheet) {
             Run10091::Edit(sheet);
             sheettest::PressOk(sheet);
-        }), 1);
+        }),
+                  1);
         ConfigState expected = run.before;
         expected.numbers[3] = 0x7F;
         expected.optionChecked[1] ^= 0x4;
@@ -321,7 +327,8 @@ TEST_F(OptionSheets, OkWritesExactlyTheEditedItemsAndCancelNothing)
         EXPECT_EQ(run.Run([](COptionsDialog& sheet) {
             Run10091::Edit(sheet);
             sheettest::PressCancel(sheet);
-        }), 0);
+        }),
+                  0);
         EXPECT_EQ(std::memcmp(&run.state, &run.before, sizeof run.before), 0);
     }
     {
@@ -330,7 +337,8 @@ TEST_F(OptionSheets, OkWritesExactlyTheEditedItemsAndCancelNothing)
         EXPECT_EQ(run.Run([](COptionsDialog& sheet) {
             EXPECT_FALSE(sheet.Page(1)->Built());
             sheettest::PressOk(sheet);
-        }), 1);
+        }),
+                  1);
         EXPECT_EQ(std::memcmp(&run.state, &run.before, sizeof run.before), 0);
     }
     EXPECT_TRUE(boxes.shown.empty());
@@ -355,7 +363,8 @@ TEST_F(OptionSheets, RefusedNumberKeepsItsPage)
         id0->setText("0x1F");
         sheettest::PressOk(sheet);
         EXPECT_FALSE(sheet.isVisible());
-    }), 1);
+    }),
+              1);
     const std::string range = "Value must be in the range 0h(0) to  FFh(255).";
     ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(boxes.shown[0], std::make_pair(ExchangeBox::Warning, range));
@@ -375,23 +384,25 @@ TEST_F(OptionSheets, DecimalAndReadOnlyEntries)
     state.numbers[0] = 5;
     state.numbers[1] = 0x100; // outside its range although nobody can type
     auto open = [&] { return EditOptionsPage(nullptr, &d, &state, "Device Operation Option"); };
-    EXPECT_EQ(WithSheet(open, [](COptionsDialog& sheet) {
-        EXPECT_EQ(Str(sheet.windowTitle()), "Device Operation Option");
-        EXPECT_EQ(sheet.PageCount(), 1);
-        EXPECT_EQ(Str(sheet.Tabs()->tabText(0)), "Page 1");
-        auto* page = static_cast<COptionsPage*>(sheet.Page(0));
-        EXPECT_EQ(Str(page->NumberEdit(0)->text()), "5");
-        EXPECT_FALSE(page->NumberEdit(0)->isReadOnly());
-        EXPECT_TRUE(page->NumberEdit(1)->isReadOnly());
-        EXPECT_EQ(Str(page->NumberEdit(1)->text()), "100");
-        page->NumberEdit(0)->setText("-1");
-        sheettest::PressOk(sheet);
-        page->NumberEdit(0)->setText("999");
-        sheettest::PressOk(sheet);
-        EXPECT_TRUE(sheet.isVisible());
-        page->NumberEdit(1)->setText("FF"); // as if the value had been in range
-        sheettest::PressOk(sheet);
-    }), 1);
+    EXPECT_EQ(WithSheet(open,
+                        [](COptionsDialog& sheet) {
+                            EXPECT_EQ(Str(sheet.windowTitle()), "Device Operation Option");
+                            EXPECT_EQ(sheet.PageCount(), 1);
+                            EXPECT_EQ(Str(sheet.Tabs()->tabText(0)), "Page 1");
+                            auto* page = static_cast<COptionsPage*>(sheet.Page(0));
+                            EXPECT_EQ(Str(page->NumberEdit(0)->text()), "5");
+                            EXPECT_FALSE(page->NumberEdit(0)->isReadOnly());
+                            EXPECT_TRUE(page->NumberEdit(1)->isReadOnly());
+                            EXPECT_EQ(Str(page->NumberEdit(1)->text()), "100");
+                            page->NumberEdit(0)->setText("-1");
+                            sheettest::PressOk(sheet);
+                            page->NumberEdit(0)->setText("999");
+                            sheettest::PressOk(sheet);
+                            EXPECT_TRUE(sheet.isVisible());
+                            page->NumberEdit(1)->setText("FF"); // as if the value had been in range
+                            sheettest::PressOk(sheet);
+                        }),
+              1);
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].second, "Value must be in the range 1h(1) to  3E7h(999).");
     EXPECT_EQ(boxes.shown[1].second, "Value must be in the range 0h(0) to  FFh(255).");
@@ -426,15 +437,17 @@ TEST_F(OptionSheets, SheetHasOnlyOkAndCancelCentred)
 {
     ConfigDescriptor d{};
     ConfigState state = sheettest::MappedState(10276, d);
-    WithSheet([&] { return EditOptionsPage(nullptr, &d, &state, "Configuration"); }, [](COptionsDialog& sheet) {
-        QStringList texts;
-        for (auto* b : sheet.findChildren<QPushButton*>())
-            texts << b->text();
-        EXPECT_EQ(texts, QStringList({"OK", "Cancel"}));
-        const QRect ok = Child<QPushButton>(sheet, 1)->geometry(), cancel = Child<QPushButton>(sheet, 2)->geometry();
-        EXPECT_LE(std::abs((ok.left() - sheet.rect().left()) - (sheet.rect().right() - cancel.right())), 1);
-        sheettest::PressCancel(sheet);
-    });
+    WithSheet([&] { return EditOptionsPage(nullptr, &d, &state, "Configuration"); },
+              [](COptionsDialog& sheet) {
+                  QStringList texts;
+                  for (auto* b : sheet.findChildren<QPushButton*>())
+                      texts << b->text();
+                  EXPECT_EQ(texts, QStringList({"OK", "Cancel"}));
+                  const QRect ok = Child<QPushButton>(sheet, 1)->geometry(),
+                              cancel = Child<QPushButton>(sheet, 2)->geometry();
+                  EXPECT_LE(std::abs((ok.left() - sheet.rect().left()) - (sheet.rect().right() - cancel.right())), 1);
+                  sheettest::PressCancel(sheet);
+              });
 }
 
 } // namespace

@@ -90,7 +90,8 @@ TEST_F(ParaSheet, BoxesInKindOrderWithNumberedLabels)
     f.Add(qv::para::Timing, "tW", 20, 1, 0);
     auto page = Page(f);
 
-    EXPECT_EQ(Labels(*page, f), (std::vector<std::string>{"&1.ClockRate", "&1.VCC", "&2.VPP", "&1.tWP", "&3.", "&2.tW"}));
+    EXPECT_EQ(Labels(*page, f),
+              (std::vector<std::string>{"&1.ClockRate", "&1.VCC", "&2.VPP", "&1.tWP", "&3.", "&2.tW"}));
     EXPECT_EQ(Str(page->Edit(1)->text()), "3.3V");
     EXPECT_EQ(Str(page->Edit(2)->text()), "12.V");
     EXPECT_EQ(Str(page->Edit(4)->text()), "5.ms");
@@ -143,13 +144,14 @@ TEST_F(ParaSheet, OnlyConstantsOrNothingShown)
     for (int kind = 0; kind < 3; ++kind)
         EXPECT_EQ(empty->KindBox(kind), nullptr);
     EXPECT_TRUE(empty->DoDataExchange(true));
-    EXPECT_EQ(WithSheet([&] { return EditProgrammingParameters(nullptr, hidden.Count(), &hidden.tables, &hidden.names); },
-                        [](COptionsDialog& sheet) {
-                            EXPECT_EQ(Str(sheet.windowTitle()), "Programming Parameters");
-                            EXPECT_EQ(sheet.Page(0)->objectName(), "174");
-                            sheettest::PressOk(sheet);
-                        }),
-              1);
+    EXPECT_EQ(
+        WithSheet([&] { return EditProgrammingParameters(nullptr, hidden.Count(), &hidden.tables, &hidden.names); },
+                  [](COptionsDialog& sheet) {
+                      EXPECT_EQ(Str(sheet.windowTitle()), "Programming Parameters");
+                      EXPECT_EQ(sheet.Page(0)->objectName(), "174");
+                      sheettest::PressOk(sheet);
+                  }),
+        1);
 }
 
 TEST_F(ParaSheet, MnemonicsRunFromOneToNineThenLetters)
@@ -172,8 +174,8 @@ TEST_F(ParaSheet, EachKindChecksItsRange)
         int kind, unitOrMode;
         const char* text;
         bool accepted;
-        int32_t raw;             // stored when accepted
-        ExchangeBox box;         // shown when refused
+        int32_t raw;     // stored when accepted
+        ExchangeBox box; // shown when refused
         const char* message;
     } cases[] = {
         {qv::para::Voltage, 2, "19.76V", true, 19760, {}, ""},
@@ -194,7 +196,8 @@ TEST_F(ParaSheet, EachKindChecksItsRange)
         {qv::para::Timing, 2, "1s", true, 10, {}, ""},
         {qv::para::Timing, 1, "20", false, 0, ExchangeBox::Plain, invalid.c_str()},
         {qv::para::Constant, 0, "30000000", true, 30000000, {}, ""},
-        {qv::para::Constant, 0, "30000001", false, 0, ExchangeBox::Warning, "Value must be in the range 0 to 30000000."},
+        {qv::para::Constant, 0, "30000001", false, 0, ExchangeBox::Warning,
+         "Value must be in the range 0 to 30000000."},
         {qv::para::Constant, 0, "12a", false, 0, ExchangeBox::CaptionedWarning, invalid.c_str()},
     };
     for (const Case& c : cases) {

@@ -49,9 +49,6 @@ inline void PressOk(COptionsDialog& sheet) { dlgtest::Child<QPushButton>(sheet, 
 inline void PressCancel(COptionsDialog& sheet) { dlgtest::Child<QPushButton>(sheet, 2)->click(); }
 
 // The widget's rectangle in the coordinates of `page`.
-inline QRect InPage(const QWidget* w, const QWidget* page)
-{
-    return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
-}
+inline QRect InPage(const QWidget* w, const QWidget* page) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); }
 
 } // namespace sheettest
