@@ -4,11 +4,25 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 
+#include <cerrno>
 #include <cstdio>
 
 LogSink* LogView = nullptr;
 
 namespace {
+
+// Keeps errno across window work (painting, event pumping), so that a writer's failed
+// call still tells its reason to whoever looks after the log line or the progress step.
+class ErrnoKept {
+public:
+    ErrnoKept() : saved_(errno) {}
+    ~ErrnoKept() { errno = saved_; }
+    ErrnoKept(const ErrnoKept&) = delete;
+    ErrnoKept& operator=(const ErrnoKept&) = delete;
+
+private:
+    int saved_;
+};
 
 MessageBoxSink* boxSink = nullptr;
 ProgressSink* progressSink = nullptr;
@@ -73,6 +87,7 @@ ProgressSink* CurrentProgressSink() { return progressSink; }
 
 int LogMessageV(int16_t level, const char* format, va_list args)
 {
+    ErrnoKept kept;
     if (!LogView)
         return 0;
     return LogView->Print(level, FormatV(512, format, args));
@@ -89,6 +104,7 @@ int LogMessage(int16_t level, const char* format, ...)
 
 int LogText(int16_t level, const std::string& text)
 {
+    ErrnoKept kept;
     if (!LogView)
         return 0;
     return LogView->Print(level, text.size() > 511 ? text.substr(0, 511) : text);
@@ -123,6 +139,7 @@ int AskUser(uint16_t flags, const char* format, ...) { QV_BOX_BODY(AskFlagsIcon(
 
 void ShowProgressMessage(const char* caption, uint16_t socketPins)
 {
+    ErrnoKept kept;
     progressCancelled = 0;
     if (progressSink)
         progressSink->ShowProgressMessage(caption ? caption : "", socketPins);
@@ -146,12 +163,14 @@ int ProgressPercent(int64_t position, float scale)
 
 void SetProgressTotal(int64_t total, int step)
 {
+    ErrnoKept kept;
     if (progressSink)
         progressSink->SetProgressTotal(total, step);
 }
 
 void CloseProgressMessage()
 {
+    ErrnoKept kept;
     if (ProgressAbortRequested())
         progressCancelled = 1;
     if (progressSink)
@@ -162,6 +181,7 @@ int ProgressWasCancelled() { return progressCancelled || ProgressAbortRequested(
 
 void AdvanceProgress(int64_t n)
 {
+    ErrnoKept kept;
     if (progressSink)
         progressSink->AdvanceProgress(n);
 }
@@ -178,6 +198,7 @@ void RequestProgressAbort()
 
 int ProgressStep(int64_t n)
 {
+    ErrnoKept kept;
     AdvanceProgress(n);
     qv::EventPump& pump = qv::CurrentEventPump();
     if (ProgressShowsSocket() && pump.EscapePressed())

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 namespace {
 
 TEST(AskFlags, IconAndButtonsTable)
@@ -132,6 +135,44 @@ TEST(Progress, EntryPointsReachTheSinkOnlyWhenInstalled)
     SetProgressSink(nullptr);
     EXPECT_EQ(sink.caption, "Program");
     EXPECT_EQ(sink.total, 0);
+}
+
+// Window work clobbers errno (Qt's event loop leaves EAGAIN behind); the log and progress
+// calls keep it, so a failed write still has its own reason when the writer's caller asks.
+struct ClobberingSinks : ProgressSink, LogSink {
+    void ShowProgressMessage(const std::string&, uint16_t) override { errno = EAGAIN; }
+    void SetProgressTotal(int64_t, int) override { errno = EAGAIN; }
+    void CloseProgress() override { errno = EAGAIN; }
+    void AdvanceProgress(int64_t) override { errno = EAGAIN; }
+    int Print(int16_t, const std::string&) override { return errno = EAGAIN, 1; }
+};
+
+TEST(Progress, LogAndProgressCallsLeaveErrnoAsTheyFoundIt)
+{
+    ClobberingSinks sinks;
+    SetProgressSink(&sinks);
+    LogSink* previousLog = LogView;
+    LogView = &sinks;
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"ShowProgressMessage", [] { ShowProgressMessage("Writing", 0); }},
+        {"SetProgressTotal", [] { SetProgressTotal(100, 1); }},
+        {"AdvanceProgress", [] { AdvanceProgress(1); }},
+        {"ProgressStep", [] { ProgressStep(1); }},
+        {"CloseProgressMessage", [] { CloseProgressMessage(); }},
+        {"LogMessage", [] { LogMessage(LOG_Error, "File write error !"); }},
+        {"LogText", [] { LogText(LOG_Error, "File write error !"); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        errno = EFBIG;
+        c.call();
+        EXPECT_EQ(errno, EFBIG);
+    }
+    LogView = previousLog;
+    SetProgressSink(nullptr);
 }
 
 } // namespace
