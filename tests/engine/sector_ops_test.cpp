@@ -175,14 +175,14 @@ TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
     operationError = 1; // the operation's flags do not stop this walk
     operationAbort = 1;
     qv::rangewalk::RangeWalk walk;
-    walk.context = {theMainBuffer, &recording, &ownError, &ownAbort};
+    walk.context = {theMainBuffer, theProgrammer, &recording, &ownError, &ownAbort};
     walk.caption = "Reading";
     walk.first = 0x100;
     walk.count = 0x30;
     walk.piece = walk.progressStep = 0x10;
     qv::rangewalk::PieceBuffers b(walk, walk.piece);
     std::vector<uint64_t> pieces;
-    auto read = [&](uint64_t a, uint8_t* out, uint64_t n) {
+    auto read = [&](CSPI25XX&, uint64_t a, uint8_t* out, uint64_t n) {
         pieces.push_back(a);
         std::fill_n(out, n, static_cast<uint8_t>(a >> 4));
         return 1;
