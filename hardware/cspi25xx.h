@@ -162,19 +162,19 @@ int ConnectProgrammer(ProgrammerSerial* serial);
 // a positive finite number.
 int VccLevelFor(float volts, float offset, float slope, uint8_t* level);
 
-// Target bus transfers on theProgrammer.
-int SpiSendCommand(uint8_t value);
-int SpiSendCommandRead(uint8_t value, uint32_t readCount, uint8_t* out);
-int SpiPrefixedWrite(uint8_t first, uint8_t opcode, uint64_t address, uint32_t addressBytes, uint32_t count,
-                     const uint8_t* data);
-int SpiFlashRead(uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length);
-int SpiFlashReadAlt(uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length,
+// Target bus transfers over a link.
+int SpiSendCommand(CSPI25XX& p, uint8_t value);
+int SpiSendCommandRead(CSPI25XX& p, uint8_t value, uint32_t readCount, uint8_t* out);
+int SpiPrefixedWrite(CSPI25XX& p, uint8_t first, uint8_t opcode, uint64_t address, uint32_t addressBytes,
+                     uint32_t count, const uint8_t* data);
+int SpiFlashRead(CSPI25XX& p, uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length);
+int SpiFlashReadAlt(CSPI25XX& p, uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length,
                     uint8_t altOpcode);
-int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length);
-int I2cPageWrite(uint8_t control, uint64_t address, uint32_t addressBytes, uint64_t length, const uint8_t* data,
-                 uint32_t pageSize, uint32_t writeTime);
-int MicrowireRead(uint8_t command, uint64_t address, uint32_t commandBytesLessOne, uint8_t* out, uint32_t count,
-                  uint32_t addressBits, uint32_t width);
+int I2cRead(CSPI25XX& p, uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length);
+int I2cPageWrite(CSPI25XX& p, uint8_t control, uint64_t address, uint32_t addressBytes, uint64_t length,
+                 const uint8_t* data, uint32_t pageSize, uint32_t writeTime);
+int MicrowireRead(CSPI25XX& p, uint8_t command, uint64_t address, uint32_t commandBytesLessOne, uint8_t* out,
+                  uint32_t count, uint32_t addressBits, uint32_t width);
 // startAddress: the device groups' current device address.
-int MicrowireProgram(uint8_t enable, uint8_t opcodeBits, uint32_t count, const uint8_t* data, uint32_t polls,
-                     uint32_t addressBits, uint32_t width, uint64_t startAddress);
+int MicrowireProgram(CSPI25XX& p, uint8_t enable, uint8_t opcodeBits, uint32_t count, const uint8_t* data,
+                     uint32_t polls, uint32_t addressBits, uint32_t width, uint64_t startAddress);

@@ -50,11 +50,8 @@ int CSPI25XX::I2cWriteRead(uint32_t commandCount, const uint8_t* command, uint32
     return 1;
 }
 
-int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length)
+int I2cRead(CSPI25XX& p, uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     p.m_nStageLength = 0; // staged SPI bytes are dropped
     if (addressBytes > kMaxAddressBytes || (length > 0 && !out))
         return Refused("I2C read refused: bad address length or buffer !");
@@ -84,12 +81,9 @@ int I2cRead(uint8_t control, uint64_t address, uint32_t addressBytes, uint8_t* o
     return 0;
 }
 
-int I2cPageWrite(uint8_t control, uint64_t address, uint32_t addressBytes, uint64_t length, const uint8_t* data,
-                 uint32_t pageSize, uint32_t writeTime)
+int I2cPageWrite(CSPI25XX& p, uint8_t control, uint64_t address, uint32_t addressBytes, uint64_t length,
+                 const uint8_t* data, uint32_t pageSize, uint32_t writeTime)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     if (pageSize == 0)
         return Refused("I2C write refused: page size 0 !");
     if (addressBytes > kMaxAddressBytes || length > 0xFFFFFFFFull || (length > 0 && !data))

@@ -113,12 +113,9 @@ int ControlFrame(CSPI25XX& p, uint8_t first, uint32_t addressBits)
 
 } // namespace
 
-int MicrowireRead(uint8_t command, uint64_t address, uint32_t commandBytesLessOne, uint8_t* out, uint32_t count,
-                  uint32_t addressBits, uint32_t width)
+int MicrowireRead(CSPI25XX& p, uint8_t command, uint64_t address, uint32_t commandBytesLessOne, uint8_t* out,
+                  uint32_t count, uint32_t addressBits, uint32_t width)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     if (!FlushStage(p))
         return 0;
     if (!CheckShape(addressBits, width))
@@ -144,12 +141,9 @@ int MicrowireRead(uint8_t command, uint64_t address, uint32_t commandBytesLessOn
     return 1;
 }
 
-int MicrowireProgram(uint8_t enable, uint8_t opcodeBits, uint32_t count, const uint8_t* data, uint32_t polls,
-                     uint32_t addressBits, uint32_t width, uint64_t startAddress)
+int MicrowireProgram(CSPI25XX& p, uint8_t enable, uint8_t opcodeBits, uint32_t count, const uint8_t* data,
+                     uint32_t polls, uint32_t addressBits, uint32_t width, uint64_t startAddress)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     if (!CheckShape(addressBits, width))
         return 0;
     if (count > 0 && !data)

@@ -22,7 +22,5 @@ int Failed(const char* bus, bridge::BridgeStatus status);
 int Refused(const char* what);
 // Sends what is staged (the stage is then empty); a failed send fails the caller.
 int FlushStage(CSPI25XX& p);
-// Logs that there is no hardware-link object; returns 0.
-int NoProgrammer();
 
 } // namespace qv::transfer

@@ -38,12 +38,6 @@ int Refused(const char* what)
     return 0;
 }
 
-int NoProgrammer()
-{
-    LogText(LOG_Error, "No programmer link !");
-    return 0;
-}
-
 int FlushStage(CSPI25XX& p)
 {
     if (p.m_nStageLength == 0)
@@ -109,11 +103,8 @@ int CSPI25XX::AppendStageByte(uint8_t value)
     return result;
 }
 
-int SpiSendCommand(uint8_t value)
+int SpiSendCommand(CSPI25XX& p, uint8_t value)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     int result = p.AppendStageByte(value);
     if (result)
         result = p.SpiWrite(p.m_nStageLength, p.m_StageBuffer);
@@ -121,11 +112,8 @@ int SpiSendCommand(uint8_t value)
     return result;
 }
 
-int SpiSendCommandRead(uint8_t value, uint32_t readCount, uint8_t* out)
+int SpiSendCommandRead(CSPI25XX& p, uint8_t value, uint32_t readCount, uint8_t* out)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     int result = p.AppendStageByte(value);
     if (result)
         result = p.SpiWriteRead(p.m_nStageLength, p.m_StageBuffer, readCount, out);
@@ -133,17 +121,14 @@ int SpiSendCommandRead(uint8_t value, uint32_t readCount, uint8_t* out)
     return result;
 }
 
-int SpiPrefixedWrite(uint8_t first, uint8_t opcode, uint64_t address, uint32_t addressBytes, uint32_t count,
-                     const uint8_t* data)
+int SpiPrefixedWrite(CSPI25XX& p, uint8_t first, uint8_t opcode, uint64_t address, uint32_t addressBytes,
+                     uint32_t count, const uint8_t* data)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
     if (addressBytes > kMaxAddressBytes || (count > 0 && !data) || count > 0x10000000u) {
         LogMessage(LOG_Error, "SPI write of %u bytes with %u address bytes refused !", static_cast<unsigned>(count),
                    static_cast<unsigned>(addressBytes));
         return 0;
     }
-    CSPI25XX& p = *theProgrammer;
     qv::bridge::BridgeLibrary& lib = qv::bridge::CurrentBridge();
     const auto start = FrameStart(p.m_nChipSelect, false);
     uint8_t command[1 + kMaxAddressBytes];
@@ -214,22 +199,16 @@ int ReadByOpcode(CSPI25XX& p, uint8_t opcode, uint64_t address, uint32_t address
 
 } // namespace
 
-int SpiFlashRead(uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length)
+int SpiFlashRead(CSPI25XX& p, uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     if (!FlushStage(p))
         return 0;
     return ReadByOpcode(p, opcode, address, addressBytes, out, length);
 }
 
-int SpiFlashReadAlt(uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length,
+int SpiFlashReadAlt(CSPI25XX& p, uint8_t opcode, uint64_t address, uint32_t addressBytes, uint8_t* out, uint64_t length,
                     uint8_t altOpcode)
 {
-    if (!theProgrammer)
-        return NoProgrammer();
-    CSPI25XX& p = *theProgrammer;
     if (!FlushStage(p))
         return 0;
     if (opcode == 0x00)

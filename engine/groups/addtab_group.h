@@ -50,13 +50,13 @@ protected:
     std::unique_ptr<qv::rangewalk::PieceSource> SectorSource(uint64_t first, uint64_t last) override;
     std::unique_ptr<qv::rangewalk::PieceSource> ConfigSource() override;
 
-    // The bus of the variant: a read of n bytes at a device byte address, and one page
-    // write (the page of its segment, clipped to the segment); 1 on success.
-    virtual int ReadDevice(uint64_t device, uint8_t* out, uint64_t n);
-    virtual int WritePage(const char* name, uint64_t device, uint64_t buffer, const uint8_t* data, uint64_t n,
-                          uint64_t pageBytes);
+    // The bus of the variant over a link: a read of n bytes at a device byte address, and
+    // one page write (the page of its segment, clipped to the segment); 1 on success.
+    virtual int ReadDevice(CSPI25XX& link, uint64_t device, uint8_t* out, uint64_t n);
+    virtual int WritePage(CSPI25XX& link, const char* name, uint64_t device, uint64_t buffer, const uint8_t* data,
+                          uint64_t n, uint64_t pageBytes);
     // What a worker needs before its walk (the I2C variant sets the bus mode); 0 refuses.
-    virtual int PrepareWalk(const char* name, int programming);
+    virtual int PrepareWalk(const qv::rangewalk::WalkContext& context, const char* name, int programming);
 
     // One step over n bytes at a device and a buffer byte address.
     using SegmentStep = std::function<qv::rangewalk::StepResult(uint64_t device, uint64_t buffer, uint64_t n)>;
@@ -81,8 +81,8 @@ public:
 
 protected:
     std::unique_ptr<qv::rangewalk::PieceSource> ConfigSource() override;
-    int ReadDevice(uint64_t device, uint8_t* out, uint64_t n) override;
-    int WritePage(const char* name, uint64_t device, uint64_t buffer, const uint8_t* data, uint64_t n,
+    int ReadDevice(CSPI25XX& link, uint64_t device, uint8_t* out, uint64_t n) override;
+    int WritePage(CSPI25XX& link, const char* name, uint64_t device, uint64_t buffer, const uint8_t* data, uint64_t n,
                   uint64_t pageBytes) override;
-    int PrepareWalk(const char* name, int programming) override;
+    int PrepareWalk(const qv::rangewalk::WalkContext& context, const char* name, int programming) override;
 };

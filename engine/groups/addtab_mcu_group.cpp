@@ -20,25 +20,25 @@ void TAddTabMCUGroup::ReleaseDevice()
 // The configuration is the memory group's: consecutive words, "_BUF_BufAddress" unmoved.
 std::unique_ptr<qv::rangewalk::PieceSource> TAddTabMCUGroup::ConfigSource() { return TMemGroup::ConfigSource(); }
 
-int TAddTabMCUGroup::PrepareWalk(const char* name, int programming)
+int TAddTabMCUGroup::PrepareWalk(const qv::rangewalk::WalkContext& context, const char* name, int programming)
 {
-    if (theProgrammer == nullptr || buffers[OpCode] == nullptr || buffers[SpiAddrCnt] == nullptr)
+    if (context.link == nullptr || buffers[OpCode] == nullptr || buffers[SpiAddrCnt] == nullptr)
         return qv::rangewalk::MissingName(name, "I2C control byte or address length");
     if (programming && writeTime == nullptr)
         return qv::rangewalk::MissingName(name, "_VAR_tW");
-    theProgrammer->SetI2cMode(1);
+    context.link->SetI2cMode(1);
     return 1;
 }
 
-int TAddTabMCUGroup::ReadDevice(uint64_t device, uint8_t* out, uint64_t n)
+int TAddTabMCUGroup::ReadDevice(CSPI25XX& link, uint64_t device, uint8_t* out, uint64_t n)
 {
-    return I2cRead(buffers[OpCode]->bytes[0], device, buffers[SpiAddrCnt]->bytes[0], out, n);
+    return I2cRead(link, buffers[OpCode]->bytes[0], device, buffers[SpiAddrCnt]->bytes[0], out, n);
 }
 
-int TAddTabMCUGroup::WritePage(const char* name, uint64_t device, uint64_t buffer, const uint8_t* data, uint64_t n,
-                               uint64_t pageBytes)
+int TAddTabMCUGroup::WritePage(CSPI25XX& link, const char* name, uint64_t device, uint64_t buffer, const uint8_t* data,
+                               uint64_t n, uint64_t pageBytes)
 {
-    if (I2cPageWrite(buffers[OpCode]->bytes[0], device, buffers[SpiAddrCnt]->bytes[0], n, data,
+    if (I2cPageWrite(link, buffers[OpCode]->bytes[0], device, buffers[SpiAddrCnt]->bytes[0], n, data,
                      static_cast<uint32_t>(pageBytes), static_cast<uint32_t>(*writeTime / 10)))
         return 1;
     // Not acknowledged (still busy from the last page, or locked): this page is not written.

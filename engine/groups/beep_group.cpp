@@ -85,11 +85,11 @@ struct MicrowireParams {
     uint32_t polls = 0;
 };
 
-int ParamsFor(const TBEEPGroup& g, const char* name, bool programming, MicrowireParams& out)
+int ParamsFor(const TBEEPGroup& g, const char* name, const WalkContext& context, bool programming, MicrowireParams& out)
 {
     const BufferVariable* opcode = g.buffers[TMemGroup::OpCode];
     const BufferVariable* commandLength = g.buffers[TMemGroup::SpiAddrCnt];
-    if (opcode == nullptr || commandLength == nullptr || theProgrammer == nullptr)
+    if (opcode == nullptr || commandLength == nullptr || context.link == nullptr)
         return MissingName(name, "Microwire opcode or command length");
     if (g.commandBits == nullptr || g.dataBits == nullptr)
         return MissingName(name, "_VAR_cmdCnt or _VAR_dataCnt");
@@ -120,9 +120,9 @@ int ParamsFor(const TBEEPGroup& g, const char* name, bool programming, Microwire
 // The Microwire read of whole words at a byte address.
 auto MicrowireReader(const MicrowireParams& mw)
 {
-    return [mw](uint64_t address, uint8_t* out, uint64_t n) {
-        return MicrowireRead(mw.opcode, address, mw.commandBytesLessOne, out, static_cast<uint32_t>(n), mw.addressBits,
-                             mw.width);
+    return [mw](CSPI25XX& link, uint64_t address, uint8_t* out, uint64_t n) {
+        return MicrowireRead(link, mw.opcode, address, mw.commandBytesLessOne, out, static_cast<uint32_t>(n),
+                             mw.addressBits, mw.width);
     };
 }
 
@@ -131,7 +131,7 @@ auto MicrowireReader(const MicrowireParams& mw)
 int TBEEPGroup::ReadRange()
 {
     MicrowireParams p;
-    if (!ParamsFor(*this, "Reading", false, p))
+    if (!ParamsFor(*this, "Reading", OperationContext(), false, p))
         return 0;
     return ReadWordRange(*this, MicrowireReader(p));
 }
@@ -139,7 +139,7 @@ int TBEEPGroup::ReadRange()
 int TBEEPGroup::BlankCheckRange(uint64_t first, uint64_t last)
 {
     MicrowireParams p;
-    if (!ParamsFor(*this, "Blank Checking", false, p))
+    if (!ParamsFor(*this, "Blank Checking", OperationContext(), false, p))
         return 0;
     return BlankCheckWordRange(*this, MicrowireReader(p), first, last);
 }
@@ -147,18 +147,19 @@ int TBEEPGroup::BlankCheckRange(uint64_t first, uint64_t last)
 int TBEEPGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
 {
     MicrowireParams p;
-    if (!ParamsFor(*this, name, false, p))
+    if (!ParamsFor(*this, name, OperationContext(), false, p))
         return 0;
     return VerifyWordRange(*this, name, MicrowireReader(p), first, last);
 }
 
 int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)
 {
-    MicrowireParams mw;
-    if (!ParamsFor(*this, name, true, mw))
-        return 0;
-    const uint64_t w = static_cast<uint64_t>(bytesPerWord);
     RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
+    MicrowireParams mw;
+    if (!ParamsFor(*this, name, walk.context, true, mw))
+        return 0;
+    CSPI25XX& link = *walk.context.link;
+    const uint64_t w = static_cast<uint64_t>(bytesPerWord);
     walk.piece = walk.align = walk.progressStep = w; // one word a step
     const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     BufferChunk chunk(walk.context.buffer, walk.first + walk.count);
@@ -168,7 +169,7 @@ int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, 
             const uint8_t* data = chunk.At(address, n);
             if (skipBlank && AllErased(data, n))
                 return StepDone;
-            if (MicrowireProgram(mw.enable, mw.opcode, static_cast<uint32_t>(n), data, mw.polls, mw.addressBits,
+            if (MicrowireProgram(link, mw.enable, mw.opcode, static_cast<uint32_t>(n), data, mw.polls, mw.addressBits,
                                  mw.width, address))
                 return StepDone;
             const int reported = reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address))
@@ -179,6 +180,6 @@ int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, 
     // Writes are disabled again whatever happened; the answer is not used.
     const uint32_t c = mw.addressBits;
     const uint8_t disable[8] = {mw.disable}; // the code, then zero bits; c is at most 32
-    theProgrammer->MicrowireWriteBits(std::min<uint32_t>((c + 7) / 8, sizeof disable), disable, c + 2);
+    link.MicrowireWriteBits(std::min<uint32_t>((c + 7) / 8, sizeof disable), disable, c + 2);
     return ok;
 }

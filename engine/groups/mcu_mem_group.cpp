@@ -44,11 +44,11 @@ struct I2cParams {
     uint32_t addressBytes = 0;
 };
 
-int ParamsFor(const TMemGroup& g, const char* name, I2cParams& out)
+int ParamsFor(const TMemGroup& g, const char* name, const WalkContext& context, I2cParams& out)
 {
     const BufferVariable* control = g.buffers[TMemGroup::OpCode];
     const BufferVariable* addressBytes = g.buffers[TMemGroup::SpiAddrCnt];
-    if (control == nullptr || addressBytes == nullptr || theProgrammer == nullptr)
+    if (control == nullptr || addressBytes == nullptr || context.link == nullptr)
         return MissingName(name, "I2C control byte or address length");
     out.control = control->bytes[0];
     out.addressBytes = addressBytes->bytes[0];
@@ -57,8 +57,8 @@ int ParamsFor(const TMemGroup& g, const char* name, I2cParams& out)
 
 auto I2cReader(const I2cParams& i2c)
 {
-    return [i2c](uint64_t address, uint8_t* out, uint64_t n) {
-        return I2cRead(i2c.control, address, i2c.addressBytes, out, n);
+    return [i2c](CSPI25XX& link, uint64_t address, uint8_t* out, uint64_t n) {
+        return I2cRead(link, i2c.control, address, i2c.addressBytes, out, n);
     };
 }
 
@@ -66,17 +66,18 @@ auto I2cReader(const I2cParams& i2c)
 
 int TMCUMemGroup::ReadRange()
 {
+    const WalkContext context = OperationContext();
     I2cParams p;
-    if (!ParamsFor(*this, "Reading", p))
+    if (!ParamsFor(*this, "Reading", context, p))
         return 0;
-    theProgrammer->SetI2cMode(1);
+    context.link->SetI2cMode(1);
     return ReadWordRange(*this, I2cReader(p));
 }
 
 int TMCUMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
 {
     I2cParams p;
-    if (!ParamsFor(*this, "Blank Checking", p))
+    if (!ParamsFor(*this, "Blank Checking", OperationContext(), p))
         return 0;
     return BlankCheckWordRange(*this, I2cReader(p), first, last);
 }
@@ -84,16 +85,18 @@ int TMCUMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
 int TMCUMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
 {
     I2cParams p;
-    if (!ParamsFor(*this, name, p))
+    if (!ParamsFor(*this, name, OperationContext(), p))
         return 0;
     return VerifyWordRange(*this, name, I2cReader(p), first, last);
 }
 
 int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)
 {
+    RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
     I2cParams i2c;
-    if (!ParamsFor(*this, name, i2c))
+    if (!ParamsFor(*this, name, walk.context, i2c))
         return 0;
+    CSPI25XX& link = *walk.context.link;
     if (BoundKernel.page == nullptr || *BoundKernel.page <= 0)
         return MissingName(name, "_VAR_Page");
     if (writeTime == nullptr)
@@ -101,7 +104,6 @@ int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t
     const uint64_t w = static_cast<uint64_t>(bytesPerWord);
     const uint64_t pageBytes = (w % 2 ? w : w / 2) * static_cast<uint64_t>(*BoundKernel.page);
     const uint32_t waitMs = static_cast<uint32_t>(*writeTime / 10);
-    RangeWalk walk = ByteWalk(name, first, last, bytesPerWord);
     walk.piece = walk.align = walk.progressStep = pageBytes; // a write never wraps inside a page
     const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
     BufferChunk chunk(walk.context.buffer, walk.first + walk.count);
@@ -111,7 +113,8 @@ int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t
             const uint8_t* data = chunk.At(address, n);
             if (skipBlank && AllErased(data, n))
                 return StepDone;
-            if (I2cPageWrite(i2c.control, address, i2c.addressBytes, n, data, static_cast<uint32_t>(pageBytes), waitMs))
+            if (I2cPageWrite(link, i2c.control, address, i2c.addressBytes, n, data, static_cast<uint32_t>(pageBytes),
+                             waitMs))
                 return StepDone;
             const int reported = reportAddress ? ReportAddressError(name, 0, static_cast<uint32_t>(address))
                                                : ReportModuleError(name, 0, 0);

@@ -1,6 +1,6 @@
 // The steps the read, verify and blank check workers share over every bus, given the
-// bus's read (`read(device, out, n)`, 1 on success), and the walk of a word range counted
-// in bytes.
+// bus's read (`read(link, device, out, n)` over the walk's link, 1 on success), and the
+// walk of a word range counted in bytes.
 #pragma once
 #include "engine/groups/mem_group.h"
 #include "engine/groups/range_walk.h"
@@ -31,14 +31,15 @@ inline int MissingName(const char* name, const char* what)
     return 0;
 }
 
-// The scratch of one worker: the device's bytes and the bytes they are compared with, and
-// the buffer its walk reads into or compares with.
+// The scratch of one worker: the device's bytes and the bytes they are compared with, the
+// buffer its walk reads into or compares with, and the link it reads over.
 struct PieceBuffers {
     PieceBuffers(const RangeWalk& walk, uint64_t piece, uint8_t fill = 0)
-        : buffer(walk.context.buffer), data(piece, 0), other(piece, fill)
+        : buffer(walk.context.buffer), link(walk.context.link), data(piece, 0), other(piece, fill)
     {
     }
     TBuffer* buffer;
+    CSPI25XX* link;
     std::vector<uint8_t> data;
     std::vector<uint8_t> other;
 };
@@ -46,7 +47,7 @@ struct PieceBuffers {
 template <class Read>
 StepResult ReadPiece(Read& read, PieceBuffers& b, uint64_t device, uint64_t buffer, uint64_t n)
 {
-    if (!read(device, b.data.data(), n))
+    if (!read(*b.link, device, b.data.data(), n))
         return StepFailed;
     StoreInBuffer(b.buffer, b.data.data(), buffer, n);
     return StepDone;
@@ -59,7 +60,7 @@ template <class Read>
 StepResult VerifyPiece(TMemGroup& g, const char* name, Read& read, PieceBuffers& b, uint64_t device, uint64_t buffer,
                        uint64_t n)
 {
-    if (!read(device, b.data.data(), n)) {
+    if (!read(*b.link, device, b.data.data(), n)) {
         g.ReportStopAddress(name, device);
         PublishOperationFlags();
         return StepFailed;
@@ -79,7 +80,7 @@ StepResult VerifyPiece(TMemGroup& g, const char* name, Read& read, PieceBuffers&
 template <class Read>
 StepResult BlankPiece(TMemGroup& g, Read& read, PieceBuffers& b, uint64_t device, uint64_t buffer, uint64_t n)
 {
-    if (!read(device, b.data.data(), n))
+    if (!read(*b.link, device, b.data.data(), n))
         return StepFailed;
     if (std::memcmp(b.data.data(), b.other.data(), n) == 0)
         return StepDone;

@@ -9,6 +9,7 @@
 #include "engine/groups/bound_access.h"
 #include "engine/groups/device_group.h"
 #include "engine/groups/operation_frame.h"
+#include "hardware/cspi25xx.h"
 #include "platform/events.h"
 
 #include <algorithm>
@@ -38,21 +39,24 @@ public:
     virtual void End() { ProgressRangeEnd(); }
 };
 
-// What a walk works on: the buffer it fills or programs from, the progress it reports to
-// and the flags that stop it (the operation's error and the operator's abort).
+// What a walk works on: the buffer it fills or programs from, the hardware link its steps
+// move bytes over, the progress it reports to and the flags that stop it (the operation's
+// error and the operator's abort).
 struct WalkContext {
     TBuffer* buffer = nullptr;
+    CSPI25XX* link = nullptr;
     WalkProgress* progress = nullptr;
     const int32_t* error = nullptr;
     const int32_t* abort = nullptr;
     bool Stopped() const { return *error != 0 || *abort != 0; }
 };
 
-// The running operation's: the main buffer, the progress dialog, the operation flags.
+// The running operation's: the main buffer, the process's link, the progress dialog, the
+// operation flags.
 inline WalkContext OperationContext()
 {
     static WalkProgress dialog;
-    return {theMainBuffer, &dialog, &operationError, &operationAbort};
+    return {theMainBuffer, theProgrammer, &dialog, &operationError, &operationAbort};
 }
 
 struct RangeWalk {

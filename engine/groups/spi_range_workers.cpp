@@ -82,7 +82,7 @@ uint64_t TMemGroup::ChunkUnits(uint64_t count) const
 namespace {
 
 // The SPI workers move bytes: device word address and buffer byte offset are one number.
-int SpiParamsFor(const TMemGroup& group, const char* name, SpiParams& out)
+int SpiParamsFor(const TMemGroup& group, const char* name, const WalkContext& context, SpiParams& out)
 {
     if (group.bytesPerWord != 1) {
         LogMessage(LOG_Error, "%s: a word width of %d bytes is not supported on the SPI bus !", name,
@@ -92,7 +92,7 @@ int SpiParamsFor(const TMemGroup& group, const char* name, SpiParams& out)
     }
     const BufferVariable* opcode = group.buffers[TMemGroup::OpCode];
     const BufferVariable* addressCount = group.buffers[TMemGroup::SpiAddrCnt];
-    if (opcode == nullptr || addressCount == nullptr || theProgrammer == nullptr) {
+    if (opcode == nullptr || addressCount == nullptr || context.link == nullptr) {
         LogMessage(LOG_Error, "%s: the device defines no SPI opcode or address length !", name);
         MarkOperationFailed();
         return 0;
@@ -106,8 +106,8 @@ int SpiParamsFor(const TMemGroup& group, const char* name, SpiParams& out)
 
 auto SpiReader(const SpiParams& spi)
 {
-    return [spi](uint64_t address, uint8_t* out, uint64_t n) {
-        return SpiFlashRead(spi.opcode, address, spi.addressBytes, out, n);
+    return [spi](CSPI25XX& link, uint64_t address, uint8_t* out, uint64_t n) {
+        return SpiFlashRead(link, spi.opcode, address, spi.addressBytes, out, n);
     };
 }
 
@@ -115,11 +115,11 @@ auto SpiReader(const SpiParams& spi)
 
 int TMemGroup::ReadRange()
 {
+    RangeWalk walk;
     SpiParams spi;
-    if (!SpiParamsFor(*this, "Reading", spi))
+    if (!SpiParamsFor(*this, "Reading", walk.context, spi))
         return 0;
     const uint64_t first = RangeNumber(0), count = RangeCount(first, RangeNumber(1));
-    RangeWalk walk;
     walk.caption = "Reading";
     walk.first = first;
     walk.count = count;
@@ -134,11 +134,11 @@ int TMemGroup::ReadRange()
 
 int TMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
 {
+    RangeWalk walk;
     SpiParams spi;
-    if (!SpiParamsFor(*this, "Blank Checking", spi))
+    if (!SpiParamsFor(*this, "Blank Checking", walk.context, spi))
         return 0;
     const uint64_t count = RangeCount(first, last);
-    RangeWalk walk;
     walk.caption = "Blank Checking";
     walk.breakText = "User Break On Address ";
     walk.first = first;
@@ -151,11 +151,11 @@ int TMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
 
 int TMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
 {
+    RangeWalk walk;
     SpiParams spi;
-    if (!SpiParamsFor(*this, name, spi))
+    if (!SpiParamsFor(*this, name, walk.context, spi))
         return 0;
     const uint64_t count = RangeCount(first, last);
-    RangeWalk walk;
     walk.caption = name;
     walk.first = first;
     walk.count = count;
@@ -168,14 +168,15 @@ int TMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, 
 
 int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)
 {
+    RangeWalk walk;
     SpiParams spi;
-    if (!SpiParamsFor(*this, name, spi))
+    if (!SpiParamsFor(*this, name, walk.context, spi))
         return 0;
+    CSPI25XX& link = *walk.context.link;
     const int64_t pageValue = BoundKernel.page != nullptr ? *BoundKernel.page : 1;
     const uint64_t width = static_cast<uint64_t>(bytesPerWord);
     const uint64_t pageBytes = (width % 2 ? width : width / 2) * static_cast<uint64_t>(pageValue > 0 ? pageValue : 1);
     const bool skipBlank = OptionBit(OPT_ProgBlankCheck);
-    RangeWalk walk;
     walk.caption = name;
     walk.first = first;
     walk.count = RangeCount(first, last);
@@ -189,12 +190,13 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
         const uint8_t* data = chunk.At(address, n);
         if (skipBlank && AllErased(data, n))
             return StepDone;
-        if (!SpiPrefixedWrite(spi.writeEnable, spi.opcode, address, spi.addressBytes, static_cast<uint32_t>(n), data))
+        if (!SpiPrefixedWrite(link, spi.writeEnable, spi.opcode, address, spi.addressBytes, static_cast<uint32_t>(n),
+                              data))
             return StepFailed;
         // Every write is followed by busy polling, whatever the page size.
         pacer.BeforeFirstPoll();
         for (int poll = 0; poll < kStatusPolls; ++poll) {
-            if (!SpiSendCommandRead(SPI25_RDSR, kStatusPollBytes, status))
+            if (!SpiSendCommandRead(link, SPI25_RDSR, kStatusPollBytes, status))
                 return StepFailed;
             const bool ready = (status[kStatusPollBytes - 1] & SPI25_SR_WIP) == 0;
             pacer.AfterPoll(poll, ready);
@@ -206,7 +208,7 @@ int TMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, u
         return reported ? StepStop : StepFailed;
     });
     if (ok)
-        ok = SpiSendCommand(SPI25_WRDI);
+        ok = SpiSendCommand(link, SPI25_WRDI);
     return ok;
 }
 

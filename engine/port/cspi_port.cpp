@@ -17,10 +17,10 @@ public:
     {
         return Link() ? theProgrammer->SpiWrite(count, bytes) : 0;
     }
-    int SpiSendCommand(uint8_t byte) override { return Link() ? ::SpiSendCommand(byte) : 0; }
+    int SpiSendCommand(uint8_t byte) override { return Link() ? ::SpiSendCommand(*theProgrammer, byte) : 0; }
     int SpiSendCommandRead(uint8_t byte, uint32_t count, uint8_t* out) override
     {
-        return Link() ? ::SpiSendCommandRead(byte, count, out) : 0;
+        return Link() ? ::SpiSendCommandRead(*theProgrammer, byte, count, out) : 0;
     }
     uint8_t* StageBuffer() override { return Link() ? theProgrammer->m_StageBuffer : spare_; }
     uint32_t& StageLength() override { return Link() ? theProgrammer->m_nStageLength : spareLength_; }

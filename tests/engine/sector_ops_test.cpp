@@ -5,6 +5,8 @@
 #include "engine/groups/bound_access.h"
 #include "engine/groups/operation_frame.h"
 #include "engine/groups/range_steps.h"
+#include "platform/controller_codes.h"
+#include "platform/spi25_opcodes.h"
 #include "streams/pstream.h"
 #include "streams/resource_file.h"
 
@@ -175,14 +177,14 @@ TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
     operationError = 1; // the operation's flags do not stop this walk
     operationAbort = 1;
     qv::rangewalk::RangeWalk walk;
-    walk.context = {theMainBuffer, &recording, &ownError, &ownAbort};
+    walk.context = {theMainBuffer, theProgrammer, &recording, &ownError, &ownAbort};
     walk.caption = "Reading";
     walk.first = 0x100;
     walk.count = 0x30;
     walk.piece = walk.progressStep = 0x10;
     qv::rangewalk::PieceBuffers b(walk, walk.piece);
     std::vector<uint64_t> pieces;
-    auto read = [&](uint64_t a, uint8_t* out, uint64_t n) {
+    auto read = [&](CSPI25XX&, uint64_t a, uint8_t* out, uint64_t n) {
         pieces.push_back(a);
         std::fill_n(out, n, static_cast<uint8_t>(a >> 4));
         return 1;
@@ -199,6 +201,49 @@ TEST_F(SectorOps, AWalkWorksOnItsOwnContext)
     EXPECT_EQ(stored[0x1F], 0x11);
     operationError = 0;
     operationAbort = 0;
+}
+
+// A walk's steps move bytes over the walk's own link, not the process's: with a link that
+// was never opened as theProgrammer the walk still reads the chip, and given that link
+// instead it fails.
+TEST_F(SectorOps, AWalkReadsOverTheLinkItIsGiven)
+{
+    std::vector<uint8_t> image(Image().size());
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 7 + 3);
+    SetImage(image);
+    // Ground driver and switched supply on, as a kernel's power-on does.
+    ASSERT_EQ(simLink.link.SendControllerCommand(CTRL_GroundOn), 1);
+    ASSERT_EQ(simLink.link.SendControllerCommand(CTRL_SupplyOn), 1);
+    const std::vector<uint8_t> zeros(0x100, 0);
+    theMainBuffer->Write(zeros.data(), 0x100, static_cast<uint32_t>(zeros.size()));
+    CSPI25XX idle; // never opened
+    CSPI25XX* const saved = theProgrammer;
+    theProgrammer = &idle;
+    auto read = [](CSPI25XX& link, uint64_t a, uint8_t* out, uint64_t n) {
+        return SpiFlashRead(link, SPI25_RD, a, 3, out, n);
+    };
+    auto walkOver = [&](CSPI25XX* link) {
+        qv::rangewalk::RangeWalk walk;
+        walk.context.link = link;
+        walk.caption = "Reading";
+        walk.first = 0x1F0;
+        walk.count = 0x40;
+        walk.piece = walk.progressStep = 0x20;
+        qv::rangewalk::PieceBuffers b(walk, walk.piece);
+        return qv::rangewalk::WalkRange(
+            walk, 0, [&](uint64_t a, uint64_t n) { return qv::rangewalk::ReadPiece(read, b, a, a, n); });
+    };
+    const bool followsTheProcess = qv::rangewalk::OperationContext().link == &idle;
+    const int overSimulator = walkOver(&simLink.link);
+    std::vector<uint8_t> stored(0x40);
+    theMainBuffer->Read(stored.data(), 0x1F0, 0x40);
+    const int overIdle = walkOver(&idle);
+    theProgrammer = saved;
+    EXPECT_TRUE(followsTheProcess);
+    EXPECT_EQ(overSimulator, 1) << rec.AllText();
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), chip->Memory().begin() + 0x1F0));
+    EXPECT_EQ(overIdle, 0);
 }
 
 TEST_F(SectorOps, RetryRunsUntilModuleZeroSucceeds)

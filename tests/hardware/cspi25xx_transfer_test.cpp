@@ -59,11 +59,11 @@ protected:
         for (size_t done = 0; done < data.size();) {
             const uint32_t n =
                 static_cast<uint32_t>(std::min<size_t>(page - (address + done) % page, data.size() - done));
-            if (!SpiPrefixedWrite(0x06, 0x02, address + done, 3, n, data.data() + done))
+            if (!SpiPrefixedWrite(*theProgrammer, 0x06, 0x02, address + done, 3, n, data.data() + done))
                 return 0;
             uint8_t status = 0xFF;
             for (int poll = 0; poll < 101 && (status & 1); ++poll) {
-                if (!SpiSendCommandRead(0x05, 1, &status))
+                if (!SpiSendCommandRead(*theProgrammer, 0x05, 1, &status))
                     return 0;
                 clock.Advance(100);
             }
@@ -81,10 +81,10 @@ TEST_F(TransferTest, SpiFlashRoundTripAndIds)
     const Bytes data = Pattern(600, 3);
     ASSERT_EQ(ProgramFlash(0x1F0, data, 256), 1) << messages.AllText();
     Bytes back(600, 0);
-    ASSERT_EQ(SpiFlashRead(0x03, 0x1F0, 3, back.data(), back.size()), 1);
+    ASSERT_EQ(SpiFlashRead(*theProgrammer, 0x03, 0x1F0, 3, back.data(), back.size()), 1);
     EXPECT_EQ(back, data);
     std::fill(back.begin(), back.end(), 0);
-    ASSERT_EQ(SpiFlashRead(0x0B, 0x1F0, 3, back.data(), back.size()), 1);
+    ASSERT_EQ(SpiFlashRead(*theProgrammer, 0x0B, 0x1F0, 3, back.data(), back.size()), 1);
     EXPECT_EQ(back, data);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), chip->Memory().begin() + 0x1F0));
 
@@ -118,11 +118,11 @@ TEST_F(TransferTest, PageProgramIsDoneAfterAFewPollsWithoutWaits)
         ASSERT_EQ(link->SendControllerCommand(17), 1);
         ASSERT_EQ(link->SendControllerCommand(33), 1);
         const uint32_t address = divisor * 0x100;
-        ASSERT_EQ(SpiPrefixedWrite(0x06, 0x02, address, 3, 256, data.data()), 1);
+        ASSERT_EQ(SpiPrefixedWrite(*theProgrammer, 0x06, 0x02, address, 3, 256, data.data()), 1);
         Bytes status(72, 0xFF);
         int polls = 0;
         while (polls < 101 && (status[71] & 1)) {
-            ASSERT_EQ(SpiSendCommandRead(0x05, 72, status.data()), 1);
+            ASSERT_EQ(SpiSendCommandRead(*theProgrammer, 0x05, 72, status.data()), 1);
             ++polls;
         }
         EXPECT_EQ(status[71] & 1, 0) << divisor;
@@ -139,7 +139,7 @@ TEST_F(TransferTest, LongReadsAreChunkedWithAdvancingAddress)
     std::copy(data.begin(), data.end(), chip->Memory().begin() + 0x100);
     Bytes back(data.size(), 0);
     tracer.SetTracing(true);
-    ASSERT_EQ(SpiFlashRead(0x03, 0x100, 3, back.data(), back.size()), 1);
+    ASSERT_EQ(SpiFlashRead(*theProgrammer, 0x03, 0x100, 3, back.data(), back.size()), 1);
     EXPECT_EQ(Count("SPI_ReadHiSpeedDevice"), 3);
     EXPECT_EQ(back, data);
 }
@@ -162,8 +162,8 @@ TEST_F(TransferTest, ReadOpcodeTables)
         Bytes back(16, 0);
         tracer.ClearTrace();
         tracer.SetTracing(true);
-        const int result = c.alt ? SpiFlashReadAlt(c.opcode, 0x40, 3, back.data(), 16, 0x03)
-                                 : SpiFlashRead(c.opcode, 0x40, 3, back.data(), 16);
+        const int result = c.alt ? SpiFlashReadAlt(*theProgrammer, c.opcode, 0x40, 3, back.data(), 16, 0x03)
+                                 : SpiFlashRead(*theProgrammer, c.opcode, 0x40, 3, back.data(), 16);
         tracer.SetTracing(false);
         EXPECT_EQ(result, c.ok);
         if (!c.ok || c.controlBits == 0) {
@@ -187,7 +187,7 @@ TEST_F(TransferTest, StagedBytesGoOutFirst)
     Seat(MakeDefaultSpiFlash());
     tracer.SetTracing(true);
     link->m_nStageLength = CSPI25XX::kStageCapacity;
-    EXPECT_EQ(SpiSendCommand(0x04), 1);
+    EXPECT_EQ(SpiSendCommand(*theProgrammer, 0x04), 1);
     EXPECT_EQ(Count("SPI_WriteHiSpeedDevice"), 2) << "the full stage, then a one-byte frame";
     EXPECT_EQ(link->m_nStageLength, 0u);
 }
@@ -202,7 +202,7 @@ TEST_F(TransferTest, FailuresAreReportedNotPassed)
 
     // Unknown read opcode: nothing read, failure.
     Bytes out(4, 0x5A);
-    EXPECT_EQ(SpiFlashRead(0x02, 0, 3, out.data(), out.size()), 0);
+    EXPECT_EQ(SpiFlashRead(*theProgrammer, 0x02, 0, 3, out.data(), out.size()), 0);
     EXPECT_EQ(out, Bytes(4, 0x5A));
     EXPECT_TRUE(messages.Logged("0x02"));
     EXPECT_EQ(link->ReadChipId(0x00, address, 0, 0, &m1, &m2, &id, &byte), 0);
@@ -226,10 +226,10 @@ TEST_F(TransferTest, FailuresAreReportedNotPassed)
     EXPECT_EQ(link->ReadChipId(0x9F, address, 0x405A, 0x12, &m1, &m2, &id, &byte), 0);
     EXPECT_EQ(m1, 0);
     EXPECT_EQ(m2, 0);
-    EXPECT_EQ(SpiFlashRead(0x03, 0, 3, out.data(), out.size()), 0);
-    EXPECT_EQ(SpiPrefixedWrite(0x06, 0x02, 0, 3, 4, out.data()), 0);
-    EXPECT_EQ(I2cRead(0xA1, 0, 1, out.data(), out.size()), 0);
-    EXPECT_EQ(MicrowireRead(0xC0, 0, 1, out.data(), 2, 7, 16), 0);
+    EXPECT_EQ(SpiFlashRead(*theProgrammer, 0x03, 0, 3, out.data(), out.size()), 0);
+    EXPECT_EQ(SpiPrefixedWrite(*theProgrammer, 0x06, 0x02, 0, 3, 4, out.data()), 0);
+    EXPECT_EQ(I2cRead(*theProgrammer, 0xA1, 0, 1, out.data(), out.size()), 0);
+    EXPECT_EQ(MicrowireRead(*theProgrammer, 0xC0, 0, 1, out.data(), 2, 7, 16), 0);
     EXPECT_TRUE(messages.Logged("transfer failed"));
 }
 
@@ -271,7 +271,8 @@ TEST_F(TransferTest, MicrowireRoundTripBothOrganisations)
         // The frames count the start bit's following opcode bit with the address bits.
         const uint32_t d = chip->AddressBits() + 1;
         const Bytes data = Pattern(40, 5);
-        ASSERT_EQ(MicrowireProgram(0x98, 0xA0, 40, data.data(), 10, d, c.width, 8), 1) << messages.AllText();
+        ASSERT_EQ(MicrowireProgram(*theProgrammer, 0x98, 0xA0, 40, data.data(), 10, d, c.width, 8), 1)
+            << messages.AllText();
         EXPECT_TRUE(std::equal(data.begin(), data.end(), chip->Memory().begin() + 8));
         // The worker's closing write-disable: ceil(d / 8) bytes for d + 2 bits.
         EXPECT_TRUE(chip->WriteEnabled());
@@ -279,7 +280,7 @@ TEST_F(TransferTest, MicrowireRoundTripBothOrganisations)
         EXPECT_EQ(link->MicrowireWriteBits((d + 7) / 8, wrdi, d + 2), 1);
         EXPECT_FALSE(chip->WriteEnabled());
         Bytes back(40, 0);
-        ASSERT_EQ(MicrowireRead(0xC0, 8, 1, back.data(), 40, d, c.width), 1);
+        ASSERT_EQ(MicrowireRead(*theProgrammer, 0xC0, 8, 1, back.data(), 40, d, c.width), 1);
         EXPECT_EQ(back, data);
     }
 }
@@ -290,31 +291,31 @@ TEST_F(TransferTest, MicrowireNeverReadyFails)
     faults.neverReady = true;
     auto* chip = Seat(MakeDefaultMicrowireEeprom(faults));
     const Bytes data = Pattern(4, 1);
-    EXPECT_EQ(MicrowireProgram(0x98, 0xA0, 4, data.data(), 5, chip->AddressBits() + 1, 16, 0), 0);
+    EXPECT_EQ(MicrowireProgram(*theProgrammer, 0x98, 0xA0, 4, data.data(), 5, chip->AddressBits() + 1, 16, 0), 0);
     EXPECT_TRUE(messages.Logged("still busy"));
-    EXPECT_EQ(MicrowireRead(0xC0, 0, 1, nullptr, 0, 7, 12), 0) << "width 12";
+    EXPECT_EQ(MicrowireRead(*theProgrammer, 0xC0, 0, 1, nullptr, 0, 7, 12), 0) << "width 12";
 }
 
 TEST_F(TransferTest, I2cRoundTripAcrossBlocks)
 {
     I2cEepromChip* chip = Seat(MakeDefaultI2cEeprom());
     const Bytes data = Pattern(70, 11);
-    ASSERT_EQ(I2cPageWrite(0xA0, 0xF0, 1, data.size(), data.data(), 16, 5), 1) << messages.AllText();
+    ASSERT_EQ(I2cPageWrite(*theProgrammer, 0xA0, 0xF0, 1, data.size(), data.data(), 16, 5), 1) << messages.AllText();
     EXPECT_TRUE(std::equal(data.begin(), data.end(), chip->Memory().begin() + 0xF0));
     EXPECT_EQ(chip->Memory()[0x00], 0xFF) << "block 0 untouched";
     Bytes back(70, 0);
-    ASSERT_EQ(I2cRead(0xA1, 0xF0, 1, back.data(), back.size()), 1);
+    ASSERT_EQ(I2cRead(*theProgrammer, 0xA1, 0xF0, 1, back.data(), back.size()), 1);
     EXPECT_EQ(back, data);
     std::fill(back.begin(), back.end(), 0);
-    ASSERT_EQ(I2cRead(0xA1, 0x100, 1, back.data(), 16), 1);
+    ASSERT_EQ(I2cRead(*theProgrammer, 0xA1, 0x100, 1, back.data(), 16), 1);
     EXPECT_TRUE(std::equal(back.begin(), back.begin() + 16, data.begin() + 16)) << "block bits on reads";
 
     // A write control byte reads nothing and succeeds; an unknown one and a zero page size fail.
     std::fill(back.begin(), back.end(), 0x5A);
-    EXPECT_EQ(I2cRead(0xA0, 0, 1, back.data(), 4), 1);
+    EXPECT_EQ(I2cRead(*theProgrammer, 0xA0, 0, 1, back.data(), 4), 1);
     EXPECT_EQ(back[0], 0x5A);
-    EXPECT_EQ(I2cRead(0x50, 0, 1, back.data(), 4), 0);
-    EXPECT_EQ(I2cPageWrite(0xA0, 0, 1, 4, data.data(), 0, 5), 0);
+    EXPECT_EQ(I2cRead(*theProgrammer, 0x50, 0, 1, back.data(), 4), 0);
+    EXPECT_EQ(I2cPageWrite(*theProgrammer, 0xA0, 0, 1, 4, data.data(), 0, 5), 0);
 }
 
 TEST_F(TransferTest, I2cTwoAddressBytesAndNeverReady)
@@ -322,19 +323,19 @@ TEST_F(TransferTest, I2cTwoAddressBytesAndNeverReady)
     auto* big = Seat(std::make_unique<I2cEepromChip>(I2cEepromSettings{"t", 8192, 32, 2, 0, 5000}));
     const Bytes data = Pattern(70, 2);
     tracer.SetTracing(true);
-    ASSERT_EQ(I2cPageWrite(0xA0, 0x1000, 2, data.size(), data.data(), 32, 5), 1);
+    ASSERT_EQ(I2cPageWrite(*theProgrammer, 0xA0, 0x1000, 2, data.size(), data.data(), 32, 5), 1);
     tracer.SetTracing(false);
     // Two pages in one call, then the last 6 bytes one by one.
     ASSERT_EQ(Count("I2C_JGHGH"), 7);
     EXPECT_EQ(tracer.Trace()[0], "I2C_JGHGH 3 64 2x32");
     EXPECT_EQ(tracer.Trace()[1], "I2C_JGHGH 3 1 1x1");
     Bytes back(70, 0);
-    ASSERT_EQ(I2cRead(0xA1, 0x1000, 2, back.data(), back.size()), 1);
+    ASSERT_EQ(I2cRead(*theProgrammer, 0xA1, 0x1000, 2, back.data(), back.size()), 1);
     EXPECT_EQ(back, data);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), big->Memory().begin() + 0x1000));
 
     big->Faults().neverReady = true;
-    EXPECT_EQ(I2cPageWrite(0xA0, 0, 2, 64, data.data(), 32, 5), 0) << "second page never acknowledged";
+    EXPECT_EQ(I2cPageWrite(*theProgrammer, 0xA0, 0, 2, 64, data.data(), 32, 5), 0) << "second page never acknowledged";
     EXPECT_TRUE(messages.Logged("I2C transfer failed"));
 }
 

@@ -50,11 +50,11 @@ int ProgramFlash(uint32_t address, const Bytes& data, uint32_t page)
 {
     for (size_t done = 0; done < data.size();) {
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(page - (address + done) % page, data.size() - done));
-        if (!SpiPrefixedWrite(0x06, 0x02, address + done, 3, n, data.data() + done))
+        if (!SpiPrefixedWrite(*theProgrammer, 0x06, 0x02, address + done, 3, n, data.data() + done))
             return 0;
         uint8_t status = 0xFF;
         for (int poll = 0; poll < 100 && (status & 1); ++poll)
-            if (!SpiSendCommandRead(0x05, 1, &status))
+            if (!SpiSendCommandRead(*theProgrammer, 0x05, 1, &status))
                 return 0;
         if (status & 1)
             return 0;
@@ -132,24 +132,24 @@ TEST(MpssePath, TransfersReadBackWhatTheyWrote)
              const uint8_t address[3] = {};
              out.results.push_back(link.ReadChipId(0x9F, address, 0, 0, &m1, &m2, &id, &byte));
              out.read.insert(out.read.end(), {uint8_t(id), uint8_t(id >> 8), byte});
-             out.results.push_back(SpiSendCommand(0x06));
-             out.results.push_back(SpiSendCommand(0xC7)); // chip erase
+             out.results.push_back(SpiSendCommand(*theProgrammer, 0x06));
+             out.results.push_back(SpiSendCommand(*theProgrammer, 0xC7)); // chip erase
              uint8_t status = 1;
-             for (int i = 0; i < 1000 && (status & 1); ++i) SpiSendCommandRead(0x05, 1, &status), Sleep(10);
+             for (int i = 0; i < 1000 && (status & 1); ++i) SpiSendCommandRead(*theProgrammer, 0x05, 1, &status), Sleep(10);
              out.results.push_back(ProgramFlash(0x1F0, flashData, 256));
              Bytes back(300);
-             out.results.push_back(SpiFlashRead(0x03, 0x1F0, 3, back.data(), back.size()));
+             out.results.push_back(SpiFlashRead(*theProgrammer, 0x03, 0x1F0, 3, back.data(), back.size()));
              out.read.insert(out.read.end(), back.begin(), back.end());
-             out.results.push_back(SpiFlashRead(0x0B, 0x1F0, 3, back.data(), back.size()));
+             out.results.push_back(SpiFlashRead(*theProgrammer, 0x0B, 0x1F0, 3, back.data(), back.size()));
              out.read.insert(out.read.end(), back.begin(), back.end());
          },
          {}},
         {"Microwire x16: program words with busy polls, read them back",
          [] { return MakeSimChip("SIM93C46"); },
          [&](CSPI25XX&, Outcome& out) {
-             out.results.push_back(MicrowireProgram(0x98, 0xA0, 40, eepromData.data(), 10, 7, 16, 8));
+             out.results.push_back(MicrowireProgram(*theProgrammer, 0x98, 0xA0, 40, eepromData.data(), 10, 7, 16, 8));
              Bytes back(40);
-             out.results.push_back(MicrowireRead(0xC0, 8, 1, back.data(), 40, 7, 16));
+             out.results.push_back(MicrowireRead(*theProgrammer, 0xC0, 8, 1, back.data(), 40, 7, 16));
              out.read.insert(out.read.end(), back.begin(), back.end());
          },
          eepromData},
@@ -157,34 +157,34 @@ TEST(MpssePath, TransfersReadBackWhatTheyWrote)
          [] { return std::make_unique<MicrowireEepromChip>(MicrowireEepromSettings{"t", 512, 8, 0, 3000}); },
          [&](CSPI25XX&, Outcome& out) {
              const uint32_t d = MicrowireEepromChip::AddressBitsFor(512, 8) + 1;
-             out.results.push_back(MicrowireProgram(0x98, 0xA0, 40, eepromData.data(), 10, d, 8, 8));
+             out.results.push_back(MicrowireProgram(*theProgrammer, 0x98, 0xA0, 40, eepromData.data(), 10, d, 8, 8));
              Bytes back(40);
-             out.results.push_back(MicrowireRead(0xC0, 8, 1, back.data(), 40, d, 8));
+             out.results.push_back(MicrowireRead(*theProgrammer, 0xC0, 8, 1, back.data(), 40, d, 8));
              out.read.insert(out.read.end(), back.begin(), back.end());
          },
          eepromData},
         {"I2C, one address byte and block bits: pages, lone bytes, reads across blocks",
          [] { return MakeSimChip("SIM24C16"); },
          [&](CSPI25XX&, Outcome& out) {
-             out.results.push_back(I2cPageWrite(0xA0, 0xF0, 1, i2cData.size(), i2cData.data(), 16, 5));
+             out.results.push_back(I2cPageWrite(*theProgrammer, 0xA0, 0xF0, 1, i2cData.size(), i2cData.data(), 16, 5));
              Bytes back(70);
-             out.results.push_back(I2cRead(0xA1, 0xF0, 1, back.data(), back.size()));
+             out.results.push_back(I2cRead(*theProgrammer, 0xA1, 0xF0, 1, back.data(), back.size()));
              out.read.insert(out.read.end(), back.begin(), back.end());
          },
          i2cData},
         {"I2C, two address bytes", [] { return MakeSimChip("SIM24C256"); },
          [&](CSPI25XX&, Outcome& out) {
-             out.results.push_back(I2cPageWrite(0xA0, 0x1000, 2, i2cData.size(), i2cData.data(), 64, 5));
+             out.results.push_back(I2cPageWrite(*theProgrammer, 0xA0, 0x1000, 2, i2cData.size(), i2cData.data(), 64, 5));
              Bytes back(70);
-             out.results.push_back(I2cRead(0xA1, 0x1000, 2, back.data(), back.size()));
+             out.results.push_back(I2cRead(*theProgrammer, 0xA1, 0x1000, 2, back.data(), back.size()));
              out.read.insert(out.read.end(), back.begin(), back.end());
          },
          i2cData},
         {"I2C with nothing seated: every control byte goes unanswered", [] { return nullptr; },
          [&](CSPI25XX&, Outcome& out) {
-             out.results.push_back(I2cPageWrite(0xA0, 0, 1, 4, i2cData.data(), 16, 5));
+             out.results.push_back(I2cPageWrite(*theProgrammer, 0xA0, 0, 1, 4, i2cData.data(), 16, 5));
              Bytes back(4, 0x11);
-             out.results.push_back(I2cRead(0xA1, 0, 1, back.data(), back.size()));
+             out.results.push_back(I2cRead(*theProgrammer, 0xA1, 0, 1, back.data(), back.size()));
              out.read.insert(out.read.end(), back.begin(), back.end());
          },
          Hex("11 11 11 11")},
