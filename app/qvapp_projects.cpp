@@ -153,16 +153,23 @@ int QVAPP::ReadProjectFile(const std::string& path, ProjectDescription& descript
         RebuildMenu();
         return 0;
     }
+    ForgetProgressCancel();
     const int applied = ApplyProject(in.get(), head);
     // The group has changed: the menus follow it even when the rest fails.
     if (!applied) {
-        ReportCorruptProject(path, kCutImage);
+        if (ProgressWasCancelled()) {
+            // The operator's stop during the image, not a damaged file.
+            LogMessage(LOG_Warning, "File read cancelled: the buffer keeps what was read !");
+            LogMessage(LOG_Error, "File read incomplete !");
+        } else {
+            ReportCorruptProject(path, kCutImage);
+        }
         RebuildMenu();
     }
     return applied;
 }
 
-// 0 after the box when the NAND block or the buffer image is cut short.
+// 0 when the NAND block or the buffer image is cut short, or the image load was stopped.
 int QVAPP::ApplyProject(std::FILE* in, const ProjectHead& head)
 {
     GroupProjectState state;
@@ -205,11 +212,12 @@ int QVAPP::WriteProjectFile(const std::string& path, const ProjectDescription& d
     out.Write(head.data(), head.size());
     if (GroupCapabilityFlags() & kNandCapability)
         out.Write(state.nand.bytes, sizeof state.nand.bytes);
+    ForgetProgressCancel();
     if (!SaveGroupBuffer(out.Stream())) {
         out.Fail();
         if (ProgressWasCancelled()) {
             // The operator's stop: the temporary file goes with `out`, an old file stays.
-            LogMessage(3, "File write cancelled: no file was written !");
+            LogMessage(LOG_Warning, "File write cancelled: no file was written !");
             return 0;
         }
     }

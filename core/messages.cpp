@@ -179,6 +179,8 @@ void CloseProgressMessage()
 
 int ProgressWasCancelled() { return progressCancelled || ProgressAbortRequested(); }
 
+void ForgetProgressCancel() { progressCancelled = 0; }
+
 void AdvanceProgress(int64_t n)
 {
     ErrnoKept kept;

@@ -99,6 +99,9 @@ void RequestProgressAbort();
 // 1 when a stop was asked for in the progress dialog opened last, also once it is closed
 // (closing takes the request with it); 0 again when the next one opens.
 int ProgressWasCancelled();
+// Forgets a stop asked for in a progress dialog closed before, so that ProgressWasCancelled
+// tells only about the dialogs of the call that follows (which may fail before opening one).
+void ForgetProgressCancel();
 // The end of one step of a long job under the progress dialog: advances the bar by n,
 // lets Escape stop a socket dialog's run, pumps one window event. 1 while the job may go
 // on, 0 once a stop was asked for (Cancel, Escape or RequestProgressAbort).

@@ -181,3 +181,21 @@ TEST_F(ProgressWindows, ACancelledProjectSaveKeepsTheOldFileAndShowsNoError)
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_NE(e.path().filename().string().rfind(".job.prj.", 0), 0u) << e.path();
 }
+
+// Cancel during Load Project's image is the operator's stop, not a damaged file: no
+// "corrupt" box, the cancel line.
+TEST_F(ProgressWindows, ACancelledProjectLoadIsNoCorruptFile)
+{
+    const std::string prj = (dir / "job.prj").string();
+    chosen = prj;
+    app->OnCommand(ID_PROJECT_SAVE);
+    ASSERT_FALSE(FileBytes(prj).empty()) << rec.AllText();
+    rec.Clear();
+    const size_t from = Lines().size();
+    CancelOnceShown();
+    app->OnCommand(ID_PROJECT_LOAD);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rec.Boxed("Wrong file format or file is corrupt !")) << rec.AllText();
+    EXPECT_EQ(LinesWith(from, "File read cancelled"), 1u) << rec.AllText();
+    EXPECT_EQ(ProgressWindowsLeft(), 0);
+}
