@@ -135,8 +135,10 @@ public:
     uint8_t m_StageBuffer[kStageCapacity] = {};
     uint32_t m_nStageLength = 0;
 
-private:
+    // The bridge library this link runs over; the free bus transfers use it too.
     qv::bridge::BridgeLibrary& Lib() const { return qv::bridge::CurrentBridge(); }
+
+private:
     int SendPinImages(Handle handle);
     // The pin image entry of pin 1..16.
     GpioLine& LineOf(int pin);

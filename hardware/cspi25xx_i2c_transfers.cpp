@@ -88,7 +88,7 @@ int I2cPageWrite(CSPI25XX& p, uint8_t control, uint64_t address, uint32_t addres
         return Refused("I2C write refused: page size 0 !");
     if (addressBytes > kMaxAddressBytes || length > 0xFFFFFFFFull || (length > 0 && !data))
         return Refused("I2C write refused: bad address length or data !");
-    qv::bridge::BridgeLibrary& lib = qv::bridge::CurrentBridge();
+    qv::bridge::BridgeLibrary& lib = p.Lib();
     uint8_t command[1 + kMaxAddressBytes];
     uint64_t pages = length / pageSize;
     const uint64_t rest = length % pageSize;

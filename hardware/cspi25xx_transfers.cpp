@@ -129,7 +129,7 @@ int SpiPrefixedWrite(CSPI25XX& p, uint8_t first, uint8_t opcode, uint64_t addres
                    static_cast<unsigned>(addressBytes));
         return 0;
     }
-    qv::bridge::BridgeLibrary& lib = qv::bridge::CurrentBridge();
+    qv::bridge::BridgeLibrary& lib = p.Lib();
     const auto start = FrameStart(p.m_nChipSelect, false);
     uint8_t command[1 + kMaxAddressBytes];
     command[0] = opcode;

@@ -63,7 +63,7 @@ void RedrawStatusView()
 int EnsureDeviceLink()
 {
     CSPI25XX& p = *theProgrammer;
-    if (qv::bridge::CurrentBridge().SPI_GetHiSpeedDeviceType(p.m_hDevice, &p.m_nDeviceType) == 0)
+    if (p.Lib().SPI_GetHiSpeedDeviceType(p.m_hDevice, &p.m_nDeviceType) == 0)
         return 1;
     p.Close();
     Sleep(100);

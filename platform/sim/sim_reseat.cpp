@@ -2,13 +2,11 @@
 
 #include <cstdlib>
 
-#include "platform/bridge/protocol.h"
 #include "platform/clock.h"
+#include "platform/controller_codes.h"
 #include "platform/sim/chips/chip_factory.h"
 
 namespace qv::sim {
-
-namespace proto = qv::bridge::protocol;
 
 ReseatSchedule::ReseatSchedule(SimProgrammer& sim, std::string chipName, uint32_t afterMs, uint32_t outMs)
     : sim_(sim), name_(std::move(chipName)), afterMs_(afterMs), outMs_(outMs)
