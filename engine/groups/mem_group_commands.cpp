@@ -213,9 +213,7 @@ int TMemGroup::Program()
             ProgressDialogHeld = 0;
         },
         [&] {
-            // One dialog for all the steps, from the begin on.
-            if (!ProgressDialogHeld)
-                CloseProgressMessage();
+            // One dialog for all the steps, from the begin on (the begin closed any other).
             ShowProgressMessage("Program Mode", socketPins);
             ProgressDialogHeld = 1;
         });
