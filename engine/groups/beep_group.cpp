@@ -130,26 +130,29 @@ auto MicrowireReader(const MicrowireParams& mw)
 
 int TBEEPGroup::ReadRange()
 {
+    const WalkContext context = OperationContext();
     MicrowireParams p;
-    if (!ParamsFor(*this, "Reading", OperationContext(), false, p))
+    if (!ParamsFor(*this, "Reading", context, false, p))
         return 0;
-    return ReadWordRange(*this, MicrowireReader(p));
+    return ReadWordRange(*this, context, MicrowireReader(p));
 }
 
 int TBEEPGroup::BlankCheckRange(uint64_t first, uint64_t last)
 {
+    const WalkContext context = OperationContext();
     MicrowireParams p;
-    if (!ParamsFor(*this, "Blank Checking", OperationContext(), false, p))
+    if (!ParamsFor(*this, "Blank Checking", context, false, p))
         return 0;
-    return BlankCheckWordRange(*this, MicrowireReader(p), first, last);
+    return BlankCheckWordRange(*this, context, MicrowireReader(p), first, last);
 }
 
 int TBEEPGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
 {
+    const WalkContext context = OperationContext();
     MicrowireParams p;
-    if (!ParamsFor(*this, name, OperationContext(), false, p))
+    if (!ParamsFor(*this, name, context, false, p))
         return 0;
-    return VerifyWordRange(*this, name, MicrowireReader(p), first, last);
+    return VerifyWordRange(*this, name, context, MicrowireReader(p), first, last);
 }
 
 int TBEEPGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)

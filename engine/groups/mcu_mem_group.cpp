@@ -71,23 +71,25 @@ int TMCUMemGroup::ReadRange()
     if (!ParamsFor(*this, "Reading", context, p))
         return 0;
     context.link->SetI2cMode(1);
-    return ReadWordRange(*this, I2cReader(p));
+    return ReadWordRange(*this, context, I2cReader(p));
 }
 
 int TMCUMemGroup::BlankCheckRange(uint64_t first, uint64_t last)
 {
+    const WalkContext context = OperationContext();
     I2cParams p;
-    if (!ParamsFor(*this, "Blank Checking", OperationContext(), p))
+    if (!ParamsFor(*this, "Blank Checking", context, p))
         return 0;
-    return BlankCheckWordRange(*this, I2cReader(p), first, last);
+    return BlankCheckWordRange(*this, context, I2cReader(p), first, last);
 }
 
 int TMCUMemGroup::VerifyRange(const char* name, int, int, uint8_t, uint64_t first, uint64_t last)
 {
+    const WalkContext context = OperationContext();
     I2cParams p;
-    if (!ParamsFor(*this, name, OperationContext(), p))
+    if (!ParamsFor(*this, name, context, p))
         return 0;
-    return VerifyWordRange(*this, name, I2cReader(p), first, last);
+    return VerifyWordRange(*this, name, context, I2cReader(p), first, last);
 }
 
 int TMCUMemGroup::ProgramRange(const char* name, int reportAddress, int, uint8_t, uint64_t first, uint64_t last)

@@ -93,9 +93,8 @@ static int RunFrame(TMemGroup& group, const char* name, int16_t code, bool check
         beforeEnd();
     if (!outcome)
         MarkOperationFailed();
-    const int ended = group.EndOperation(name, 1);
-    const bool passed = ended && !operationFailed && !operationAbort && theSystemState.passMask != 0;
-    return passed ? kFramePassed : 1;
+    // Passed exactly when the end said "completed".
+    return RunCompleted(group.EndOperation(name, 1)) ? kFramePassed : 1;
 }
 
 // A command's result: 1 when it ran, 0 when it could not start.
@@ -214,9 +213,7 @@ int TMemGroup::Program()
             ProgressDialogHeld = 0;
         },
         [&] {
-            // One dialog for all the steps, from the begin on.
-            if (!ProgressDialogHeld)
-                CloseProgressMessage();
+            // One dialog for all the steps, from the begin on (the begin closed any other).
             ShowProgressMessage("Program Mode", socketPins);
             ProgressDialogHeld = 1;
         });

@@ -78,6 +78,16 @@ const char* KernelMessageText(int16_t index)
     return kKernelMessages[index];
 }
 
+bool RunFailed(int programmerOk)
+{
+    return !programmerOk || operationFailed || IsFailureState(theSystemState.errorState);
+}
+
+bool RunCompleted(int programmerOk)
+{
+    return !RunFailed(programmerOk) && !operationAbort && theSystemState.passMask != 0;
+}
+
 int TProgramableDevGroup::BeginOperation(int16_t code)
 {
     SystemState& ss = theSystemState;
@@ -153,11 +163,11 @@ int TProgramableDevGroup::EndOperation(const char* name, int completed)
         ss.kernelMessageIndex = 0;
     }
     // A run the programmer did not finish cleanly is never reported or counted as good.
-    const bool failed = !ok || operationFailed || IsFailureState(ss.errorState);
+    const bool failed = RunFailed(ok);
     if (!failed) {
         if (operationAbort)
             LogMessage(LOG_Warning, "%s Aborted !", word);
-        else if (ss.passMask != 0)
+        else if (RunCompleted(ok))
             LogMessage(LOG_Status, "%s completed !", word);
     } else {
         if (operationAbort)

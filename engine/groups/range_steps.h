@@ -93,11 +93,13 @@ StepResult BlankPiece(TMemGroup& g, Read& read, PieceBuffers& b, uint64_t device
 inline uint8_t BlankByte(uint8_t blankValue) { return blankValue != 0 ? 0xFF : 0x00; }
 
 // The whole read, blank check and verify workers of a bus whose device and buffer
-// addresses are one byte address, given its read.
+// addresses are one byte address, given its read and the context the worker checked
+// (its link among them): the walk runs on that context.
 template <class Read>
-int ReadWordRange(TMemGroup& g, Read read)
+int ReadWordRange(TMemGroup& g, const WalkContext& context, Read read)
 {
-    const RangeWalk walk = ByteWalk("Reading", g.RangeNumber(0), g.RangeNumber(1), g.bytesPerWord);
+    RangeWalk walk = ByteWalk("Reading", g.RangeNumber(0), g.RangeNumber(1), g.bytesPerWord);
+    walk.context = context;
     PieceBuffers b(walk, walk.piece);
     const int ok = WalkRange(
         walk, g.socketPins, [&](uint64_t a, uint64_t n) { return ReadPiece(read, b, a, a, n); },
@@ -108,9 +110,10 @@ int ReadWordRange(TMemGroup& g, Read read)
 }
 
 template <class Read>
-int BlankCheckWordRange(TMemGroup& g, Read read, uint64_t first, uint64_t last)
+int BlankCheckWordRange(TMemGroup& g, const WalkContext& context, Read read, uint64_t first, uint64_t last)
 {
     RangeWalk walk = ByteWalk("Blank Checking", first, last, g.bytesPerWord);
+    walk.context = context;
     walk.breakText = "User Break On Address ";
     PieceBuffers b(walk, walk.piece, BlankByte(g.blankValue));
     return WalkRange(
@@ -119,9 +122,11 @@ int BlankCheckWordRange(TMemGroup& g, Read read, uint64_t first, uint64_t last)
 }
 
 template <class Read>
-int VerifyWordRange(TMemGroup& g, const char* name, Read read, uint64_t first, uint64_t last)
+int VerifyWordRange(TMemGroup& g, const char* name, const WalkContext& context, Read read, uint64_t first,
+                    uint64_t last)
 {
-    const RangeWalk walk = ByteWalk(name, first, last, g.bytesPerWord);
+    RangeWalk walk = ByteWalk(name, first, last, g.bytesPerWord);
+    walk.context = context;
     PieceBuffers b(walk, walk.piece);
     return WalkRange(
         walk, g.socketPins, [&](uint64_t a, uint64_t n) { return VerifyPiece(g, name, read, b, a, a, n); },
