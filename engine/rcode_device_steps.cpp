@@ -12,10 +12,12 @@
 
 namespace {
 int operatorStop = 0;
+bool stopHeld = false;
 } // namespace
 
 int KernelStoppedByOperator() { return operatorStop; }
 void ClearKernelStop() { operatorStop = 0; }
+void HoldKernelStop(bool held) { stopHeld = held; }
 
 namespace qv::rcode {
 
@@ -41,7 +43,7 @@ void Machine::Delay(uint32_t us)
             break;
         qv::EventPump& pump = qv::CurrentEventPump();
         pump.PumpOne();
-        if (!operatorStop && pump.EscapePressed()) {
+        if (!operatorStop && !stopHeld && pump.EscapePressed()) {
             operatorStop = 1;
             RequestProgressAbort();
             LogMessage(LOG_Info, "Kernel function stopped: Escape pressed");

@@ -24,6 +24,9 @@ KernelRunLimits& CurrentKernelRunLimits();
 // power-off that follows runs to its end. Each device operation clears it as it starts.
 int KernelStoppedByOperator();
 void ClearKernelStop();
+// While held, Escape cuts no kernel delay at all (the power-off, which must run to its end
+// whenever it is pressed).
+void HoldKernelStop(bool held);
 
 // The data buffer of the running operation and its bytes per device address (set by the
 // memory device group); null while none is attached.

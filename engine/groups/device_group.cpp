@@ -129,7 +129,10 @@ int TProgramableDevGroup::PowerOn() { return RunKernelFunction(KernelFunctionNum
 
 int TProgramableDevGroup::PowerOff()
 {
+    // The operator's Escape never cuts the power-off short: the socket is switched off.
+    HoldKernelStop(true);
     const int r = RunKernelFunction(KernelFunctionNumbers.POWEROFF);
+    HoldKernelStop(false);
     PublishOperationFlags();
     return r != 0 ? 1 : 0;
 }

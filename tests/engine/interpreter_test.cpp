@@ -272,6 +272,23 @@ TEST_F(Interpreter, EscapeStopsOneDelayUntilTheStopIsCleared)
     ClearKernelStop();
 }
 
+// The power-off holds the stop: Escape held all along cuts none of its delays.
+TEST_F(Interpreter, AHeldStopLetsEveryDelayRunToItsEnd)
+{
+    struct EscapeHeld : qv::EventPump {
+        bool EscapePressed() override { return true; }
+    } escape;
+    qv::SetEventPump(&escape);
+    ClearKernelStop();
+    HoldKernelStop(true);
+    const uint64_t before = clock.TotalSleptMicros();
+    EXPECT_EQ(RunBody(k, {69, 0x4240, 0x000F}), 1); // 1 s
+    EXPECT_EQ(KernelStoppedByOperator(), 0);
+    EXPECT_EQ(clock.TotalSleptMicros() - before, 1000000u);
+    HoldKernelStop(false);
+    qv::SetEventPump(nullptr);
+}
+
 // Configuration and data-buffer transfers do nothing while there is nothing to move.
 TEST_F(Interpreter, TransfersWithoutConfigurationOrBufferDoNothing)
 {
