@@ -9,6 +9,7 @@
 #include "engine/groups/mem_group.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -190,10 +191,14 @@ int TMemGroup::SaveBufferToStream(std::FILE* stream)
     param.bufferSize = RangeNumber(4);
     FileIO io(param, *theMainBuffer, blankValue & 1, DataWidth());
     const int ok = io.WriteBinary(stream, 0);
+    // A failed write's reason (errno) is the caller's to report: the window work below
+    // must not replace it.
+    const int reason = errno;
     CloseProgressMessage();
     fileIO = nullptr;
     const GroupSheets& sheets = CurrentGroupSheets();
     if (sheets.deviceViewChanged)
         sheets.deviceViewChanged(1);
+    errno = reason;
     return ok;
 }

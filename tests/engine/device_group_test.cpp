@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -360,6 +362,25 @@ TEST_F(DeviceGroupLoad, BufferImageAndNamedFileReachTheBuffer)
     std::fclose(image);
     ASSERT_EQ(theMainBuffer->Read(back, 0, 4), 4u);
     EXPECT_EQ(back[2], 0x33);
+}
+
+// A project image that cannot be written leaves the write's own reason in errno for the
+// project writer, whatever the device view's repaint did to errno afterwards.
+TEST_F(DeviceGroupLoad, AFailedImageWriteKeepsItsReason)
+{
+    DeviceSelection sel = Selection("SIM25F020", 0, 0);
+    ASSERT_EQ(LoadDeviceGroup(sel), 1);
+    const GroupSheets previous = CurrentGroupSheets();
+    GroupSheets sheets = previous;
+    sheets.deviceViewChanged = [](int) { errno = EAGAIN; };
+    SetGroupSheets(sheets);
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    errno = 0;
+    EXPECT_EQ(Group()->SaveBufferToStream(full), 0);
+    EXPECT_EQ(errno, ENOSPC);
+    std::fclose(full);
+    SetGroupSheets(previous);
 }
 
 TEST_F(DeviceGroupLoad, ChecksumIsTheBuffersAfterAPickAndAfterAFailedLoad)
