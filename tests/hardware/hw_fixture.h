@@ -9,7 +9,7 @@
 
 #include "hardware/cspi25xx.h"
 #include "platform/clock.h"
-#include "platform/bridge/fault_bridge.h"
+#include "tests/support/fault_bridge.h"
 #include "platform/bridge/tracing_bridge.h"
 #include "platform/sim/sim_bridge.h"
 
@@ -54,7 +54,7 @@ protected:
     qv::ScopedClock clockGuard;
     qv::sim::SimProgrammer sim;
     std::unique_ptr<qv::bridge::MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
-    std::unique_ptr<qv::bridge::FaultBridge> faults = qv::bridge::MakeFaultBridge(*driver);
+    std::unique_ptr<qvtest::FaultBridge> faults = qvtest::MakeFaultBridge(*driver);
     qv::bridge::TracingBridge tracer{*faults};
     qv::bridge::ScopedBridge bridgeGuard;
     std::unique_ptr<CSPI25XX> link;

@@ -14,7 +14,7 @@
 #include "hardware/cspi25xx.h"
 #include "hardware/self_test.h"
 #include "platform/clock.h"
-#include "platform/bridge/fault_bridge.h"
+#include "tests/support/fault_bridge.h"
 #include "platform/sim/sim_bridge.h"
 
 namespace qvtest {
@@ -58,7 +58,7 @@ struct SelfTestRig {
     qv::ScopedClock clockGuard;
     qv::sim::SimProgrammer sim;
     std::unique_ptr<qv::bridge::MpsseBridge> driver = qv::sim::MakeMpsseBridge(sim);
-    std::unique_ptr<qv::bridge::FaultBridge> faults = qv::bridge::MakeFaultBridge(*driver);
+    std::unique_ptr<qvtest::FaultBridge> faults = qvtest::MakeFaultBridge(*driver);
     qv::bridge::ScopedBridge bridgeGuard;
     CSPI25XX link;
     CSPI25XX* saved;

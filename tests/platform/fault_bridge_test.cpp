@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bridge/fault_bridge.h"
+#include "tests/support/fault_bridge.h"
 #include "platform/bridge/tracing_bridge.h"
 #include "platform/clock.h"
 #include "platform/sim/sim_bridge.h"
@@ -13,6 +13,8 @@
 namespace {
 
 using namespace qv::bridge;
+using qvtest::FaultBridge;
+using qvtest::MakeFaultBridge;
 
 struct FaultTest : ::testing::Test {
     qv::VirtualClock clock{0, 0};

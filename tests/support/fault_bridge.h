@@ -8,9 +8,9 @@
 
 #include "platform/bridge/bridge.h"
 
-namespace qv::bridge {
+namespace qvtest {
 
-class FaultBridge : public BridgeLibrary {
+class FaultBridge : public qv::bridge::BridgeLibrary {
 public:
     // The n-th call from now (1 = the next) that takes a handle fails; 0 = off.
     void FailCallAfter(int n) { failAfter_ = n; }
@@ -19,7 +19,7 @@ public:
 
 protected:
     // The status of the call `name` before it is passed on; onHandle: it takes a handle.
-    BridgeStatus Fault(const char* name, bool onHandle);
+    qv::bridge::BridgeStatus Fault(const char* name, bool onHandle);
 
 private:
     int failAfter_ = 0;
@@ -27,6 +27,6 @@ private:
 };
 
 // The fault bridge in front of `inner` (not owned).
-std::unique_ptr<FaultBridge> MakeFaultBridge(BridgeLibrary& inner);
+std::unique_ptr<FaultBridge> MakeFaultBridge(qv::bridge::BridgeLibrary& inner);
 
-} // namespace qv::bridge
+} // namespace qvtest

@@ -1,6 +1,8 @@
-#include "platform/bridge/fault_bridge.h"
+#include "tests/support/fault_bridge.h"
 
-namespace qv::bridge {
+namespace qvtest {
+
+using namespace qv::bridge;
 
 BridgeStatus FaultBridge::Fault(const char* name, bool onHandle)
 {
@@ -225,4 +227,4 @@ private:
 
 std::unique_ptr<FaultBridge> MakeFaultBridge(BridgeLibrary& inner) { return std::make_unique<FaultInjector>(inner); }
 
-} // namespace qv::bridge
+} // namespace qvtest
