@@ -15,6 +15,13 @@ TMemGroup* MemGroup() { return dynamic_cast<TMemGroup*>(theDeviceGroup); }
 // The group's data-file name as the device view last took it.
 std::string shownFileName;
 
+// The group's data file in the device view's File field, remembered as shown.
+void ShowFileName(const TMemGroup& g)
+{
+    shownFileName = g.fileName;
+    DeviceView->fileName = g.fileName[0] ? g.fileName : "No File";
+}
+
 } // namespace
 
 DeviceGroupCalls& GroupCalls()
@@ -99,10 +106,8 @@ void ShowCurrentDevice(DeviceSelection& selection)
         return;
     DeviceView->SetDeviceInfo(&selection, theDeviceGroup->definition);
     DeviceView->SetSupplySources(&BoundKernel.vcc, &BoundKernel.vpp);
-    if (TMemGroup* g = MemGroup()) {
-        shownFileName = g->fileName;
-        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
-    }
+    if (TMemGroup* g = MemGroup())
+        ShowFileName(*g);
     RefreshDeviceView(1);
 }
 
@@ -113,10 +118,8 @@ void RefreshDeviceView(int repaint)
         return;
     DeviceView->SetChecksum(g->checksum);
     // A checksum display leaves a project's path in the File field.
-    if (shownFileName != g->fileName) {
-        shownFileName = g->fileName;
-        DeviceView->fileName = g->fileName[0] ? g->fileName : "No File";
-    }
+    if (shownFileName != g->fileName)
+        ShowFileName(*g);
     DeviceView->sizeText = g->SizeText();
     if (repaint)
         DeviceView->RedrawNow();
